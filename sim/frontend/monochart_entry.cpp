@@ -1,0 +1,7 @@
+#include "sim/frontend/runner.h"
+
+int monochart_main(int argc, char **argv);
+
+int main(int argc, char **argv) {
+    return frontend::run({"monochart", "mda", monochart_main}, argc, argv);
+}

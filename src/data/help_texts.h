@@ -1,0 +1,4 @@
+#pragma once
+
+extern const char help_text_usage[];
+extern const char help_text_bits[];

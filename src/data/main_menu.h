@@ -1,0 +1,5 @@
+#pragma once
+
+#include "ui/menu.h"
+
+extern Menu main_menu;

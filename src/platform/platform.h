@@ -1,0 +1,53 @@
+// The only way program code reaches the machine: BIOS and DOS interrupts, the
+// I/O ports, the interrupt flag, memory by segment and offset, the console and
+// the standard error stream. Two back ends implement it: host/ binds it to the
+// simulated PC, dos/ to a real PC in real mode.
+#pragma once
+
+#include "platform/types.h"
+
+// Registers passed to and returned from a software interrupt. One record may
+// serve as both input and output: registers the call does not change keep
+// whatever they held before.
+struct RegisterSet {
+    u16 ax;
+    u16 bx;
+    u16 cx;
+    u16 dx;
+    u16 si;
+    u16 di;
+    u16 carry; // 0 or 1: the carry flag on return
+    u16 flags; // the whole flags word on return
+};
+
+inline u8 low_byte(u16 value) { return static_cast<u8>(value & 0xFF); }
+inline u8 high_byte(u16 value) { return static_cast<u8>(value >> 8); }
+inline u16 make_word(u8 high, u8 low) { return static_cast<u16>((high << 8) | low); }
+
+// Issues INT number with the registers of *in and stores the result in *out.
+// in and out may be the same record.
+void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out);
+
+u8 port_read(u16 port);
+void port_write(u16 port, u8 value);
+
+// CLI and STI.
+void disable_interrupts();
+void enable_interrupts();
+
+// Memory by real-mode segment and offset (video memory, the BIOS data area).
+u8 peek_byte(u16 segment, u16 offset);
+void poke_byte(u16 segment, u16 offset, u8 value);
+// One 16-bit store, low byte at offset, high byte at offset + 1.
+void poke_word(u16 segment, u16 offset, u16 value);
+
+// One byte from the DOS console without echo (INT 21h AH=08h). An extended key
+// arrives as 00h and then its scan code; a carriage return is handed on as 0Ah.
+u8 read_raw_key();
+
+// Constant data too large for the program's own data segment (the stored
+// pictures). On the host it is an ordinary array; on DOS it lives in its own
+// paragraphs of the executable.
+struct FarData;
+u16 far_data_length(const FarData &data);
+u8 far_data_byte(const FarData &data, u16 offset);

@@ -1,0 +1,13 @@
+// Fixed-width integer names shared by the program code and both back ends.
+// The DOS build is freestanding, so these do not come from <cstdint> there.
+#pragma once
+
+typedef unsigned char u8;
+typedef signed char s8;
+typedef unsigned short u16;
+typedef signed short s16;
+typedef unsigned int u32;
+typedef signed int s32;
+
+static_assert(sizeof(u16) == 2, "u16 must be 16 bits");
+static_assert(sizeof(u32) == 4, "u32 must be 32 bits");

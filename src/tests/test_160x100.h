@@ -1,0 +1,3 @@
+#pragma once
+
+void test_160x100_mode();

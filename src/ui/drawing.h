@@ -1,0 +1,32 @@
+// Drawing state, the UI colours in their three forms, and character output on
+// the three kinds of UI screen (MDA text, CGA 320x200, VGA 320x200x256).
+#pragma once
+
+#include "platform/types.h"
+
+typedef u8 UiColour;
+
+extern u8 ui_text_attribute;
+extern u8 ui_background_fill;
+extern u8 ui_foreground_fill;
+extern UiColour ui_foreground_colour;
+extern UiColour ui_background_colour;
+extern u16 ui_cursor_column;
+extern u16 ui_cursor_row;
+
+struct FarAddress {
+    u16 segment;
+    u16 offset;
+};
+
+void set_background_colour(UiColour colour);
+void set_foreground_colour(UiColour colour);
+FarAddress cga_pixel_address(u16 x, u16 y);
+void put_mda_cell(u16 column, u16 row, u8 character);
+void draw_cga_glyph(u16 column, u16 row, u8 character);
+void draw_vga_glyph(u16 column, u16 row, u8 character);
+void put_ui_char(u16 column, u16 row, u8 character);
+void put_ui_string(const char *text);
+
+// 80 on the MDA, 40 on the graphics UI screens.
+u16 ui_row_width();
