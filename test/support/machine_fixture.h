@@ -1,0 +1,43 @@
+// A simulated PC bound to the platform layer for in-process tests, with
+// helpers to look at it from outside: memory, the port and interrupt log,
+// the standard error text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host_backend.h"
+#include "sim/machine.h"
+
+namespace testing_support {
+
+class BoundMachine {
+  public:
+    explicit BoundMachine(const sim::MachineOptions &options);
+    explicit BoundMachine(const std::string &preset, int start_mode = -1);
+    ~BoundMachine();
+
+    sim::Machine &machine() { return machine_; }
+
+    uint8_t byte_at(uint16_t segment, uint16_t offset);
+    std::vector<uint8_t> bytes_at(uint16_t segment, uint16_t offset, size_t count);
+    uint8_t bda(uint16_t offset) { return byte_at(0x40, offset); }
+
+    // Queues DOS console bytes, or named keys ("Up", "Esc", "5").
+    void keys(const std::vector<uint8_t> &bytes);
+    void key_names(const std::vector<std::string> &names);
+
+    std::vector<sim::LogEvent> port_writes() const;
+    std::vector<sim::LogEvent> port_reads() const;
+    std::vector<sim::LogEvent> interrupts() const;
+    std::vector<sim::LogEvent> stray_writes() const;
+
+    const std::string &stderr_text() const { return host::stderr_text(); }
+
+  private:
+    std::vector<sim::LogEvent> of_kind(sim::LogEvent::Kind kind) const;
+    sim::Machine machine_;
+};
+
+} // namespace testing_support
