@@ -30,3 +30,8 @@ void put_ui_string(const char *text);
 
 // 80 on the MDA, 40 on the graphics UI screens.
 u16 ui_row_width();
+
+// The kind of screen the UI is drawn on, from ui_on_mda and ui_on_cga, tested
+// in that order.
+enum UiScreen : u8 { MdaText, CgaGraphics, VgaGraphics };
+UiScreen current_ui_screen();
