@@ -1,0 +1,126 @@
+#include "sim/frontend/dump.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace frontend {
+namespace {
+
+std::string hex_bytes(sim::Machine &machine, uint32_t base, uint32_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(count * 2);
+    for (uint32_t k = 0; k < count; ++k) {
+        uint8_t byte = machine.read_memory(base + k);
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+nlohmann::json crtc_json(const sim::CrtController &crtc) {
+    nlohmann::json regs = nlohmann::json::array();
+    for (uint8_t value : crtc.regs)
+        regs.push_back(value);
+    return regs;
+}
+
+nlohmann::json registers_json(const sim::CpuRegisters &regs) {
+    return {{"ax", regs.ax}, {"bx", regs.bx}, {"cx", regs.cx}, {"dx", regs.dx},
+            {"si", regs.si}, {"di", regs.di}, {"carry", regs.carry ? 1 : 0}};
+}
+
+} // namespace
+
+std::string dump_json(sim::Machine &machine) {
+    // Reading memory through the machine would disturb the plane hardware's
+    // read select, so the windows are read as the CPU would see them now;
+    // the plane contents are given separately.
+    nlohmann::json dump;
+    dump["mode"] = machine.read_memory(0x449);
+    dump["bda_65"] = machine.read_memory(0x465);
+    dump["bda_66"] = machine.read_memory(0x466);
+    dump["cursor_shape"] = machine.read_memory(0x460) | (machine.read_memory(0x461) << 8);
+    nlohmann::json memory = nlohmann::json::object();
+    if (const sim::CgaState *cga = machine.cga()) {
+        dump["cga"] = {{"mode_control", cga->mode_control},
+                       {"colour_select", cga->colour_select},
+                       {"crtc", crtc_json(cga->crtc)}};
+        if (cga->has_planes) {
+            static const char *names[] = {"blue", "green", "red", "intensity"};
+            nlohmann::json planes;
+            for (int p = 0; p < 4; ++p) {
+                std::string hex;
+                for (uint8_t byte : cga->planes[p]) {
+                    static const char digits[] = "0123456789abcdef";
+                    hex += digits[byte >> 4];
+                    hex += digits[byte & 15];
+                }
+                planes[names[p]] = hex;
+            }
+            dump["cga"]["plane_write_mask"] = cga->plane_write_mask;
+            dump["cga"]["planes"] = planes;
+        }
+        memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
+    }
+    if (const sim::MdaState *mda = machine.mda()) {
+        dump["mda"] = {{"mode_control", mda->mode_control}, {"crtc", crtc_json(mda->crtc)}};
+        memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
+    }
+    if (const sim::EgaVgaState *ev = machine.ega_vga()) {
+        dump["ega_vga"] = {{"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->palette_select}};
+        memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
+        if (ev->is_vga)
+            memory["A000"] = hex_bytes(machine, 0xA0000, 64000);
+    }
+    dump["memory"] = memory;
+    return dump.dump(1) + "\n";
+}
+
+std::string log_json(const sim::Machine &machine) {
+    nlohmann::json events = nlohmann::json::array();
+    for (const sim::LogEvent &event : machine.log()) {
+        nlohmann::json e;
+        switch (event.kind) {
+        case sim::LogEvent::Kind::Interrupt:
+            e = {{"kind", "int"}, {"number", event.number}, {"known", event.known},
+                 {"in", registers_json(event.in)}, {"out", registers_json(event.out)}};
+            break;
+        case sim::LogEvent::Kind::PortRead:
+        case sim::LogEvent::Kind::PortWrite:
+            e = {{"kind", event.kind == sim::LogEvent::Kind::PortRead ? "in" : "out"},
+                 {"port", event.port}, {"value", event.value}, {"if", event.interrupts_enabled}};
+            break;
+        case sim::LogEvent::Kind::StrayMemoryWrite:
+            e = {{"kind", "stray"}, {"address", event.address}, {"value", event.value}};
+            break;
+        }
+        events.push_back(e);
+    }
+    return events.dump() + "\n";
+}
+
+bool write_file_atomically(const std::string &path, const std::string &text) {
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary);
+        if (!out)
+            return false;
+        out << text;
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace frontend
