@@ -1,0 +1,94 @@
+// RTPROBE: exercises the DOS back end's runtime and reports on the console,
+// one result a line, for the harness to read from text memory. The exit
+// code is the number of command-line words.
+#include "platform/platform.h"
+#include "platform/runtime.h"
+
+namespace {
+
+void line(const char *text) {
+    rt_write_stderr(text);
+    rt_write_stderr("\n");
+}
+
+void show_format_cases() {
+    char out[64];
+    rt_format(out, sizeof out, "F1 [%02x|%02X|%x|%4u|%-]", 0x0A, 0xBE, 0xBEEF, 42u);
+    line(out);
+    rt_format(out, sizeof out, "F2 [%d|%d|%05d|%3d|%u]", 0, -12345, -42, 7, 65535u);
+    line(out);
+    rt_format(out, sizeof out, "F3 [%s|%6s|%c|%3c|%%]", "ab", "cd", 'Q', 'R');
+    line(out);
+    rt_format(out, 6, "F4 truncated");
+    line(out);
+    u16 written = rt_format(out, sizeof out, "%s", "seven!!");
+    rt_format(out, sizeof out, "F5 %u %u", written, rt_strlen("twelve chars"));
+    line(out);
+}
+
+void show_comparisons() {
+    char out[64];
+    rt_format(out, sizeof out, "C1 %d %d %d %d", rt_equal_ignore_case("/cga1", "/CGA1"),
+              rt_equal_ignore_case("/CGA", "/CGA1"), rt_equal_ignore_case("", ""),
+              rt_equal_ignore_case("[", "{"));
+    line(out);
+}
+
+void show_heap() {
+    char out[64];
+    void *first = rt_alloc(20000);
+    void *second = rt_alloc(10);
+    rt_free(first);
+    void *again = rt_alloc(20000);
+    void *huge = nullptr;
+    rt_free(again);
+    huge = rt_alloc(60000);
+    rt_format(out, sizeof out, "H1 %d %d %d %d", first != nullptr, second == nullptr,
+              again == first, huge == nullptr);
+    line(out);
+}
+
+void show_interrupt_call() {
+    char out[64];
+    // INT 21h AH=30h: DOS version in AL.AH; the carry is stored as 0 or 1.
+    RegisterSet regs = {};
+    regs.ax = 0x3000;
+    call_interrupt(0x21, &regs, &regs);
+    // INT 21h AH=3Dh on a file that does not exist: carry set, AX = error.
+    RegisterSet missing = {};
+    missing.ax = 0x3D00;
+    missing.dx = static_cast<u16>(reinterpret_cast<u32>("NOFILE.XYZ"));
+    RegisterSet result = {};
+    call_interrupt(0x21, &missing, &result);
+    rt_format(out, sizeof out, "I1 %u %u %u %u", regs.ax != 0x3000, regs.carry, result.carry,
+              result.ax == 2);
+    line(out);
+}
+
+void show_far_memory() {
+    char out[64];
+    poke_word(0xB800, 0x3FFE, 0x1234);
+    u8 low = peek_byte(0xB800, 0x3FFE);
+    u8 high = peek_byte(0xB800, 0x3FFF);
+    poke_byte(0xB800, 0x3FFE, 0x56);
+    rt_format(out, sizeof out, "M1 %02x %02x %02x %02x", low, high, peek_byte(0xB800, 0x3FFE),
+              peek_byte(0x0040, 0x0049));
+    line(out);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    line("RTPROBE");
+    show_format_cases();
+    show_comparisons();
+    show_heap();
+    show_interrupt_call();
+    show_far_memory();
+    for (int k = 1; k < argc; ++k) {
+        char out[64];
+        rt_format(out, sizeof out, "A%d <%s>", k, argv[k]);
+        line(out);
+    }
+    return argc - 1;
+}
