@@ -1,8 +1,13 @@
-// RTPROBE: exercises the DOS back end's runtime and reports on the console,
+// RTPROBE.EXE: exercises the DOS back end's runtime and reports on the console,
 // one result a line, for the harness to read from text memory. The exit
 // code is the number of command-line words.
+#include "far_data.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+
+extern const FarData probe_blob_a; // byte k = 7k + 3, 30000 bytes
+extern const FarData probe_blob_b; // byte k = 13k + 91, 16383 bytes
+extern const FarData probe_blob_c; // byte k = k, 30001 bytes
 
 namespace {
 
@@ -76,6 +81,24 @@ void show_far_memory() {
     line(out);
 }
 
+// Counts the bytes of a blob that differ from its pattern.
+u16 pattern_faults(const FarData &data, u16 multiplier, u16 addend) {
+    u16 faults = 0;
+    for (u16 k = 0; k < far_data_length(data); ++k)
+        if (far_data_byte(data, k) != static_cast<u8>(k * multiplier + addend))
+            ++faults;
+    return faults;
+}
+
+void show_far_data() {
+    char out[64];
+    rt_format(out, sizeof out, "D1 %u %u %u %u %u %u", far_data_length(probe_blob_a),
+              pattern_faults(probe_blob_a, 7, 3), far_data_length(probe_blob_b),
+              pattern_faults(probe_blob_b, 13, 91), far_data_length(probe_blob_c),
+              pattern_faults(probe_blob_c, 1, 0));
+    line(out);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -85,6 +108,7 @@ int main(int argc, char **argv) {
     show_heap();
     show_interrupt_call();
     show_far_memory();
+    show_far_data();
     for (int k = 1; k < argc; ++k) {
         char out[64];
         rt_format(out, sizeof out, "A%d <%s>", k, argv[k]);
