@@ -1,0 +1,127 @@
+// tavir run end to end on the simulated machines through the runner, read
+// back from its dumps, exit status and standard error.
+#include "e2e/run_process.h"
+
+#include <gtest/gtest.h>
+
+using e2e::hex_to_bytes;
+using e2e::read_json;
+using e2e::run_process;
+using e2e::ScratchDir;
+
+namespace {
+
+struct StartUp {
+    std::vector<std::string> machine_args;
+    int ui_mode;
+    int start_mode;
+};
+
+class TavirStartUp : public testing::TestWithParam<StartUp> {};
+
+// The UI screen the machine's adapters call for, and the start mode back at exit.
+TEST_P(TavirStartUp, OpensTheMenuOnItsUiScreenAndRestoresTheStartMode) {
+    ScratchDir dir;
+    std::vector<std::string> args = GetParam().machine_args;
+    args.push_back("--keys");
+    args.push_back("dump:" + dir.path("menu.json") + " Esc");
+    args.push_back("--dump");
+    args.push_back(dir.path("end.json"));
+    auto result = run_process(TAVIR_EXE, args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_json(dir.path("menu.json"))["mode"], GetParam().ui_mode);
+    EXPECT_EQ(read_json(dir.path("end.json"))["mode"], GetParam().start_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, TavirStartUp,
+    testing::Values(StartUp{{"--machine", "vga"}, 0x13, 3}, StartUp{{"--machine", "cga"}, 5, 3},
+                    StartUp{{"--machine", "ega"}, 5, 3}, StartUp{{"--machine", "mda"}, 7, 7},
+                    StartUp{{"--machine", "cga+mda", "--start-mode", "7"}, 7, 7},
+                    StartUp{{"--machine", "cga+mda"}, 5, 3},
+                    StartUp{{"--machine", "vga", "/CGA2"}, 5, 3},
+                    StartUp{{"--machine", "vga", "/mda"}, 7, 3},
+                    StartUp{{"--machine", "vga", "--multiplex-answers"}, 5, 3}));
+
+class TavirUnrecognisedWord : public testing::TestWithParam<std::string> {};
+
+TEST_P(TavirUnrecognisedWord, IsPrintedLiterallyAndEndsWithOneBeforeTheDisplayIsTouched) {
+    ScratchDir dir;
+    const std::string &word = GetParam();
+    auto result = run_process(TAVIR_EXE, {"--machine", "cga", "--dump", dir.path("end.json"),
+                                          "--log", dir.path("log.json"), "--", "/MDA", word, "/CGA"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Unrecognised option: " + word + "\n");
+    auto dump = read_json(dir.path("end.json"));
+    EXPECT_EQ(dump["mode"], 3);
+    // Text memory as the boot mode set left it: blanks in attribute 07h.
+    auto text = hex_to_bytes(dump["memory"]["B800"]);
+    for (size_t k = 0; k < 4000; k += 2)
+        ASSERT_TRUE(text[k] == 0x20 && text[k + 1] == 0x07) << "cell " << k / 2;
+    for (const auto &event : read_json(dir.path("log.json")))
+        if (event["kind"] == "int" && event["number"] == 0x10)
+            ADD_FAILURE() << "INT 10h issued: " << event.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, TavirUnrecognisedWord,
+                         testing::Values("/CGA3", "/C", "CGA", "-CGA", "/CGA0x", "/MDA2", "%n%s%x",
+                                         "\x1b[2J", std::string(300, 'W')));
+
+// A whole tour of the text-mode tests and the help pages, as a user would
+// make it: every screen reached from the menu and left with ESC, then Exit.
+std::string status_line(const std::vector<uint8_t> &text) {
+    std::string line;
+    for (size_t k = 0; k < 28 * 2; k += 2)
+        line += static_cast<char>(text[k]);
+    return line;
+}
+
+TEST(TavirTour, HelpAndTheTextModesWithBitsFlippedThenExit) {
+    struct Screen {
+        const char *name;
+        int mode;
+        int mode_control;
+        int colour_select;
+    };
+    // BIOS values of modes 0-3 (2Ch 28h 2Dh 29h, colour select 30h) after the keys pressed.
+    const Screen screens[] = {{"mode0", 0, 0x2D, 0x30}, {"mode1", 1, 0x28, 0x30},
+                              {"mode2", 2, 0x25, 0x38}, {"mode3", 3, 0x29, 0xB0}};
+    for (const char *machine : {"cga", "vga", "ega", "mda", "cga+mda"}) {
+        SCOPED_TRACE(machine);
+        ScratchDir dir;
+        auto step = [&](const std::string &name) { return " dump:" + dir.path(name + ".json") + " "; };
+        std::string script = step("menu") + "Enter" + step("help1") + "Space" + step("help2") +
+                             "Space" + step("menu2") + "Down Enter 0" + step("mode0") +
+                             "Esc Down Enter 5 5" + step("mode1") + "Esc Down Enter 3 d" +
+                             step("mode2") + "Esc Down Enter h" + step("mode3") +
+                             "Esc Up*5 Enter";
+        auto result = run_process(TAVIR_EXE, {"--machine", machine, "--keys", script, "--dump",
+                                              dir.path("end.json")});
+        ASSERT_EQ(result.status, 0) << result.err;
+        bool mono_only = std::string(machine) == "mda";
+        int start_mode = mono_only ? 7 : 3;
+        EXPECT_EQ(read_json(dir.path("end.json"))["mode"], start_mode);
+        int ui_mode = read_json(dir.path("menu.json"))["mode"];
+        for (const char *page : {"help1", "help2", "menu2"})
+            EXPECT_EQ(read_json(dir.path(std::string(page) + ".json"))["mode"], ui_mode) << page;
+        if (mono_only)
+            continue; // an MDA alone has no colour text modes: the BIOS refuses them
+        for (const Screen &screen : screens) {
+            SCOPED_TRACE(screen.name);
+            auto dump = read_json(dir.path(std::string(screen.name) + ".json"));
+            EXPECT_EQ(dump["mode"], screen.mode);
+            EXPECT_EQ(dump["bda_65"], screen.mode_control);
+            EXPECT_EQ(dump["bda_66"], screen.colour_select);
+            if (dump.contains("cga")) {
+                EXPECT_EQ(dump["cga"]["mode_control"], screen.mode_control);
+                EXPECT_EQ(dump["cga"]["colour_select"], screen.colour_select);
+            }
+            char expected[40];
+            std::snprintf(expected, sizeof expected, "Control reg=%02x Colour reg=%02x",
+                          screen.mode_control, screen.colour_select);
+            EXPECT_EQ(status_line(hex_to_bytes(dump["memory"]["B800"])), expected);
+        }
+    }
+}
+
+} // namespace
