@@ -29,6 +29,7 @@ _Z14call_interrupthPK11RegisterSetPS_:
     mov     6(%si), %dx
     mov     10(%si), %di
     mov     8(%si), %si
+    clc                             // a service that ignores the call leaves carry clear
     .byte   0xCD                    // INT imm8
 interrupt_number:
     .byte   0x00
