@@ -31,6 +31,7 @@ dos_link(${DOS_PROBE} ${DOS_BACKEND_DIR}/exe.ld ${DOS_PLATFORM_OBJECTS} ${DOS_PR
 list(APPEND DOS_TEST_PROGRAMS ${DOS_PROBE})
 
 add_custom_target(dos_test_programs ALL DEPENDS ${DOS_TEST_PROGRAMS})
+add_dependencies(dos_test_programs dos_platform)
 
 if(NOT Python3_Interpreter_FOUND)
     message(STATUS "DOS tests: python3 not found, no dos tests")

@@ -107,6 +107,9 @@ endfunction()
 file(GLOB DOS_BACKEND_SOURCES CONFIGURE_DEPENDS ${DOS_BACKEND_DIR}/*.cpp ${DOS_BACKEND_DIR}/*.S)
 set(DOS_PLATFORM_OBJECTS "")
 dos_compile(DOS_PLATFORM_OBJECTS ${DOS_BACKEND_SOURCES} ${CMAKE_SOURCE_DIR}/src/platform/bios.cpp)
+# One target owns the shared objects, so that two executables' targets never
+# run the same compile at once.
+add_custom_target(dos_platform DEPENDS ${DOS_PLATFORM_OBJECTS})
 
 # The pictures as paragraph-aligned blobs, and their FarData records
 # (paragraph from the start of the blobs, which the .EXE loads first; length).
@@ -159,7 +162,7 @@ if(DOS_MONOCHART_SOURCES)
 endif()
 
 add_custom_target(dos_executables ALL DEPENDS ${DOS_EXECUTABLES})
-add_dependencies(dos_executables pictures)
+add_dependencies(dos_executables pictures dos_platform)
 install(FILES ${DOS_EXECUTABLES} DESTINATION dos)
 
 if(TAVIR_BUILD_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/test/dos/dos_tests.cmake)

@@ -34,7 +34,7 @@ SECTIONS
 
     .blobs 0x200000 : AT(__header_size)
     {
-        *(.blobs)
+        KEEP(*(.blobs))     /* reached through paragraph numbers, not relocations */
         . = ALIGN(16);
     }
     __program_paragraph = SIZEOF(.blobs) / 16;
