@@ -119,6 +119,11 @@ for machine in ("cga", "hercules"):
                  expected_modes=[], final_mode=START_MODE[machine],
                  final_text="Unrecognised option: /X", compare=True, display_untouched=True))
 
+# The harness itself: a program still waiting when the keys run out is ended
+# with the helper's errorlevel, its screen dumped as it was.
+add(Scenario("keys_run_out", "TAVIR.EXE", "cga", keys="Down", exit_code=dosbox_run.KEYS_RAN_OUT,
+             expected_modes=[0x05], final_mode=0x05))
+
 add(Scenario("monochart_hercules", "MONOCHRT.COM", "hercules", keys="Space Space",
              expected_modes=[0x07, 0x07], final_mode=0x07, compare=True))
 add(Scenario("monochart_cga", "MONOCHRT.COM", "cga", exit_code=1, expected_modes=[],
@@ -127,6 +132,7 @@ add(Scenario("monochart_cga", "MONOCHRT.COM", "cga", exit_code=1, expected_modes
 
 # What RTPROBE.EXE prints (see test/dos/probe/probe.cpp), line for line.
 PROBE_WORDS = ["/cga", "hello", "x"]
+PROBE_KEYS = [0x0D, 0x00, 0x0D, 0x41]
 PROBE_LINES = [
     "RTPROBE",
     "F1 [0a|BE|beef|  42|%-]",
@@ -139,6 +145,7 @@ PROBE_LINES = [
     "I1 1 0 1 1",
     "M1 34 12 56 03",
     "D1 30000 0 16383 0 30001 0",
+    "K1 0a 00 0d 41",
     "A1 </cga>",
     "A2 <hello>",
     "A3 <x>",
@@ -169,7 +176,12 @@ def check_dos_run(scenario, result):
     check(result.exit_code == scenario.exit_code,
           f"exit code {result.exit_code}, expected {scenario.exit_code}")
     check(result.final is not None, "no dump at the program's end")
-    check(result.final.kind == dosbox_run.KIND_EXIT, "the program did not end by itself")
+    if scenario.exit_code == dosbox_run.KEYS_RAN_OUT:
+        # The helper ended the program at the read after the last key.
+        check(result.final.kind == dosbox_run.KIND_KEYS_OUT, "the key file did not run out")
+        byte_count += 1
+    else:
+        check(result.final.kind == dosbox_run.KIND_EXIT, "the program did not end by itself")
     check(len(result.steps) == byte_count,
           f"{len(result.steps)} key reads, expected {byte_count} (one a key byte)")
     if scenario.expected_modes is not None:
@@ -266,8 +278,9 @@ def compare_runs(scenario, result, host_steps, host_final):
 # ---------------------------------------------------------------- cases
 
 def run_probe(options, folder):
-    result = dosbox_run.run(options.probe, "cga", [], options.helper, PROBE_WORDS, folder,
+    result = dosbox_run.run(options.probe, "cga", PROBE_KEYS, options.helper, PROBE_WORDS, folder,
                             options.dosbox, options.timeout)
+    check(len(result.steps) == len(PROBE_KEYS), f"{len(result.steps)} key reads, expected {len(PROBE_KEYS)}")
     check(result.exit_code == len(PROBE_WORDS), f"exit code {result.exit_code}, expected {len(PROBE_WORDS)}")
     rows = result.final.text_rows(0xB800)
     start = rows.index("RTPROBE") if "RTPROBE" in rows else -1

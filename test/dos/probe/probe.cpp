@@ -99,6 +99,17 @@ void show_far_data() {
     line(out);
 }
 
+// Four console bytes, fed by the harness as 0Dh, 00h, 0Dh, 41h: a carriage
+// return comes as 0Ah, except as the scan code after an extended key's 00h.
+void show_keys() {
+    char out[64];
+    u8 keys[4];
+    for (u8 &key : keys)
+        key = read_raw_key();
+    rt_format(out, sizeof out, "K1 %02x %02x %02x %02x", keys[0], keys[1], keys[2], keys[3]);
+    line(out);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -109,6 +120,7 @@ int main(int argc, char **argv) {
     show_interrupt_call();
     show_far_memory();
     show_far_data();
+    show_keys();
     for (int k = 1; k < argc; ++k) {
         char out[64];
         rt_format(out, sizeof out, "A%d <%s>", k, argv[k]);
