@@ -1,0 +1,63 @@
+#include "sim/crtc_6845.h"
+
+#include <algorithm>
+
+namespace sim {
+
+const uint8_t kCrtc40x25[16] = {0x38, 0x28, 0x2D, 0x0A, 0x1F, 0x06, 0x19, 0x1C,
+                                0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+const uint8_t kCrtc80x25[16] = {0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C,
+                                0x02, 0x07, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+const uint8_t kCrtcGraphics[16] = {0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70,
+                                   0x02, 0x01, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+const uint8_t kCrtcMda[16] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x19,
+                              0x02, 0x0D, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00};
+
+namespace {
+
+// Bits each register holds; R16 and R17 (light pen) cannot be written.
+constexpr uint8_t kWidthMask[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x1F, 0x7F, 0x7F, 0x03,
+                                    0x1F, 0x7F, 0x1F, 0x3F, 0xFF, 0x3F, 0xFF, 0x00, 0x00};
+
+constexpr uint32_t kVerticalSyncLines = 16;
+
+uint64_t chars_ns(uint64_t chars, uint64_t dot_hz, uint32_t dots_per_char) {
+    return chars * dots_per_char * 1000000000ull / dot_hz;
+}
+
+} // namespace
+
+void crtc_select(CrtController &crtc, uint8_t value) {
+    crtc.index = value & 0x1F;
+}
+
+void crtc_write(CrtController &crtc, uint8_t value) {
+    if (crtc.index < crtc.regs.size())
+        crtc.regs[crtc.index] = value & kWidthMask[crtc.index];
+}
+
+uint8_t crtc_read(const CrtController &crtc) {
+    if (crtc.index >= 14 && crtc.index < crtc.regs.size())
+        return crtc.regs[crtc.index];
+    return 0x00;
+}
+
+RasterTiming crtc_timing(const CrtController &crtc, uint64_t dot_hz, uint32_t dots_per_char) {
+    const auto &r = crtc.regs;
+    uint32_t row_lines = uint32_t(r[9]) + 1;
+    uint32_t total_rows = uint32_t(r[4]) + 1;
+    uint64_t total_chars = uint64_t(r[0]) + 1;
+
+    RasterTiming t;
+    t.line_ns = chars_ns(total_chars, dot_hz, dots_per_char);
+    t.lines = total_rows * row_lines + r[5];
+    t.active_lines = std::min<uint32_t>(r[6], total_rows) * row_lines;
+    t.active_ns = chars_ns(std::min<uint64_t>(r[1], total_chars), dot_hz, dots_per_char);
+    t.vsync_start = uint32_t(r[7]) * row_lines;
+    t.vsync_lines = kVerticalSyncLines;
+    t.hsync_start_ns = chars_ns(r[2], dot_hz, dots_per_char);
+    t.hsync_ns = chars_ns(r[3] & 0x0F, dot_hz, dots_per_char);
+    return t;
+}
+
+} // namespace sim

@@ -1,0 +1,89 @@
+// Only the input status register (3DAh) is modelled among the many ports;
+// the adapter has no 3D8h/3D9h registers, so writes there reach nothing.
+//
+// Memory: in modes 0-6 the adapter decodes 32 KB at B8000h, in mode 13h the
+// 64 KB at A0000h, as its memory map select does in those modes. The state's
+// memory vector is indexed by linear address minus A0000h.
+#include "sim/ega_vga_adapter.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kMemoryBase = 0xA0000;
+constexpr uint16_t kStatus = 0x3DA;
+
+// EGA with a colour monitor: 200-line modes at the CGA's 15.7 kHz, 60 Hz.
+// VGA: every mode here is double-scanned to 400 lines at 31.5 kHz, 70 Hz.
+RasterTiming ega_timing() {
+    RasterTiming t;
+    t.line_ns = 63695;
+    t.lines = 262;
+    t.active_lines = 200;
+    t.active_ns = 44697;
+    t.vsync_start = 225;
+    t.vsync_lines = 4;
+    return t;
+}
+
+RasterTiming vga_timing() {
+    RasterTiming t;
+    t.line_ns = 31778;
+    t.lines = 449;
+    t.active_lines = 400;
+    t.active_ns = 25422;
+    t.vsync_start = 412;
+    t.vsync_lines = 2;
+    return t;
+}
+
+} // namespace
+
+EgaVgaAdapter::EgaVgaAdapter(bool is_vga) {
+    state_.is_vga = is_vga;
+}
+
+uint32_t EgaVgaAdapter::window_start() const {
+    return state_.mode == 0x13 ? 0xA0000 : 0xB8000;
+}
+uint32_t EgaVgaAdapter::window_size() const {
+    return state_.mode == 0x13 ? 0x10000 : 0x8000;
+}
+
+// Bit 0: display enable inactive; bit 3: vertical retrace.
+bool EgaVgaAdapter::port_in(uint16_t port, uint8_t &value) {
+    if (port != kStatus)
+        return false;
+    RasterTiming t = timing();
+    BeamPosition beam = this->beam();
+    value = 0;
+    if (!beam.in_display(t))
+        value |= 0x01;
+    if (beam.in_vertical_sync(t))
+        value |= 0x08;
+    return true;
+}
+
+bool EgaVgaAdapter::port_out(uint16_t, uint8_t) {
+    return false;
+}
+
+bool EgaVgaAdapter::memory_read(uint32_t linear, uint8_t &value) const {
+    if (linear < window_start() || linear >= window_start() + window_size())
+        return false;
+    value = state_.memory[linear - kMemoryBase];
+    return true;
+}
+
+bool EgaVgaAdapter::memory_write(uint32_t linear, uint8_t value) {
+    if (linear < window_start() || linear >= window_start() + window_size())
+        return false;
+    state_.memory[linear - kMemoryBase] = value;
+    return true;
+}
+
+RasterTiming EgaVgaAdapter::timing() const {
+    return state_.is_vga ? vga_timing() : ega_timing();
+}
+
+} // namespace sim
