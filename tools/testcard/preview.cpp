@@ -1,0 +1,96 @@
+#include "preview.h"
+
+#include "files.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace testcard {
+
+namespace {
+
+using Rgb8 = std::vector<std::uint8_t>; // rows of r, g, b
+
+Rgb8 screen_colours(const Form &form, const Picture &picture) {
+    Rgb8 screen(static_cast<std::size_t>(form.screen_width) * form.screen_height * 3, 0);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb &c = form.palette.at(picture.at(x, y));
+            const std::size_t at =
+                (static_cast<std::size_t>(y + form.picture_top) * form.screen_width + x) * 3;
+            screen[at] = c.r;
+            screen[at + 1] = c.g;
+            screen[at + 2] = c.b;
+        }
+    return screen;
+}
+
+// Weight of source cell [k, k+1) inside the output span [from, to), all in
+// source units.
+double overlap(int k, double from, double to) {
+    return std::max(0.0, std::min(to, k + 1.0) - std::max(from, static_cast<double>(k)));
+}
+
+Rgb8 scaled(const Rgb8 &screen, int width, int height) {
+    Rgb8 out(static_cast<std::size_t>(preview_width) * preview_height * 3);
+    const double sx = static_cast<double>(width) / preview_width;
+    const double sy = static_cast<double>(height) / preview_height;
+    for (int oy = 0; oy < preview_height; ++oy)
+        for (int ox = 0; ox < preview_width; ++ox) {
+            const double x0 = ox * sx, x1 = x0 + sx, y0 = oy * sy, y1 = y0 + sy;
+            double sum[3] = {0, 0, 0};
+            for (int y = static_cast<int>(y0);
+                 y < std::min(height, static_cast<int>(std::ceil(y1))); ++y)
+                for (int x = static_cast<int>(x0);
+                     x < std::min(width, static_cast<int>(std::ceil(x1))); ++x) {
+                    const double w = overlap(x, x0, x1) * overlap(y, y0, y1);
+                    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += w * screen[at + c];
+                }
+            const std::size_t at = (static_cast<std::size_t>(oy) * preview_width + ox) * 3;
+            for (int c = 0; c < 3; ++c)
+                out[at + c] = static_cast<std::uint8_t>(std::lround(sum[c] / (sx * sy)));
+        }
+    return out;
+}
+
+// libpng reports errors by longjmp: nothing with a destructor lives here.
+bool write_png(std::FILE *file, const std::uint8_t *rgb, int width, int height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+void write_preview(const std::filesystem::path &path, const Form &form, const Picture &picture) {
+    const Rgb8 image = scaled(screen_colours(form, picture), form.screen_width, form.screen_height);
+    write_atomically(path, [&](std::FILE *file) {
+        return write_png(file, image.data(), preview_width, preview_height);
+    });
+}
+
+} // namespace testcard
