@@ -22,6 +22,8 @@ def word_bytes(word):
         return [PLAIN[word]]
     if word in SCAN_CODES:
         return [0x00, SCAN_CODES[word]]
+    if word.startswith("Ctrl+") and len(word) == 6 and word[5].isalpha():
+        return [ord(word[5].upper()) - ord("A") + 1]
     if word.startswith("Alt+") and len(word) == 5:
         letter = word[4].upper()
         for row, first in ALT_ROWS.items():

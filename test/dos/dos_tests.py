@@ -211,7 +211,7 @@ def run_host(scenario, host_dir, folder):
     with open(script_path, "w") as f:
         f.write(" ".join(script) + "\n")
     final_path = os.path.join(folder, "host_final.json")
-    command = [program, "--machine", HOST_MACHINE[scenario.machine], "--keys", script_path,
+    command = [program, "--machine", HOST_MACHINE[scenario.machine], "--key-file", script_path,
                "--dump", final_path, "--", *scenario.words]
     run = subprocess.run(command, capture_output=True, text=True, timeout=60)
     steps = []
@@ -225,8 +225,15 @@ def run_host(scenario, host_dir, folder):
 # ---------------------------------------------------------------- comparison
 #
 # Known DOSBox differences, each named where it is applied:
-# - VGA_MODE_13H_LEAVES_BDA: DOSBox's VGA BIOS leaves 0465h/0466h as they were
-#   when it sets mode 13h.
+# (DOSBox's VGA BIOS leaves 0465h/0466h as they were when it sets mode 13h;
+# the host does the same, so those bytes are compared there too.)
+# - HERCULES_LEAVES_0466H: on hercules DOSBox's mode set never writes 0466h
+#   (it stays 00h from boot, and then holds whatever the program flipped in
+#   it); a real BIOS, and the host, store 30h with mode 7.
+# - VGA_UNDECODED_WINDOW_READS_00H: the video window that the VGA's current
+#   memory map does not decode (B800h in mode 13h, A000h in modes 0-6) reads
+#   00h in DOSBox; on a real VGA, as on the host, nothing answers and the bus
+#   reads FFh.
 
 def describe_bytes(name, dos, host):
     differing = [k for k in range(min(len(dos), len(host))) if dos[k] != host[k]]
@@ -237,23 +244,33 @@ def describe_bytes(name, dos, host):
             f"(DOSBox {dos[first:first + 8].hex()}, host {host[first:first + 8].hex()})")
 
 
+def vga_window_undecoded(machine, mode, name, dos_bytes, host_bytes):
+    """VGA_UNDECODED_WINDOW_READS_00H, for exactly the window the mode leaves
+    undecoded, and only when DOSBox has all 00h where the host has all FFh."""
+    if machine != "vgaonly":
+        return False
+    undecoded = "B800" if mode == 0x13 else "A000"
+    return (name == undecoded and dos_bytes == bytes(len(dos_bytes))
+            and host_bytes == b"\xff" * len(host_bytes))
+
+
 def compare_dump(machine, dos, host, untouched_display=False):
     """Differences between a DOSBox dump and a host JSON dump, as messages."""
     problems = []
     if dos.mode != host["mode"]:
         problems.append(f"mode: DOSBox {dos.mode:02X}h, host {host['mode']:02X}h")
-    vga_13h = machine == "vgaonly" and dos.mode == 0x13  # VGA_MODE_13H_LEAVES_BDA
     for key, offset in (("bda_65", 0x65), ("bda_66", 0x66)):
-        if vga_13h:
-            continue
+        if machine == "hercules" and offset == 0x66:
+            continue  # HERCULES_LEAVES_0466H
         if dos.bda[offset] != host[key]:
             problems.append(f"{offset + 0x400:04X}h: DOSBox {dos.bda[offset]:02X}h, host {host[key]:02X}h")
     if not untouched_display:
         for name, hex_text in host["memory"].items():
             host_bytes = bytes.fromhex(hex_text)
             dos_bytes = dos.memory(WINDOWS[name])[:len(host_bytes)]
-            if dos_bytes != host_bytes:
-                problems.append(describe_bytes(name, dos_bytes, host_bytes))
+            if dos_bytes == host_bytes or vga_window_undecoded(machine, dos.mode, name, dos_bytes, host_bytes):
+                continue
+            problems.append(describe_bytes(name, dos_bytes, host_bytes))
     return problems
 
 
