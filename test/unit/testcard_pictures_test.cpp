@@ -50,16 +50,17 @@ struct Form {
     int light;
     int line_width; // grid lines, in pixels
     int line_height;
+    double aspect; // pixel height over pixel width on a 4:3 monitor
 };
 
 std::vector<Form> forms() {
     return {
         {"320x200", 320, 192, [](int x, int y) { return pixel_4_colour(image_320x200, x, y); }, 0,
-         3, 2, 2},
+         3, 2, 2, 1.2},
         {"640x200", 640, 192, [](int x, int y) { return pixel_1_bit(image_640x200, x, y); }, 0, 1,
-         4, 2},
-        {"160x100", 160, 84, pixel_cells, 0, 15, 1, 1},
-        {"planes", 640, 192, pixel_planes, 0, 15, 4, 2},
+         4, 2, 2.4},
+        {"160x100", 160, 84, pixel_cells, 0, 15, 1, 1, 1.2},
+        {"planes", 640, 192, pixel_planes, 0, 15, 4, 2, 2.4},
     };
 }
 
@@ -216,6 +217,30 @@ TEST(TestcardContent, GridLinesKeepTheirThickness) {
         EXPECT_GE(along.size(), 3u);
         for (int run : along)
             EXPECT_EQ(run, form.line_width);
+    }
+}
+
+TEST(TestcardContent, CircleIsRoundOnTheMonitor) {
+    // The rim's inner edge, found leftwards through the black centre area and
+    // downwards through the bottom band, in solid light pixels only.
+    for (const Form &form : forms()) {
+        SCOPED_TRACE(form.name);
+        auto solid_light = [&](int x, int y) {
+            return form.pixel(x - 1, y) == form.light && form.pixel(x, y) == form.light &&
+                   form.pixel(x + 1, y) == form.light;
+        };
+        const int cx = form.width / 2, cy = form.height / 2;
+        const int row = cy + form.height / 64 + 1;
+        int left = cx - form.width / 8;
+        while (left > 0 && !solid_light(left, row))
+            --left;
+        int bottom = cy + form.height / 3;
+        while (bottom < form.height && !solid_light(cx, bottom))
+            ++bottom;
+        const double across = cx - left - 1;
+        const double down = (bottom - cy) * form.aspect;
+        EXPECT_NEAR(across, down, across * 0.04 + 2) << "left " << left << " bottom " << bottom;
+        EXPECT_GT(down, form.height * 0.35 * form.aspect);
     }
 }
 

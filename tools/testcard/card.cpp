@@ -1,5 +1,7 @@
 #include "card.h"
 
+#include "caption.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +27,13 @@ constexpr double lower_bar_end = 0.64;
 
 // The black box near the top of the white cap.
 constexpr double box_half_width = 0.26;
-constexpr double box_top = -0.88;
-constexpr double box_bottom = -0.75;
+constexpr double box_top = -0.89;
+constexpr double box_bottom = -0.74;
+
+// A caption pixel is a 320x200 pixel on the monitor; forms with coarser
+// pixels could not draw the letters and leave the box plain.
+constexpr double glyph_pixel_width = 200.0 * 4.0 / 3.0 / 320.0;
+constexpr double glyph_pixel_height = 1.0;
 
 // The grey steps: blocks on white, alternately dark and light.
 constexpr int step_count = 7;
@@ -186,7 +193,7 @@ Paint Card::inside_circle(int x, int y) const {
 
     if (ry < cap_end) {
         const bool in_box = std::abs(rx) < box_half_width && ry >= box_top && ry < box_bottom;
-        return in_box ? Paint::Black : Paint::White;
+        return in_box ? name_box(x, y) : Paint::White;
     }
     if (ry < upper_bar_end)
         return Paint::Black;
@@ -221,6 +228,25 @@ Paint Card::inside_circle(int x, int y) const {
     if (ry < lower_bar_end)
         return Paint::Black;
     return std::abs(rx) < band_dark_half_width ? Paint::BandDark : Paint::BandLight;
+}
+
+Paint Card::name_box(int x, int y) const {
+    const std::string &text = options_.caption;
+    const bool fits = raster_.pixel_width <= glyph_pixel_width + 1e-9 &&
+                      raster_.pixel_height <= glyph_pixel_height + 1e-9;
+    if (text.empty() || !fits)
+        return Paint::Black;
+    // Offsets from the centre in scan lines. The text's edges are put on whole
+    // glyph pixels from the centre so that each glyph pixel covers whole
+    // pixels of every form.
+    const double dx = (x + 0.5 - raster_.width / 2.0) * raster_.pixel_width;
+    const double dy = (y + 0.5 - raster_.height / 2.0) * raster_.pixel_height;
+    const int left = -(caption_width(text) / 2);
+    const double middle = (box_top + box_bottom) / 2 * radius_;
+    const double top = std::round(middle - glyph_height / 2.0);
+    const int column = static_cast<int>(std::floor(dx / glyph_pixel_width)) - left;
+    const int row = static_cast<int>(std::floor(dy - top));
+    return caption_lit(text, column, row) ? Paint::White : Paint::Black;
 }
 
 Paint Card::centre_band(int x, int y) const {

@@ -5,6 +5,7 @@
 // keep a constant width and the gratings stay pure one-pixel patterns.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace testcard {
@@ -48,6 +49,7 @@ struct Raster {
 struct CardOptions {
     bool palette_strip;                    // a row of the remaining colours under the bars
     std::vector<int> grating_half_periods; // in pixels, lowest frequency first
+    std::string caption;                   // white letters in the black box; may be empty
 };
 
 class Card {
@@ -73,6 +75,7 @@ class Card {
     static int cell_of(const std::vector<int> &edges, int p);
 
     Paint background(int x, int y) const;
+    Paint name_box(int x, int y) const;
     Paint inside_circle(int x, int y) const;
     Paint centre_band(int x, int y) const;
     Paint grating(int x) const;

@@ -190,7 +190,7 @@ const Form &form_320x200() {
     static const Form form{
         "320x200",
         {320, 192, screen_width_lines / 320, 1.0},
-        {false, {4, 3, 2, 1}},
+        {false, {4, 3, 2, 1}, "TAVIR"},
         ink_320,
         {{0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}},
         320,
@@ -202,7 +202,7 @@ const Form &form_320x200() {
 const Form &form_640x200() {
     static const Form form{"640x200",
                            {640, 192, screen_width_lines / 640, 1.0},
-                           {false, {4, 3, 2, 1}},
+                           {false, {4, 3, 2, 1}, "TAVIR"},
                            ink_640,
                            {{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}},
                            640,
@@ -214,7 +214,7 @@ const Form &form_640x200() {
 const Form &form_160x100() {
     static const Form form{"160x100",
                            {160, 84, screen_width_lines / 160, 2.0},
-                           {true, {3, 2, 1}},
+                           {true, {3, 2, 1}, ""},
                            ink_160,
                            rgbi_palette,
                            160,
@@ -226,7 +226,7 @@ const Form &form_160x100() {
 const Form &form_planes() {
     static const Form form{"640x200x16",
                            {640, 192, screen_width_lines / 640, 1.0},
-                           {true, {4, 3, 2, 1}},
+                           {true, {4, 3, 2, 1}, "TAVIR"},
                            ink_planes,
                            rgbi_palette,
                            640,
@@ -241,7 +241,9 @@ Picture render(const Form &form) {
     picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(dither(form.ink(card.pixel(x, y)), x, y));
+            picture.pixels.push_back(dither(
+                form.ink(card.colour_at((x + 0.5) / picture.width, (y + 0.5) / picture.height)), x,
+                y));
     return picture;
 }
 
