@@ -140,4 +140,33 @@ TEST(ProgramMenuLoop, ATestScreenReturnsToTheMenuOnItsEntry) {
     EXPECT_EQ(sim::lo(mode_sets.back().in.ax), 3);
 }
 
+std::vector<uint8_t> choose_mode_6_then_leave() {
+    std::vector<uint8_t> keys;
+    for (int k = 0; k < 7; ++k)
+        keys.insert(keys.end(), {0x00, 0x50});
+    keys.insert(keys.end(), {0x0D, 0x1B, 0x1B}); // Enter, ESC on the test, ESC on the menu
+    return keys;
+}
+
+TEST(ProgramMenuLoop, ModeSixTakesItsVariantFromTheOneProbeAtStart) {
+    for (const char *preset : {"cga", "cga-planes"}) {
+        SCOPED_TRACE(preset);
+        BoundMachine m(preset, 3);
+        ProgramRun run = run_tavir(m, {}, choose_mode_6_then_leave());
+        EXPECT_EQ(run.exit_code, 0);
+        int probes = 0;
+        for (const auto &event : m.interrupts())
+            probes += event.number == 0x15 && event.in.ax == 0x06FF;
+        EXPECT_EQ(probes, 1);
+        bool plane_mask_written = false;
+        for (const auto &event : m.port_writes())
+            plane_mask_written |= event.port == 0x3DD;
+        EXPECT_EQ(plane_mask_written, std::string(preset) == "cga-planes");
+        bool mode_6_set = false;
+        for (const auto &event : video_calls(m, 0x00))
+            mode_6_set |= sim::lo(event.in.ax) == 6;
+        EXPECT_TRUE(mode_6_set);
+    }
+}
+
 } // namespace

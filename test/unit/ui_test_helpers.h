@@ -10,6 +10,7 @@
 #include "data/main_menu.h"
 #include "shell/ui_screen.h"
 #include "support/machine_fixture.h"
+#include "tests/extended_mode.h"
 #include "ui/drawing.h"
 
 namespace ui_test {
@@ -27,6 +28,8 @@ inline void reset_program_state() {
     ui_cursor_column = 0;
     ui_cursor_row = 0;
     main_menu.selected = 0;
+    extended_probe_done = 0;
+    extended_mode_absent = 0;
 }
 
 enum class Screen { Mda, Cga, Vga };
