@@ -14,6 +14,7 @@ import argparse
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -151,6 +152,7 @@ PROBE_LINES = [
     "A3 <x>",
 ]
 PROBE_CASES = ["runtime_probe"]
+FILE_CASES = ["exe_layout"]
 
 # ---------------------------------------------------------------- DOSBox side
 
@@ -294,6 +296,29 @@ def compare_runs(scenario, result, host_steps, host_final):
 
 # ---------------------------------------------------------------- cases
 
+def check_exe_layout(path):
+    """TAVIR.EXE's MZ header, read from the file: sizes that match the file,
+    no relocations, CS = SS with SP = FFFCh, and memory for a 64 KB segment."""
+    data = open(path, "rb").read()
+    (magic, last_page, pages, relocations, header_paragraphs, min_extra, max_extra, ss, sp,
+     _, ip, cs, relocation_offset, _) = struct.unpack_from("<14H", data)
+    check(magic == 0x5A4D, "no MZ signature")
+    check((pages - 1) * 512 + (last_page or 512) == len(data),
+          f"header says {pages} pages, {last_page} in the last; the file has {len(data)} bytes")
+    check(relocations == 0, f"{relocations} relocation entries")
+    check(relocation_offset == 0x1C, f"relocation table at {relocation_offset:X}h")
+    check(cs == ss and sp == 0xFFFC, f"CS {cs:04X}h, SS:SP {ss:04X}h:{sp:04X}h")
+    check(ip == 0, f"entry at IP {ip:04X}h, expected the start of the program segment")
+    load_size = len(data) - header_paragraphs * 16
+    program_in_file = load_size - cs * 16
+    check(program_in_file > 0, "the program segment lies outside the file")
+    check(program_in_file + min_extra * 16 >= 0x10000 and max_extra == min_extra,
+          f"{program_in_file} bytes of program and {min_extra} extra paragraphs (max {max_extra}): "
+          "not one 64 KB segment")
+    check(cs * 16 >= 7 * 16000, f"only {cs * 16} bytes of far data before the program")
+
+
+
 def run_probe(options, folder):
     result = dosbox_run.run(options.probe, "cga", PROBE_KEYS, options.helper, PROBE_WORDS, folder,
                             options.dosbox, options.timeout)
@@ -312,6 +337,10 @@ def run_case(options):
     if os.path.isdir(folder):
         shutil.rmtree(folder)
     os.makedirs(folder)
+    if options.case in FILE_CASES:
+        check_exe_layout(os.path.join(options.dos_dir, "TAVIR.EXE"))
+        print(f"{options.case}: the MZ header fits the file")
+        return 0
     if options.case in PROBE_CASES:
         run_probe(options, folder)
         print(f"{options.case}: {len(PROBE_LINES)} probe lines as expected")
@@ -357,12 +386,16 @@ def main():
     parser.add_argument("--timeout", type=float, default=30)
     options = parser.parse_args()
     if options.list:
-        print("\n".join(PROBE_CASES + list(SCENARIOS)))
+        print("\n".join(FILE_CASES + PROBE_CASES + list(SCENARIOS)))
         return 0
-    if shutil.which(options.dosbox) is None:
+    if options.case in FILE_CASES:
+        if not os.path.exists(os.path.join(options.dos_dir, "TAVIR.EXE")):
+            print("skipped: TAVIR.EXE has not been built")
+            return SKIP
+    elif shutil.which(options.dosbox) is None:
         print(f"skipped: {options.dosbox} not found")
         return SKIP
-    if not options.helper or not os.path.exists(options.helper):
+    elif not options.helper or not os.path.exists(options.helper):
         print("skipped: the KEYDUMP.COM helper has not been built (nasm missing?)")
         return SKIP
     try:
