@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--keys", "shot:"}, "shot:"},
         BadInvocation{{"--start-mode", "300"}, "300"},
         BadInvocation{{"--colour"}, "--colour"},
-        BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}));
+        BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}),
+    [](const testing::TestParamInfo<BadInvocation> &info) {
+        return "case" + std::to_string(info.index);
+    });
 
 TEST(RunnerCli, ScriptRunningOutWhileTheProgramWaitsEndsWithStatusThree) {
     ScratchDir dir;

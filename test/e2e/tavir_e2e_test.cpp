@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 using e2e::hex_to_bytes;
 using e2e::read_json;
 using e2e::run_process;
@@ -41,7 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                     StartUp{{"--machine", "cga+mda"}, 5, 3},
                     StartUp{{"--machine", "vga", "/CGA2"}, 5, 3},
                     StartUp{{"--machine", "vga", "/mda"}, 7, 3},
-                    StartUp{{"--machine", "vga", "--multiplex-answers"}, 5, 3}));
+                    StartUp{{"--machine", "vga", "--multiplex-answers"}, 5, 3}),
+    [](const testing::TestParamInfo<StartUp> &info) {
+        std::string name;
+        for (const auto &arg : info.param.machine_args)
+            for (char c : arg)
+                name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 class TavirUnrecognisedWord : public testing::TestWithParam<std::string> {};
 
@@ -65,7 +74,10 @@ TEST_P(TavirUnrecognisedWord, IsPrintedLiterallyAndEndsWithOneBeforeTheDisplayIs
 
 INSTANTIATE_TEST_SUITE_P(Words, TavirUnrecognisedWord,
                          testing::Values("/CGA3", "/C", "CGA", "-CGA", "/CGA0x", "/MDA2", "%n%s%x",
-                                         "\x1b[2J", std::string(300, 'W')));
+                                         "\x1b[2J", std::string(300, 'W')),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             return "word" + std::to_string(info.index);
+                         });
 
 // A whole tour of the text-mode tests and the help pages, as a user would
 // make it: every screen reached from the menu and left with ESC, then Exit.
