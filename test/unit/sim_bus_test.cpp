@@ -1,0 +1,232 @@
+// The simulated machine's buses: which ports and memory windows exist on
+// each machine, the log of port accesses and stray writes, and the plane
+// hardware's memory.
+#include <gtest/gtest.h>
+
+#include "sim_test_helpers.h"
+
+using namespace sim_tests;
+
+namespace {
+
+struct NowhereCase {
+    const char *preset;
+    uint16_t port;
+};
+
+class PortToNowhere : public ::testing::TestWithParam<NowhereCase> {};
+
+TEST_P(PortToNowhere, WriteIsLoggedButChangesNothingAndReadGivesFF) {
+    sim::Machine m(machine_options(GetParam().preset));
+    const sim::CgaState before_cga = m.cga() ? *m.cga() : sim::CgaState{};
+    const sim::MdaState before_mda = m.mda() ? *m.mda() : sim::MdaState{};
+    m.clear_log();
+
+    m.port_out(GetParam().port, 0x00);
+
+    EXPECT_EQ(m.port_in(GetParam().port), 0xFF);
+    if (m.cga()) {
+        EXPECT_EQ(m.cga()->mode_control, before_cga.mode_control);
+        EXPECT_EQ(m.cga()->colour_select, before_cga.colour_select);
+        EXPECT_EQ(m.cga()->crtc.regs, before_cga.crtc.regs);
+        EXPECT_EQ(m.cga()->plane_write_mask, before_cga.plane_write_mask);
+    }
+    if (m.mda()) {
+        EXPECT_EQ(m.mda()->mode_control, before_mda.mode_control);
+        EXPECT_EQ(m.mda()->crtc.regs, before_mda.crtc.regs);
+    }
+    ASSERT_EQ(m.log().size(), 2u);
+    EXPECT_EQ(m.log()[0].kind, sim::LogEvent::Kind::PortWrite);
+    EXPECT_EQ(m.log()[1].kind, sim::LogEvent::Kind::PortRead);
+    EXPECT_EQ(m.log()[1].value, 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PortToNowhere,
+                         ::testing::Values(NowhereCase{"cga", 0x3B8}, NowhereCase{"cga", 0x3BA},
+                                           NowhereCase{"cga", 0x3DD}, NowhereCase{"cga", 0x37A},
+                                           NowhereCase{"mda", 0x3D8}, NowhereCase{"mda", 0x3DA},
+                                           NowhereCase{"mda", 0x3D5}, NowhereCase{"ega", 0x3D8},
+                                           NowhereCase{"vga", 0x3D9},
+                                           NowhereCase{"cga-planes", 0x3DF},
+                                           NowhereCase{"cga+mda", 0x3DD},
+                                           NowhereCase{"cga+mda", 0x1234}));
+
+TEST(Ports, WriteOnlyRegistersReadFFAndTheCrtcCursorRegistersReadBack) {
+    sim::Machine m(machine_options("cga"));
+    call(m, 0x10, 0x0200, 0, 0, 0x0102); // cursor at row 1, column 2: address 82
+    EXPECT_EQ(m.port_in(0x3D8), 0xFF);
+    EXPECT_EQ(m.port_in(0x3D9), 0xFF);
+    EXPECT_EQ(m.port_in(0x3D4), 0xFF);
+    m.port_out(0x3D4, 15);
+    EXPECT_EQ(m.port_in(0x3D5), 82);
+    m.port_out(0x3D4, 1);
+    EXPECT_EQ(m.port_in(0x3D5), 0x00) << "R1 is write-only";
+}
+
+TEST(Ports, TheCrtcAnswersAtItsMirrorPortsAndKeepsOnlyItsRegisterBits) {
+    sim::Machine m(machine_options("cga"));
+    m.port_out(0x3D0, 9);
+    m.port_out(0x3D1, 0xFF);
+    EXPECT_EQ(m.cga()->crtc.regs[9], 0x1F);
+    m.port_out(0x3D6, 4);
+    m.port_out(0x3D7, 0x80);
+    EXPECT_EQ(m.cga()->crtc.regs[4], 0x00);
+    m.port_out(0x3D4, 0x12); // no R18
+    m.port_out(0x3D5, 0x55);
+    EXPECT_EQ(m.port_in(0x3D5), 0x00);
+}
+
+TEST(Ports, EachMachineReachesItsRegisters) {
+    sim::Machine m(machine_options("cga+mda"));
+    m.port_out(0x3D8, 0x1A);
+    m.port_out(0x3D9, 0x05);
+    m.port_out(0x3B8, 0x08);
+    m.port_out(0x3B4, 10);
+    m.port_out(0x3B5, 0x20);
+    EXPECT_EQ(m.cga()->mode_control, 0x1A);
+    EXPECT_EQ(m.cga()->colour_select, 0x05);
+    EXPECT_EQ(m.mda()->mode_control, 0x08);
+    EXPECT_EQ(m.mda()->crtc.regs[10], 0x20);
+    EXPECT_EQ(m.cga()->crtc.regs[10], 0x06);
+}
+
+TEST(PortLog, RecordsTheInterruptFlagOfEachAccess) {
+    sim::Machine m(machine_options("cga"));
+    m.set_interrupt_flag(false);
+    m.port_in(0x3DA);
+    m.port_out(0x3D8, 0x09);
+    m.set_interrupt_flag(true);
+    m.port_out(0x3D9, 0x01);
+    const auto &log = m.log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_FALSE(log[0].interrupts_enabled);
+    EXPECT_FALSE(log[1].interrupts_enabled);
+    EXPECT_TRUE(log[2].interrupts_enabled);
+    EXPECT_EQ(log[1].port, 0x3D8);
+    EXPECT_EQ(log[1].value, 0x09);
+}
+
+struct WindowCase {
+    const char *preset;
+    int mode;
+    uint32_t address;
+    bool in_window;
+};
+
+class MemoryWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(MemoryWindow, WritesOutsideTheVideoWindowsAreFlagged) {
+    sim::Machine m(machine_options(GetParam().preset, GetParam().mode));
+    m.clear_log();
+    m.write_memory(GetParam().address, 0x42);
+    auto stray = events_of(m, sim::LogEvent::Kind::StrayMemoryWrite);
+    if (GetParam().in_window) {
+        EXPECT_TRUE(stray.empty());
+        EXPECT_EQ(m.read_memory(GetParam().address), 0x42);
+    } else {
+        ASSERT_EQ(stray.size(), 1u);
+        EXPECT_EQ(stray[0].address, GetParam().address);
+        EXPECT_EQ(stray[0].value, 0x42);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, MemoryWindow,
+    ::testing::Values(
+        WindowCase{"cga", -1, 0xB8000, true}, WindowCase{"cga", -1, 0xBFFFF, true},
+        WindowCase{"cga", -1, 0xB0000, false}, WindowCase{"cga", -1, 0xA0000, false},
+        WindowCase{"mda", -1, 0xB0FFF, true}, WindowCase{"mda", -1, 0xB7FFF, true},
+        WindowCase{"mda", -1, 0xB8000, false}, WindowCase{"cga+mda", -1, 0xB0000, true},
+        WindowCase{"cga+mda", -1, 0xB8000, true}, WindowCase{"ega", -1, 0xBFFFF, true},
+        WindowCase{"ega", -1, 0xB7FFF, false}, WindowCase{"vga", 0x13, 0xA0000, true},
+        WindowCase{"vga", 0x13, 0xAF9FF, true}, WindowCase{"vga", 0x13, 0xB8000, false},
+        WindowCase{"vga", 3, 0xA0000, false}, WindowCase{"cga", -1, 0x00465, true},
+        WindowCase{"cga", -1, 0x00466, true}, WindowCase{"cga", -1, 0x00449, false},
+        WindowCase{"cga", -1, 0x00464, false}, WindowCase{"cga", -1, 0x00467, false},
+        WindowCase{"cga", -1, 0x12345, false}, WindowCase{"cga", -1, 0xF0000, false}));
+
+TEST(MemoryWindow, TheAdaptersMirrorTheirMemory) {
+    sim::Machine m(machine_options("cga+mda"));
+    m.write_memory(0xB8010, 0x11);
+    m.write_memory(0xB0020, 0x22);
+    EXPECT_EQ(m.read_memory(0xBC010), 0x11);
+    EXPECT_EQ(m.cga()->memory()[0x10], 0x11);
+    EXPECT_EQ(m.read_memory(0xB7020), 0x22);
+    EXPECT_EQ(m.mda()->memory[0x20], 0x22);
+    m.write_memory(0xBFFFF, 0x33);
+    EXPECT_EQ(m.cga()->memory()[0x3FFF], 0x33);
+}
+
+TEST(MemoryWindow, RamHoldsWhatWasWrittenAndEmptyAddressesReadFF) {
+    sim::Machine m(machine_options("mda"));
+    m.write_memory(0x500, 0x9C);
+    EXPECT_EQ(m.read_memory(0x500), 0x9C);
+    EXPECT_EQ(m.read_memory(0xB8000), 0xFF);
+    m.write_memory(0xC0000, 0x00);
+    EXPECT_EQ(m.read_memory(0xC0000), 0xFF);
+}
+
+TEST(PlaneHardware, WritesGoToTheMaskedPlanesAndReadsFromTheSelectedOne) {
+    sim::Machine m(machine_options("cga-planes", 6));
+    ASSERT_TRUE(m.cga()->plane_mode_active());
+    EXPECT_EQ(m.cga()->plane_write_mask, 0x0F);
+
+    m.port_out(0x3DD, 0x05); // blue and red
+    m.write_memory(0xB8100, 0xA5);
+    m.port_out(0x3DD, 0xF2); // green; the high bits do not exist
+    m.write_memory(0xB8101, 0x3C);
+
+    const auto &planes = m.cga()->planes;
+    EXPECT_EQ(m.cga()->plane_write_mask, 0x02);
+    EXPECT_EQ(planes[0][0x100], 0xA5);
+    EXPECT_EQ(planes[1][0x100], 0x00);
+    EXPECT_EQ(planes[2][0x100], 0xA5);
+    EXPECT_EQ(planes[3][0x100], 0x00);
+    EXPECT_EQ(planes[1][0x101], 0x3C);
+    EXPECT_EQ(planes[0][0x101], 0x00);
+
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+        m.port_out(0x3DE, plane);
+        EXPECT_EQ(m.read_memory(0xB8100), planes[plane][0x100]) << "plane " << int(plane);
+    }
+}
+
+TEST(PlaneHardware, OutsideThePlaneModeItIsAPlainCga) {
+    sim::Machine m(machine_options("cga-planes", 4));
+    ASSERT_FALSE(m.cga()->plane_mode_active());
+    m.port_out(0x3DD, 0x01);
+    m.port_out(0x3DE, 0x02);
+    m.write_memory(0xB8000, 0x81);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ(m.cga()->planes[p][0], 0x81) << "plane " << p;
+    m.write_memory(0xB8001, 0x7E);
+    m.port_out(0x3DE, 0x03);
+    EXPECT_EQ(m.read_memory(0xB8001), 0x7E);
+}
+
+TEST(PlaneHardware, EnteringThePlaneModeResetsTheMaskAndReadSelect) {
+    sim::Machine m(machine_options("cga-planes", 4));
+    m.port_out(0x3DD, 0x01);
+    m.port_out(0x3DE, 0x02);
+    m.port_out(0x3D8, 0x1A); // graphics and 640x200 from 320x200
+    EXPECT_TRUE(m.cga()->plane_mode_active());
+    EXPECT_EQ(m.cga()->plane_write_mask, 0x0F);
+    EXPECT_EQ(m.cga()->plane_read_select, 0);
+
+    // Staying in the combination keeps them.
+    m.port_out(0x3DD, 0x04);
+    m.port_out(0x3D8, 0x1E);
+    EXPECT_EQ(m.cga()->plane_write_mask, 0x04);
+}
+
+TEST(PlaneHardware, APlainCgaHasNoPlanes) {
+    sim::Machine m(machine_options("cga", 6));
+    EXPECT_FALSE(m.cga()->has_planes);
+    EXPECT_FALSE(m.cga()->plane_mode_active());
+    m.port_out(0x3DD, 0x01);
+    m.write_memory(0xB8000, 0xFF);
+    EXPECT_EQ(m.read_memory(0xB8000), 0xFF);
+    EXPECT_EQ(m.cga()->plane_write_mask, 0x0F);
+}
+
+} // namespace
