@@ -59,8 +59,9 @@ class Scenario:
         self.final_mode = final_mode
         self.final_text = final_text
         self.compare = compare
-        # The program ended before it set a mode: text memory still holds the
-        # DOS session, which the host build has no counterpart of.
+        # DOS_SESSION_TEXT: the program never set a mode that took, so text
+        # memory still holds the DOS session's screen, which the host build
+        # has no counterpart of; its video memory is not compared.
         self.display_untouched = display_untouched
 
 
@@ -95,19 +96,22 @@ def add(scenario):
 
 # The UI screen each machine gets, with and without switches: the mode at the
 # first key wait, then ESC ends the program with the start mode back.
-for machine, words, ui_mode in [
-    ("cga", [], 0x05),
-    ("ega", [], 0x05),
-    ("vgaonly", [], 0x13),
-    ("hercules", [], 0x07),
-    ("vgaonly", ["/cga"], 0x05),
-    ("cga", ["/CGA0"], 0x05),
-    ("ega", ["/Cga2"], 0x05),
-    ("hercules", ["/MDA"], 0x07),
+for machine, words, ui_mode, untouched in [
+    ("cga", [], 0x05, False),
+    ("ega", [], 0x05, False),
+    ("vgaonly", [], 0x13, False),
+    ("hercules", [], 0x07, False),
+    ("vgaonly", ["/cga"], 0x05, False),
+    ("cga", ["/CGA0"], 0x05, False),
+    ("ega", ["/Cga2"], 0x05, False),
+    ("hercules", ["/MDA"], 0x07, False),
+    # No MDA: the mode 7 set is refused, mode 3 and the DOS screen stay.
+    ("cga", ["/mda"], 0x03, True),
 ]:
     suffix = "".join("_" + w.strip("/").lower() for w in words)
     add(Scenario(f"tavir_ui_{machine}{suffix}", "TAVIR.EXE", machine, words, "Esc",
-                 expected_modes=[ui_mode], final_mode=START_MODE[machine], compare=True))
+                 expected_modes=[ui_mode], final_mode=START_MODE[machine], compare=True,
+                 display_untouched=untouched))
 
 for machine in ("cga", "ega", "vgaonly", "hercules"):
     keys, modes = tour(UI_MODE[machine])
@@ -232,6 +236,7 @@ def run_host(scenario, host_dir, folder):
 # - HERCULES_LEAVES_0466H: on hercules DOSBox's mode set never writes 0466h
 #   (it stays 00h from boot, and then holds whatever the program flipped in
 #   it); a real BIOS, and the host, store 30h with mode 7.
+# - DOS_SESSION_TEXT: see Scenario.display_untouched.
 # - VGA_UNDECODED_WINDOW_READS_00H: the video window that the VGA's current
 #   memory map does not decode (B800h in mode 13h, A000h in modes 0-6) reads
 #   00h in DOSBox; on a real VGA, as on the host, nothing answers and the bus
@@ -266,7 +271,7 @@ def compare_dump(machine, dos, host, untouched_display=False):
             continue  # HERCULES_LEAVES_0466H
         if dos.bda[offset] != host[key]:
             problems.append(f"{offset + 0x400:04X}h: DOSBox {dos.bda[offset]:02X}h, host {host[key]:02X}h")
-    if not untouched_display:
+    if not untouched_display:  # else DOS_SESSION_TEXT
         for name, hex_text in host["memory"].items():
             host_bytes = bytes.fromhex(hex_text)
             dos_bytes = dos.memory(WINDOWS[name])[:len(host_bytes)]
@@ -284,7 +289,8 @@ def compare_runs(scenario, result, host_steps, host_final):
         if host_steps[k] is None:
             problems.append(f"step {k} ({words[k]}): the host took no dump")
             continue
-        for p in compare_dump(scenario.machine, result.steps[index], host_steps[k]):
+        dos = result.steps[index]
+        for p in compare_dump(scenario.machine, dos, host_steps[k], scenario.display_untouched):
             problems.append(f"step {k} (before {words[k]}): {p}")
     if host_final is None:
         problems.append("end: the host took no dump")
@@ -368,7 +374,7 @@ def run_case(options):
         if problems:
             raise Failure(f"{len(problems)} differences between DOSBox and the host "
                           f"({HOST_MACHINE[scenario.machine]}):\n  " + "\n  ".join(problems[:40]))
-        summary += f"; {compared} dumps agree with the host ({HOST_MACHINE[scenario.machine]})"
+        summary += f"; {compared} dump{'s' if compared != 1 else ''} agree with the host ({HOST_MACHINE[scenario.machine]})"
     print(summary)
     return 0
 
