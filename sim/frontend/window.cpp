@@ -128,6 +128,14 @@ constexpr int kGap = 8;             // black gap between two monitors, in window
 constexpr int kInitialHeight = 540; // each monitor 720x540 at first
 constexpr uint32_t kFrameMs = 1000 / 60;
 
+// Stops SDL's video, and SDL itself when nothing else of it runs, so that
+// its helpers (the D-Bus connection) are given back too.
+void stop_video() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
+}
+
 struct Window {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
@@ -152,7 +160,7 @@ struct Window {
         renderer = nullptr;
         window = nullptr;
         if (video_started)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            stop_video();
         video_started = false;
     }
 
