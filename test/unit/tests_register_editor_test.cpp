@@ -173,9 +173,10 @@ TEST(LargeGlyph, IsFourCellsOfRightHalfBlocksOnEightCellRows) {
                 << "row " << r << " cell " << c;
         }
     }
-    // Nothing left of or below the glyph.
-    EXPECT_EQ(m->byte_at(cga_segment, 160 * 8 + 14), 0);
-    EXPECT_EQ(m->byte_at(cga_segment, 160 * 16 + 16), 0);
+    // Nothing left of, right of or below the glyph: still the mode set's blanks.
+    EXPECT_EQ(m->byte_at(cga_segment, 160 * 8 + 14), 0x20);
+    EXPECT_EQ(m->byte_at(cga_segment, 160 * 8 + 24), 0x20);
+    EXPECT_EQ(m->byte_at(cga_segment, 160 * 16 + 16), 0x20);
 }
 
 TEST(LargeString, WrapsAfterTwentyGlyphs) {
@@ -212,8 +213,9 @@ TEST(Status160x100, ShowsTwoLinesOfLargeTypeWithLeadingZeros) {
     expect_large_line(*m, 0, "Control reg=09");
     expect_large_line(*m, 1, "Colour reg= 3f");
     // Cells 56 onward of the status rows stay as the mode set left them.
-    EXPECT_EQ(m->byte_at(cga_segment, 2 * 56), 0);
-    EXPECT_EQ(m->byte_at(cga_segment, 160 * 15 + 2 * 56), 0);
+    EXPECT_EQ(m->byte_at(cga_segment, 2 * 56), 0x20);
+    EXPECT_EQ(m->byte_at(cga_segment, 160 * 15 + 2 * 56), 0x20);
+    EXPECT_EQ(m->byte_at(cga_segment, 160 * 16), 0x20);
 }
 
 // A status writer that counts its calls and draws the text status.
