@@ -221,8 +221,9 @@ TEST(TestcardContent, GridLinesKeepTheirThickness) {
 }
 
 TEST(TestcardContent, CircleIsRoundOnTheMonitor) {
-    // The rim's inner edge, found leftwards through the black centre area and
-    // downwards through the bottom band, in solid light pixels only.
+    // The rim's inner edge, found leftwards through the black centre area
+    // (pure black, so the first light pixel is the rim) and downwards through
+    // the bottom band (maybe dithered, so only a solid light run counts).
     for (const Form &form : forms()) {
         SCOPED_TRACE(form.name);
         auto solid_light = [&](int x, int y) {
@@ -232,7 +233,7 @@ TEST(TestcardContent, CircleIsRoundOnTheMonitor) {
         const int cx = form.width / 2, cy = form.height / 2;
         const int row = cy + form.height / 64 + 1;
         int left = cx - form.width / 8;
-        while (left > 0 && !solid_light(left, row))
+        while (left > 0 && form.pixel(left, row) != form.light)
             --left;
         int bottom = cy + form.height / 3;
         while (bottom < form.height && !solid_light(cx, bottom))

@@ -18,10 +18,10 @@ constexpr double cell_target = 192.0 / 14.0;
 constexpr double cap_end = -0.68;
 constexpr double upper_bar_end = -0.56;
 constexpr double steps_end = -0.39;
-constexpr double strip_begin = -0.18;
-constexpr double bars_end = -0.12;
+constexpr double strip_begin = -0.19;
+constexpr double bars_end = -0.135;
 constexpr double dash_row_height = 0.055;
-constexpr double centre_end = 0.12;
+constexpr double centre_end = 0.135;
 constexpr double gratings_end = 0.52;
 constexpr double lower_bar_end = 0.64;
 
@@ -49,15 +49,15 @@ constexpr Paint chips[chip_count] = {Paint::ChipRed,     Paint::ChipLightRed,  P
                                      Paint::ChipMagenta, Paint::ChipLightBlue, Paint::ChipBlue};
 
 // The centre: dash rows above and below a black area, with the pair of bars.
-constexpr double dash_clear_half_width = 0.12;
+constexpr double dash_clear_half_width = 0.15;
 constexpr double dash_length = 0.05;
-constexpr double centre_bar_inner = 0.03;
-constexpr double centre_bar_outer = 0.065;
+constexpr double centre_bar_inner = 0.035;
+constexpr double centre_bar_outer = 0.075;
 
 // Grating blocks side by side on grey.
 constexpr double gratings_half_width = 0.78;
 constexpr double grating_gap = 0.04;
-constexpr double grating_top = 0.16;
+constexpr double grating_top = 0.17;
 constexpr double grating_bottom = 0.48;
 
 constexpr double band_dark_half_width = 0.17;
@@ -103,7 +103,7 @@ Card::Card(const Raster &raster, const CardOptions &options) : raster_(raster), 
         const double from = -gratings_half_width + k * (share + grating_gap);
         Span span = column_span(from, from + share);
         const int room = span.end - span.begin;
-        const int width = (room - half) / (2 * half) * (2 * half) + half;
+        const int width = std::max(0, room - half) / (2 * half) * (2 * half) + half;
         span.begin += (room - width) / 2;
         span.end = span.begin + width;
         gratings_.push_back(span);
@@ -268,11 +268,12 @@ Paint Card::centre_band(int x, int y) const {
         return dark ? Paint::Black : Paint::White;
     }
 
-    const int mid_x = raster_.width / 2;
-    const int mid_y = raster_.height / 2;
-    if (horizontal_line(mid_y).holds(y) || vertical_line(mid_x).holds(x))
-        return Paint::White;
-    return Paint::Black;
+    // The cross keeps an even width so that it sits on the centre symmetrically.
+    const int half_width = (line_width_ + 1) / 2;
+    const int half_height = (line_height_ + 1) / 2;
+    const Span across{raster_.height / 2 - half_height, raster_.height / 2 + half_height};
+    const Span down{raster_.width / 2 - half_width, raster_.width / 2 + half_width};
+    return across.holds(y) || down.holds(x) ? Paint::White : Paint::Black;
 }
 
 Paint Card::grating(int x) const {

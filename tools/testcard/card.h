@@ -59,15 +59,14 @@ class Card {
     // u and v run from 0 to 1 across the card, left to right and top to bottom.
     Paint colour_at(double u, double v) const;
 
-    // The same for the pixel (x, y) of the raster.
-    Paint pixel(int x, int y) const;
-
   private:
     struct Span {
         int begin; // first pixel
         int end;   // one past the last pixel
         bool holds(int p) const { return p >= begin && p < end; }
     };
+
+    Paint pixel(int x, int y) const; // the card at pixel (x, y) of the raster
 
     Span column_span(double from, double to) const; // circle radii from the centre
     Span vertical_line(int edge) const;

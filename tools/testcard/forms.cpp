@@ -1,5 +1,8 @@
 #include "forms.h"
 
+#include <initializer_list>
+#include <stdexcept>
+
 namespace testcard {
 
 namespace {
@@ -33,155 +36,112 @@ const std::vector<Rgb> rgbi_palette = {
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
 
-// Mode 4 as the BIOS leaves it (colour select 30h): value 0 the black
-// background, 1 to 3 palette 1 with intensity.
-Ink ink_320(Paint paint) {
-    enum : std::uint8_t { bg = 0, cy = 1, mg = 2, wh = 3 };
-    switch (paint) {
-    case Paint::Black:
-        return solid(bg);
-    case Paint::White:
-        return solid(wh);
-    case Paint::Field:
-        return blend(bg, wh, 32);
-    case Paint::StepDark:
-        return blend(bg, wh, 16);
-    case Paint::StepLight:
-        return blend(bg, wh, 48);
-    case Paint::BarYellow:
-        return blend(cy, wh, 32);
-    case Paint::BarCyan:
-        return solid(cy);
-    case Paint::BarGreen:
-        return blend(cy, mg, 32);
-    case Paint::BarMagenta:
-        return solid(mg);
-    case Paint::BarBrown:
-        return blend(mg, bg, 32);
-    case Paint::ChipRed:
-        return solid(mg);
-    case Paint::ChipLightRed:
-        return blend(mg, wh, 32);
-    case Paint::ChipGreen:
-        return blend(cy, bg, 32);
-    case Paint::ChipMagenta:
-        return solid(mg);
-    case Paint::ChipLightBlue:
-        return blend(cy, wh, 32);
-    case Paint::ChipBlue:
-        return solid(cy);
-    case Paint::StripeUpper:
-        return solid(cy);
-    case Paint::StripeLower:
-        return solid(mg);
-    case Paint::BandLight:
-        return blend(cy, wh, 32);
-    case Paint::BandDark:
-        return solid(mg);
+struct InkFor {
+    Paint paint;
+    Ink ink;
+};
+
+// Every paint must be given exactly once: a forgotten one is a fault of the
+// table, not something to fill in silently.
+std::array<Ink, paint_count> inks(std::initializer_list<InkFor> list) {
+    std::array<Ink, paint_count> table{};
+    std::array<bool, paint_count> given{};
+    for (const InkFor &entry : list) {
+        const auto k = static_cast<std::size_t>(entry.paint);
+        if (given[k])
+            throw std::logic_error("ink table gives a paint twice");
+        given[k] = true;
+        table[k] = entry.ink;
     }
-    return solid(bg);
+    for (bool g : given)
+        if (!g)
+            throw std::logic_error("ink table misses a paint");
+    return table;
+}
+
+// Mode 4 as the BIOS leaves it (colour select 30h): value 0 the black
+// background, 1 to 3 palette 1 with intensity: cyan, magenta, white.
+std::array<Ink, paint_count> inks_320() {
+    enum : std::uint8_t { bg = 0, cy = 1, mg = 2, wh = 3 };
+    return inks({
+        {Paint::Black, solid(bg)},
+        {Paint::White, solid(wh)},
+        {Paint::Field, blend(bg, wh, 32)},
+        {Paint::StepDark, blend(bg, wh, 16)},
+        {Paint::StepLight, blend(bg, wh, 48)},
+        // From pale cyan through cyan, cyan with magenta and magenta to dark magenta.
+        {Paint::BarYellow, blend(cy, wh, 32)},
+        {Paint::BarCyan, solid(cy)},
+        {Paint::BarGreen, blend(cy, mg, 32)},
+        {Paint::BarMagenta, solid(mg)},
+        {Paint::BarBrown, blend(mg, bg, 32)},
+        // The palette strip is not drawn in this form.
+        {Paint::ChipRed, solid(mg)},
+        {Paint::ChipLightRed, solid(mg)},
+        {Paint::ChipGreen, solid(cy)},
+        {Paint::ChipMagenta, solid(mg)},
+        {Paint::ChipLightBlue, solid(cy)},
+        {Paint::ChipBlue, solid(cy)},
+        {Paint::StripeUpper, solid(cy)},
+        {Paint::StripeLower, solid(mg)},
+        {Paint::BandLight, blend(cy, wh, 32)},
+        {Paint::BandDark, solid(mg)},
+    });
 }
 
 // Mode 6: colours become grey levels, brightest bar first as on the classic card.
-Ink ink_640(Paint paint) {
-    switch (paint) {
-    case Paint::Black:
-        return solid(0);
-    case Paint::White:
-        return solid(1);
-    case Paint::Field:
-        return blend(0, 1, 32);
-    case Paint::StepDark:
-        return blend(0, 1, 16);
-    case Paint::StepLight:
-        return blend(0, 1, 48);
-    case Paint::BarYellow:
-        return blend(0, 1, 56);
-    case Paint::BarCyan:
-        return blend(0, 1, 46);
-    case Paint::BarGreen:
-        return blend(0, 1, 36);
-    case Paint::BarMagenta:
-        return blend(0, 1, 24);
-    case Paint::BarBrown:
-        return blend(0, 1, 14);
-    case Paint::ChipRed:
-        return blend(0, 1, 20);
-    case Paint::ChipLightRed:
-        return blend(0, 1, 40);
-    case Paint::ChipGreen:
-        return blend(0, 1, 28);
-    case Paint::ChipMagenta:
-        return blend(0, 1, 24);
-    case Paint::ChipLightBlue:
-        return blend(0, 1, 40);
-    case Paint::ChipBlue:
-        return blend(0, 1, 8);
-    case Paint::StripeUpper:
-        return blend(0, 1, 52);
-    case Paint::StripeLower:
-        return blend(0, 1, 12);
-    case Paint::BandLight:
-        return blend(0, 1, 56);
-    case Paint::BandDark:
-        return blend(0, 1, 8);
-    }
-    return solid(0);
+std::array<Ink, paint_count> inks_640() {
+    auto grey = [](int level) { return blend(0, 1, level); };
+    return inks({
+        {Paint::Black, solid(0)},
+        {Paint::White, solid(1)},
+        {Paint::Field, grey(32)},
+        {Paint::StepDark, grey(16)},
+        {Paint::StepLight, grey(48)},
+        {Paint::BarYellow, grey(56)},
+        {Paint::BarCyan, grey(48)},
+        {Paint::BarGreen, grey(40)},
+        {Paint::BarMagenta, grey(24)},
+        {Paint::BarBrown, grey(16)},
+        // The palette strip is not drawn in this form.
+        {Paint::ChipRed, grey(24)},
+        {Paint::ChipLightRed, grey(40)},
+        {Paint::ChipGreen, grey(24)},
+        {Paint::ChipMagenta, grey(24)},
+        {Paint::ChipLightBlue, grey(40)},
+        {Paint::ChipBlue, grey(8)},
+        {Paint::StripeUpper, grey(52)},
+        {Paint::StripeLower, grey(12)},
+        {Paint::BandLight, grey(56)},
+        {Paint::BandDark, grey(8)},
+    });
 }
 
-// The 16-colour forms share their colours; only the dark grey differs, as the
+// The 16-colour forms share their colours but for the dark grey steps: the
 // plane picture leaves colour 8 out and mixes black with light grey instead.
-Ink ink_rgbi(Paint paint, Ink step_dark) {
-    switch (paint) {
-    case Paint::Black:
-        return solid(black);
-    case Paint::White:
-        return solid(white);
-    case Paint::Field:
-        return solid(light_grey);
-    case Paint::StepDark:
-        return step_dark;
-    case Paint::StepLight:
-        return solid(light_grey);
-    case Paint::BarYellow:
-        return solid(yellow);
-    case Paint::BarCyan:
-        return solid(light_cyan);
-    case Paint::BarGreen:
-        return solid(light_green);
-    case Paint::BarMagenta:
-        return solid(light_magenta);
-    case Paint::BarBrown:
-        return solid(brown);
-    case Paint::ChipRed:
-        return solid(red);
-    case Paint::ChipLightRed:
-        return solid(light_red);
-    case Paint::ChipGreen:
-        return solid(green);
-    case Paint::ChipMagenta:
-        return solid(magenta);
-    case Paint::ChipLightBlue:
-        return solid(light_blue);
-    case Paint::ChipBlue:
-        return solid(blue);
-    case Paint::StripeUpper:
-        return solid(cyan);
-    case Paint::StripeLower:
-        return solid(brown);
-    case Paint::BandLight:
-        return solid(yellow);
-    case Paint::BandDark:
-        return solid(brown);
-    }
-    return solid(black);
-}
-
-Ink ink_160(Paint paint) {
-    return ink_rgbi(paint, solid(dark_grey));
-}
-Ink ink_planes(Paint paint) {
-    return ink_rgbi(paint, blend(black, light_grey, 32));
+std::array<Ink, paint_count> inks_rgbi(Ink step_dark) {
+    return inks({
+        {Paint::Black, solid(black)},
+        {Paint::White, solid(white)},
+        {Paint::Field, solid(light_grey)},
+        {Paint::StepDark, step_dark},
+        {Paint::StepLight, solid(light_grey)},
+        {Paint::BarYellow, solid(yellow)},
+        {Paint::BarCyan, solid(light_cyan)},
+        {Paint::BarGreen, solid(light_green)},
+        {Paint::BarMagenta, solid(light_magenta)},
+        {Paint::BarBrown, solid(brown)},
+        {Paint::ChipRed, solid(red)},
+        {Paint::ChipLightRed, solid(light_red)},
+        {Paint::ChipGreen, solid(green)},
+        {Paint::ChipMagenta, solid(magenta)},
+        {Paint::ChipLightBlue, solid(light_blue)},
+        {Paint::ChipBlue, solid(blue)},
+        {Paint::StripeUpper, solid(cyan)},
+        {Paint::StripeLower, solid(brown)},
+        {Paint::BandLight, solid(yellow)},
+        {Paint::BandDark, solid(brown)},
+    });
 }
 
 } // namespace
@@ -191,7 +151,7 @@ const Form &form_320x200() {
         "320x200",
         {320, 192, screen_width_lines / 320, 1.0},
         {false, {4, 3, 2, 1}, "TAVIR"},
-        ink_320,
+        inks_320(),
         {{0x00, 0x00, 0x00}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}},
         320,
         200,
@@ -203,7 +163,7 @@ const Form &form_640x200() {
     static const Form form{"640x200",
                            {640, 192, screen_width_lines / 640, 1.0},
                            {false, {4, 3, 2, 1}, "TAVIR"},
-                           ink_640,
+                           inks_640(),
                            {{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}},
                            640,
                            200,
@@ -215,7 +175,7 @@ const Form &form_160x100() {
     static const Form form{"160x100",
                            {160, 84, screen_width_lines / 160, 2.0},
                            {true, {3, 2, 1}, ""},
-                           ink_160,
+                           inks_rgbi(solid(dark_grey)),
                            rgbi_palette,
                            160,
                            100,
@@ -227,7 +187,7 @@ const Form &form_planes() {
     static const Form form{"640x200x16",
                            {640, 192, screen_width_lines / 640, 1.0},
                            {true, {4, 3, 2, 1}, "TAVIR"},
-                           ink_planes,
+                           inks_rgbi(blend(black, light_grey, 32)),
                            rgbi_palette,
                            640,
                            200,
@@ -240,10 +200,12 @@ Picture render(const Form &form) {
     Picture picture{form.raster.width, form.raster.height, {}};
     picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(dither(
-                form.ink(card.colour_at((x + 0.5) / picture.width, (y + 0.5) / picture.height)), x,
-                y));
+        for (int x = 0; x < picture.width; ++x) {
+            const double u = (x + 0.5) / picture.width;
+            const double v = (y + 0.5) / picture.height;
+            const Ink &ink = form.inks[static_cast<std::size_t>(card.colour_at(u, v))];
+            picture.pixels.push_back(dither(ink, x, y));
+        }
     return picture;
 }
 

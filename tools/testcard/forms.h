@@ -5,6 +5,7 @@
 #include "card.h"
 #include "dither.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,9 +20,9 @@ struct Form {
     std::string name; // names the preview file
     Raster raster;
     CardOptions options;
-    Ink (*ink)(Paint);
-    std::vector<Rgb> palette; // colour index to what the monitor shows
-    int screen_width;         // the whole screen of the mode, for previews
+    std::array<Ink, paint_count> inks; // indexed by Paint
+    std::vector<Rgb> palette;          // colour index to what the monitor shows
+    int screen_width;                  // the whole screen of the mode, for previews
     int screen_height;
     int picture_top; // the picture starts below the status band
 };
