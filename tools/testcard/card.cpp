@@ -10,8 +10,8 @@ namespace testcard {
 namespace {
 
 // Sizes on the monitor, in scan lines of a 200-line screen.
-constexpr double line_thickness = 2.0; // grid lines and the circle's rim
-constexpr double cell_target = 192.0 / 14.0;
+constexpr double line_thickness = 2.0;       // grid lines and the circle's rim
+constexpr double cell_target = 192.0 / 14.0; // 14 rows on the 192-line picture
 
 // Bands inside the circle, top to bottom, as fractions of its radius (y grows
 // downwards, 0 is the centre). Each band ends where the next begins.
@@ -128,6 +128,14 @@ Paint Card::pixel(int x, int y) const {
     return background(x, y);
 }
 
+double Card::radii_across(int x) const {
+    return (x + 0.5 - raster_.width / 2.0) * raster_.pixel_width / radius_;
+}
+
+double Card::radii_down(int y) const {
+    return (y + 0.5 - raster_.height / 2.0) * raster_.pixel_height / radius_;
+}
+
 Card::Span Card::column_span(double from, double to) const {
     auto column = [&](double r) {
         return static_cast<int>(
@@ -186,10 +194,8 @@ Paint Card::background(int x, int y) const {
 }
 
 Paint Card::inside_circle(int x, int y) const {
-    // Position of the pixel's centre in radii, for the bands whose edges may
-    // fall anywhere: sampling at pixel centres snaps them to pixel boundaries.
-    const double rx = (x + 0.5 - raster_.width / 2.0) * raster_.pixel_width / radius_;
-    const double ry = (y + 0.5 - raster_.height / 2.0) * raster_.pixel_height / radius_;
+    const double rx = radii_across(x);
+    const double ry = radii_down(y);
 
     if (ry < cap_end) {
         const bool in_box = std::abs(rx) < box_half_width && ry >= box_top && ry < box_bottom;
@@ -250,8 +256,8 @@ Paint Card::name_box(int x, int y) const {
 }
 
 Paint Card::centre_band(int x, int y) const {
-    const double rx = (x + 0.5 - raster_.width / 2.0) * raster_.pixel_width / radius_;
-    const double ry = (y + 0.5 - raster_.height / 2.0) * raster_.pixel_height / radius_;
+    const double rx = radii_across(x);
+    const double ry = radii_down(y);
     const double ax = std::abs(rx);
 
     if (ax >= centre_bar_inner && ax < centre_bar_outer)

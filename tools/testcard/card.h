@@ -68,6 +68,11 @@ class Card {
 
     Paint pixel(int x, int y) const; // the card at pixel (x, y) of the raster
 
+    // Offsets of a pixel's centre from the card's centre, in circle radii.
+    // Bands compare these, so their edges snap to the nearest pixel boundary.
+    double radii_across(int x) const;
+    double radii_down(int y) const;
+
     Span column_span(double from, double to) const; // circle radii from the centre
     Span vertical_line(int edge) const;
     Span horizontal_line(int edge) const;
