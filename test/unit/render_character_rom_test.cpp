@@ -1,5 +1,7 @@
 // The character generators: the glyphs whose shapes the hardware's users
 // rely on, and the line-drawing set joining across cell edges on both ROMs.
+#include <bit>
+
 #include <gtest/gtest.h>
 
 #include "render_fixtures.h"
