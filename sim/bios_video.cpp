@@ -1,13 +1,15 @@
 // INT 10h, the BIOS video services, for the CGA, the MDA, and an EGA or VGA
-// BIOS's CGA-compatible modes and mode 13h.
+// BIOS's CGA-compatible modes, mode 7 on the VGA and mode 13h.
 //
-// Which adapter a call reaches: a mode set of mode 7 reaches the MDA and of
-// modes 0-6 the colour adapter; a mode the machine lacks is refused and
-// changes nothing (logged as unknown). On a machine with both a CGA and an
-// MDA the BIOS data area describes the last mode set, and the equipment
-// word's video bits are set to match it, as a program switching displays
-// does before its mode set. The other calls reach the adapter of the
-// current mode (0049h).
+// Which adapter a mode set reaches: mode 7 the MDA (or a VGA, which has a
+// monochrome text mode of its own), modes 0-6 the colour adapter. On a
+// machine whose only display is an MDA the BIOS finds a monochrome display in
+// the equipment word and sets mode 7 for any of modes 0-6, as the IBM BIOS
+// does. Any other mode the machine lacks is refused and changes nothing
+// (logged as unknown). On a machine with both a CGA and an MDA the BIOS data
+// area describes the last mode set, and the equipment word's video bits are
+// set to match it, as a program switching displays does before its mode set.
+// The other calls reach the adapter of the current mode (0449h).
 //
 // Bit 7 of the mode number (keep video memory) is honoured on every machine,
 // as EGA and later BIOSes do; 0449h keeps the mode without it.
@@ -63,16 +65,19 @@ constexpr uint16_t kMdaCursor = 0x0B0C;
 
 enum class Display { None, Cga, Mda, EgaVga };
 
+bool has_vga(const Pc &pc) {
+    return pc.ega_vga && pc.ega_vga->state().is_vga;
+}
+
 Display display_for_mode(const Pc &pc, int mode) {
     if (mode == 7)
-        return pc.mda ? Display::Mda : Display::None;
-    if (mode <= 6) {
-        if (pc.cga)
-            return Display::Cga;
-        if (pc.ega_vga)
-            return Display::EgaVga;
-    }
-    if (mode == 0x13 && pc.ega_vga && pc.ega_vga->state().is_vga)
+        return pc.mda ? Display::Mda : has_vga(pc) ? Display::EgaVga : Display::None;
+    if (mode <= 6)
+        return pc.cga       ? Display::Cga
+               : pc.ega_vga ? Display::EgaVga
+               : pc.mda     ? Display::Mda
+                            : Display::None;
+    if (mode == 0x13 && has_vga(pc))
         return Display::EgaVga;
     return Display::None;
 }
@@ -150,12 +155,23 @@ void set_ega_vga_mode(Pc &pc, int mode, bool clear) {
     EgaVgaState &state = pc.ega_vga->state();
     state.mode = uint8_t(mode);
     state.blink_enabled = true;
+    uint16_t cursor = kCgaCursor;
     if (mode == 0x13) {
         // A VGA BIOS leaves 0465h/0466h alone in mode 13h.
         if (clear)
             fill(pc, 0xA0000, 0x10000, 0);
         store_mode(pc, mode, 40, 0xFA00, kCgaCrtcPort);
         pc.set_bda_byte(kCharHeight, 8);
+    } else if (mode == 7) {
+        // The VGA's monochrome text: memory at B000h, CRT controller and
+        // status at 3B4h/3BAh, 9x16 characters.
+        if (clear)
+            fill(pc, 0xB0000, 0x8000, kBlankText);
+        store_mode(pc, mode, kMdaMode.columns, kMdaMode.page_size, kMdaCrtcPort);
+        pc.set_bda_byte(kModeControlCopy, kMdaMode.mode_control);
+        pc.set_bda_byte(kColourSelectCopy, kMdaMode.colour_select);
+        pc.set_bda_byte(kCharHeight, 16);
+        cursor = kMdaCursor;
     } else {
         const ModeEntry &entry = kCgaModes[mode];
         state.palette_select = entry.colour_select;
@@ -167,7 +183,7 @@ void set_ega_vga_mode(Pc &pc, int mode, bool clear) {
         bool vga_text = state.is_vga && !entry.graphics;
         pc.set_bda_byte(kCharHeight, vga_text ? 16 : 8);
     }
-    pc.set_bda_word(kCursorShape, kCgaCursor);
+    pc.set_bda_word(kCursorShape, cursor);
     pc.set_bda_byte(kRowsLess1, 24);
 }
 
@@ -177,6 +193,8 @@ bool set_mode(Pc &pc, uint8_t al) {
     Display d = display_for_mode(pc, mode);
     if (d == Display::None)
         return false;
+    if (d == Display::Mda)
+        mode = 7;
     if (pc.cga && pc.mda)
         select_equipment_display(pc, d == Display::Mda);
     if (d == Display::EgaVga)
@@ -282,7 +300,7 @@ void bios_power_on_video(Pc &pc, int start_mode) {
     uint16_t equipment = 0x4201 | (mono_start ? 0x30 : 0x20);
     pc.set_bda_word(kEquipment, equipment);
     pc.set_bda_word(0x13, 640); // KB of conventional memory
-    if (mode < 0 || mode > 0x7F || !set_mode(pc, uint8_t(mode)))
+    if (mode < 0 || mode > 0x7F || !set_mode(pc, uint8_t(mode)) || pc.bda_byte(kMode) != mode)
         throw std::invalid_argument("the " + pc.options.preset + " machine has no video mode " +
                                     std::to_string(mode));
 }

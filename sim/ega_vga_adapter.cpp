@@ -1,9 +1,11 @@
-// Only the input status register (3DAh) is modelled among the many ports;
-// the adapter has no 3D8h/3D9h registers, so writes there reach nothing.
+// Only the input status register is modelled among the many ports: 3DAh,
+// or 3BAh in the VGA's monochrome mode 7. The adapter has no 3D8h/3D9h
+// registers, so writes there reach nothing.
 //
-// Memory: in modes 0-6 the adapter decodes 32 KB at B8000h, in mode 13h the
-// 64 KB at A0000h, as its memory map select does in those modes. The state's
-// memory vector is indexed by linear address minus A0000h.
+// Memory: in modes 0-6 the adapter decodes 32 KB at B8000h, in mode 7 the
+// 32 KB at B0000h, in mode 13h the 64 KB at A0000h, as its memory map select
+// does in those modes. The state's memory vector is indexed by linear address
+// minus A0000h.
 #include "sim/ega_vga_adapter.h"
 
 namespace sim {
@@ -12,6 +14,7 @@ namespace {
 
 constexpr uint32_t kMemoryBase = 0xA0000;
 constexpr uint16_t kStatus = 0x3DA;
+constexpr uint16_t kMonoStatus = 0x3BA;
 
 // EGA with a colour monitor: 200-line modes at the CGA's 15.7 kHz, 60 Hz.
 // VGA: every mode here is double-scanned to 400 lines at 31.5 kHz, 70 Hz.
@@ -44,7 +47,7 @@ EgaVgaAdapter::EgaVgaAdapter(bool is_vga) {
 }
 
 uint32_t EgaVgaAdapter::window_start() const {
-    return state_.mode == 0x13 ? 0xA0000 : 0xB8000;
+    return state_.mode == 0x13 ? 0xA0000 : state_.mode == 7 ? 0xB0000 : 0xB8000;
 }
 uint32_t EgaVgaAdapter::window_size() const {
     return state_.mode == 0x13 ? 0x10000 : 0x8000;
@@ -52,7 +55,7 @@ uint32_t EgaVgaAdapter::window_size() const {
 
 // Bit 0: display enable inactive; bit 3: vertical retrace.
 bool EgaVgaAdapter::port_in(uint16_t port, uint8_t &value) {
-    if (port != kStatus)
+    if (port != (state_.mode == 7 ? kMonoStatus : kStatus))
         return false;
     RasterTiming t = timing();
     BeamPosition beam = this->beam();

@@ -102,7 +102,7 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
             EXPECT_EQ(ev->palette_select, c.colour_select);
         }
         EXPECT_TRUE(port_writes(m).empty()) << "the adapter has no CGA registers to write";
-        start = c.mode == 0x13 ? 0xA0000 : 0xB8000;
+        start = c.mode == 0x13 ? 0xA0000 : c.mode == 7 ? 0xB0000 : 0xB8000;
         length = c.mode == 0x13 ? 64000 : 0x8000;
         break;
     }
@@ -130,7 +130,36 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"ega", 3, Target::EgaVga, 0x29, 0x30, 80, 0x0607, 0x3D4, {}, false},
         ModeCase{"ega", 6, Target::EgaVga, 0x1E, 0x3F, 80, 0x0607, 0x3D4, {}, true},
         ModeCase{"vga", 4, Target::EgaVga, 0x2A, 0x30, 40, 0x0607, 0x3D4, {}, true},
+        ModeCase{"vga", 7, Target::EgaVga, 0x29, 0x30, 80, 0x0B0C, 0x3B4, {}, false},
         ModeCase{"vga", 0x13, Target::EgaVga, 0, 0, 40, 0x0607, 0x3D4, {}, true}));
+
+TEST(ModeSet, OnAMonochromeOnlyMachineModes0To6SetMode7) {
+    for (uint8_t mode : {0, 3, 4, 6}) {
+        sim::Machine m(machine_options("mda"));
+        m.write_memory(0xB0000, 'X');
+        m.port_out(0x3B8, 0x00);
+        m.clear_log();
+
+        set_mode(m, mode);
+
+        EXPECT_EQ(bda(m, 0x49), 7);
+        EXPECT_EQ(bda_word(m, 0x4A), 80);
+        EXPECT_EQ(bda_word(m, 0x63), 0x3B4);
+        EXPECT_EQ(m.mda()->mode_control, 0x29);
+        EXPECT_EQ(m.read_memory(0xB0000), 0x20);
+        EXPECT_TRUE(m.log().back().known);
+    }
+}
+
+TEST(ModeSet, TheVgaMonochromeModeMovesItsStatusPort) {
+    sim::Machine m(machine_options("vga"));
+    set_mode(m, 7);
+    EXPECT_EQ(m.port_in(0x3DA), 0xFF);
+    EXPECT_NE(m.port_in(0x3BA), 0xFF);
+    set_mode(m, 3);
+    EXPECT_NE(m.port_in(0x3DA), 0xFF);
+    EXPECT_EQ(m.port_in(0x3BA), 0xFF);
+}
 
 TEST(ModeSetOrder, VideoOffThenCrtcThenTheRegistersOnACga) {
     sim::Machine m(machine_options("cga"));
@@ -219,10 +248,10 @@ TEST_P(RefusedMode, ChangesNothingAndIsLoggedAsUnknown) {
 
 INSTANTIATE_TEST_SUITE_P(Presets, RefusedMode,
                          ::testing::Values(RefusedCase{"cga", 7}, RefusedCase{"cga-planes", 7},
-                                           RefusedCase{"mda", 3}, RefusedCase{"mda", 0},
+                                           RefusedCase{"mda", 0x13}, RefusedCase{"mda", 8},
                                            RefusedCase{"cga", 0x13}, RefusedCase{"ega", 0x13},
                                            RefusedCase{"cga+mda", 0x13}, RefusedCase{"ega", 7},
-                                           RefusedCase{"vga", 7}, RefusedCase{"cga", 8}));
+                                           RefusedCase{"vga", 8}, RefusedCase{"cga", 8}));
 
 TEST(TwoAdapters, EachModeReachesItsOwnAdapterAndTheOtherKeepsItsPicture) {
     sim::Machine m(machine_options("cga+mda", 7));
@@ -287,7 +316,7 @@ TEST(Boot, AnUnknownPresetIsRefusedWithTheListOfMachines) {
 
 TEST(Boot, AStartModeTheMachineLacksIsRefused) {
     EXPECT_THROW(sim::Machine(machine_options("cga", 7)), std::invalid_argument);
-    EXPECT_THROW(sim::Machine(machine_options("mda", 3)), std::invalid_argument);
+    EXPECT_THROW(sim::Machine(machine_options("mda", 0x13)), std::invalid_argument);
     EXPECT_THROW(sim::Machine(machine_options("ega", 0x13)), std::invalid_argument);
 }
 
