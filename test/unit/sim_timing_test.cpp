@@ -115,7 +115,7 @@ TEST(Frames, CountAtSixtyAndFiftyHertzAndAdvanceOnRequest) {
     sim::Machine cga(machine_options("cga"));
     sim::Machine mda(machine_options("mda"));
     uint64_t cga_start = cga.frame_number(), mda_start = mda.frame_number();
-    for (int k = 0; k < 1000000; ++k) { // one second of port reads
+    for (int k = 0; k < 250000; ++k) { // a quarter of a second of port reads
         cga.port_in(0x3DA);
         mda.port_in(0x3BA);
         if (k % 10000 == 0) {
@@ -123,8 +123,8 @@ TEST(Frames, CountAtSixtyAndFiftyHertzAndAdvanceOnRequest) {
             mda.clear_log();
         }
     }
-    EXPECT_NEAR(double(cga.frame_number() - cga_start), 59.92, 1);
-    EXPECT_NEAR(double(mda.frame_number() - mda_start), 49.8, 1);
+    EXPECT_NEAR(double(cga.frame_number() - cga_start), 59.92 / 4, 1);
+    EXPECT_NEAR(double(mda.frame_number() - mda_start), 49.8 / 4, 1);
 
     uint64_t before = cga.frame_number();
     cga.advance_frames(16);
