@@ -28,8 +28,13 @@ nlohmann::json crtc_json(const sim::CrtController &crtc) {
 }
 
 nlohmann::json registers_json(const sim::CpuRegisters &regs) {
-    return {{"ax", regs.ax}, {"bx", regs.bx}, {"cx", regs.cx}, {"dx", regs.dx},
-            {"si", regs.si}, {"di", regs.di}, {"carry", regs.carry ? 1 : 0}};
+    return {{"ax", regs.ax},
+            {"bx", regs.bx},
+            {"cx", regs.cx},
+            {"dx", regs.dx},
+            {"si", regs.si},
+            {"di", regs.di},
+            {"carry", regs.carry ? 1 : 0}};
 }
 
 } // namespace
@@ -70,7 +75,8 @@ std::string dump_json(sim::Machine &machine) {
         memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
     }
     if (const sim::EgaVgaState *ev = machine.ega_vga()) {
-        dump["ega_vga"] = {{"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->palette_select}};
+        dump["ega_vga"] = {
+            {"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->palette_select}};
         memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
         if (ev->is_vga)
             memory["A000"] = hex_bytes(machine, 0xA0000, 64000);
@@ -85,13 +91,18 @@ std::string log_json(const sim::Machine &machine) {
         nlohmann::json e;
         switch (event.kind) {
         case sim::LogEvent::Kind::Interrupt:
-            e = {{"kind", "int"}, {"number", event.number}, {"known", event.known},
-                 {"in", registers_json(event.in)}, {"out", registers_json(event.out)}};
+            e = {{"kind", "int"},
+                 {"number", event.number},
+                 {"known", event.known},
+                 {"in", registers_json(event.in)},
+                 {"out", registers_json(event.out)}};
             break;
         case sim::LogEvent::Kind::PortRead:
         case sim::LogEvent::Kind::PortWrite:
             e = {{"kind", event.kind == sim::LogEvent::Kind::PortRead ? "in" : "out"},
-                 {"port", event.port}, {"value", event.value}, {"if", event.interrupts_enabled}};
+                 {"port", event.port},
+                 {"value", event.value},
+                 {"if", event.interrupts_enabled}};
             break;
         case sim::LogEvent::Kind::StrayMemoryWrite:
             e = {{"kind", "stray"}, {"address", event.address}, {"value", event.value}};

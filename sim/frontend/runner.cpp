@@ -219,10 +219,12 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items) {
             machine.keyboard().push_bytes(item.bytes);
             break;
         case ScriptItem::Kind::Shot:
-            machine.keyboard().push_action([&machine, path = item.path] { write_shot(machine, path); });
+            machine.keyboard().push_action(
+                [&machine, path = item.path] { write_shot(machine, path); });
             break;
         case ScriptItem::Kind::Dump:
-            machine.keyboard().push_action([&machine, path = item.path] { write_dump(machine, path); });
+            machine.keyboard().push_action(
+                [&machine, path = item.path] { write_dump(machine, path); });
             break;
         }
     }

@@ -14,8 +14,8 @@ namespace {
 TEST(MonochartRun, DrawsBothScreensThenLeavesAnEmptyModeSevenScreen) {
     ScratchDir dir;
     auto result = run_process(MONOCHART_EXE, {"--keys",
-                                              "dump:" + dir.path("one.json") + " Space dump:" +
-                                                  dir.path("two.json") + " Space",
+                                              "dump:" + dir.path("one.json") +
+                                                  " Space dump:" + dir.path("two.json") + " Space",
                                               "--dump", dir.path("end.json")});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");

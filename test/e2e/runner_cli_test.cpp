@@ -41,10 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadInvocation{{"--machine", "pcjr"}, "cga, mda, cga+mda, ega, vga, cga-planes"},
         BadInvocation{{"--keys", "Down Sideways Enter"}, "Sideways"},
-        BadInvocation{{"--keys", "0xG1"}, "0xG1"},
-        BadInvocation{{"--keys", "Down*0"}, "Down*0"},
-        BadInvocation{{"--keys", "shot:"}, "shot:"},
-        BadInvocation{{"--start-mode", "300"}, "300"},
+        BadInvocation{{"--keys", "0xG1"}, "0xG1"}, BadInvocation{{"--keys", "Down*0"}, "Down*0"},
+        BadInvocation{{"--keys", "shot:"}, "shot:"}, BadInvocation{{"--start-mode", "300"}, "300"},
         BadInvocation{{"--colour"}, "--colour"},
         BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
@@ -70,9 +68,9 @@ TEST(RunnerCli, WordsAfterDoubleDashGoToTheProgramUntouched) {
 TEST(RunnerCli, ShotAndDumpItemsActWhenTheProgramNextWaits) {
     ScratchDir dir;
     auto result = run_process(TAVIR_EXE, {"--machine", "vga", "--keys",
-                                          "dump:" + dir.path("menu.json") + " Down Enter dump:" +
-                                              dir.path("mode0.json") + " shot:" +
-                                              dir.path("mode0.png") + " Esc Esc"});
+                                          "dump:" + dir.path("menu.json") +
+                                              " Down Enter dump:" + dir.path("mode0.json") +
+                                              " shot:" + dir.path("mode0.png") + " Esc Esc"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 0x13);
     EXPECT_EQ(e2e::read_json(dir.path("mode0.json"))["mode"], 0);

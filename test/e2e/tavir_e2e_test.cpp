@@ -57,8 +57,9 @@ class TavirUnrecognisedWord : public testing::TestWithParam<std::string> {};
 TEST_P(TavirUnrecognisedWord, IsPrintedLiterallyAndEndsWithOneBeforeTheDisplayIsTouched) {
     ScratchDir dir;
     const std::string &word = GetParam();
-    auto result = run_process(TAVIR_EXE, {"--machine", "cga", "--dump", dir.path("end.json"),
-                                          "--log", dir.path("log.json"), "--", "/MDA", word, "/CGA"});
+    auto result =
+        run_process(TAVIR_EXE, {"--machine", "cga", "--dump", dir.path("end.json"), "--log",
+                                dir.path("log.json"), "--", "/MDA", word, "/CGA"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Unrecognised option: " + word + "\n");
     auto dump = read_json(dir.path("end.json"));
@@ -96,19 +97,22 @@ TEST(TavirTour, HelpAndTheTextModesWithBitsFlippedThenExit) {
         int colour_select;
     };
     // BIOS values of modes 0-3 (2Ch 28h 2Dh 29h, colour select 30h) after the keys pressed.
-    const Screen screens[] = {{"mode0", 0, 0x2D, 0x30}, {"mode1", 1, 0x28, 0x30},
-                              {"mode2", 2, 0x25, 0x38}, {"mode3", 3, 0x29, 0xB0}};
+    const Screen screens[] = {{"mode0", 0, 0x2D, 0x30},
+                              {"mode1", 1, 0x28, 0x30},
+                              {"mode2", 2, 0x25, 0x38},
+                              {"mode3", 3, 0x29, 0xB0}};
     for (const char *machine : {"cga", "vga", "ega", "mda", "cga+mda"}) {
         SCOPED_TRACE(machine);
         ScratchDir dir;
-        auto step = [&](const std::string &name) { return " dump:" + dir.path(name + ".json") + " "; };
+        auto step = [&](const std::string &name) {
+            return " dump:" + dir.path(name + ".json") + " ";
+        };
         std::string script = step("menu") + "Enter" + step("help1") + "Space" + step("help2") +
                              "Space" + step("menu2") + "Down Enter 0" + step("mode0") +
                              "Esc Down Enter 5 5" + step("mode1") + "Esc Down Enter 3 d" +
-                             step("mode2") + "Esc Down Enter h" + step("mode3") +
-                             "Esc Up*5 Enter";
-        auto result = run_process(TAVIR_EXE, {"--machine", machine, "--keys", script, "--dump",
-                                              dir.path("end.json")});
+                             step("mode2") + "Esc Down Enter h" + step("mode3") + "Esc Up*5 Enter";
+        auto result = run_process(
+            TAVIR_EXE, {"--machine", machine, "--keys", script, "--dump", dir.path("end.json")});
         ASSERT_EQ(result.status, 0) << result.err;
         bool mono_only = std::string(machine) == "mda";
         int start_mode = mono_only ? 7 : 3;
@@ -133,6 +137,66 @@ TEST(TavirTour, HelpAndTheTextModesWithBitsFlippedThenExit) {
                           screen.mode_control, screen.colour_select);
             EXPECT_EQ(status_line(hex_to_bytes(dump["memory"]["B800"])), expected);
         }
+    }
+}
+
+// The graphics, 160x100 and plane-mode screens reached from the menu, with
+// bits flipped, and the UI screen back after each ESC whatever was flipped.
+TEST(TavirTour, GraphicsScreensShowTheirRegistersAndGiveTheDisplayBack) {
+    struct Screen {
+        const char *name;
+        int item;          // menu index
+        const char *flips; // keys pressed on the screen
+        int mode;
+        int mode_control; // after the flips
+        int colour_select;
+    };
+    for (bool planes : {false, true}) {
+        SCOPED_TRACE(planes ? "cga-planes" : "cga");
+        // BIOS values: mode 4 2Ah/30h, mode 5 2Eh/30h, mode 6 1Eh/3Fh, mode 3 29h/30h; the
+        // plane mode sets 640x200 in 3D8h (1Eh has it already) and 0Fh in 3D9h; the 160x100
+        // screen clears the blink bit.
+        const std::vector<Screen> screens = {
+            {"mode4", 5, "1 f", 4, 0x28, 0x10},
+            {"mode5", 6, "2", 5, 0x2A, 0x30},
+            {"mode6", 7, "4 b", 6, 0x0E, planes ? 0x0D : 0x3D},
+            {"lores", 8, "0", 3, 0x08, 0x30},
+        };
+        ScratchDir dir;
+        std::string script;
+        int selected = 0; // the menu reopens on the item chosen last
+        for (const Screen &screen : screens) {
+            script += "Down*" + std::to_string(screen.item - selected) + " Enter " + screen.flips +
+                      " dump:" + dir.path(screen.name) +
+                      " Esc dump:" + dir.path(std::string(screen.name) + "-menu") + " ";
+            selected = screen.item;
+        }
+        script += "Down Enter"; // Exit
+        auto result = run_process(TAVIR_EXE, {"--machine", planes ? "cga-planes" : "cga", "--keys",
+                                              script, "--dump", dir.path("end")});
+        ASSERT_EQ(result.status, 0) << result.err << script;
+        for (const Screen &screen : screens) {
+            SCOPED_TRACE(screen.name);
+            auto dump = read_json(dir.path(screen.name));
+            EXPECT_EQ(dump["mode"], screen.mode);
+            EXPECT_EQ(dump["bda_65"], screen.mode_control);
+            EXPECT_EQ(dump["bda_66"], screen.colour_select);
+            EXPECT_EQ(dump["cga"]["mode_control"], screen.mode_control);
+            EXPECT_EQ(dump["cga"]["colour_select"], screen.colour_select);
+            auto menu = read_json(dir.path(std::string(screen.name) + "-menu"));
+            EXPECT_EQ(menu["mode"], 5);
+            EXPECT_EQ(menu["cga"]["mode_control"], 0x2E) << "the UI's mode 5 set again";
+        }
+        auto lores = read_json(dir.path("lores"));
+        const std::vector<int> crtc = lores["cga"]["crtc"];
+        EXPECT_EQ(crtc[1], 0x50);
+        EXPECT_EQ(crtc[4], 0x7F);
+        EXPECT_EQ(crtc[6], 0x64);
+        EXPECT_EQ(crtc[7], 0x70);
+        EXPECT_EQ(crtc[9], 0x01);
+        auto mode6 = read_json(dir.path("mode6"));
+        EXPECT_EQ(mode6["cga"].contains("planes"), planes);
+        EXPECT_EQ(read_json(dir.path("end"))["mode"], 3);
     }
 }
 
