@@ -1,7 +1,8 @@
 // An EGA or VGA on its colour monitor, modelled at the level of the BIOS
 // mode it was put in. The CGA-compatible modes 0-6 show what a CGA in the
 // same mode would show of the same memory; mode 13h shows 320x200 bytes
-// through the VGA's default palette.
+// through the VGA's default palette; the VGA's monochrome text mode 7 shows
+// the text at B0000h as a monochrome adapter would.
 //
 // Simplifications: text uses the 8x8 character generator at 200 lines
 // (the real adapters have taller cells), no cursor is drawn (the adapter's
@@ -18,6 +19,7 @@ namespace sim {
 namespace {
 
 constexpr size_t kB800 = 0x18000; // B8000h within A0000h..BFFFFh
+constexpr size_t kB000 = 0x10000; // B0000h
 
 // CRT controller values of the CGA-compatible modes (R0..R11), with the
 // cursor switched off.
@@ -58,6 +60,21 @@ Picture render_mode_13h(const EgaVgaState &adapter) {
     return canvas.take();
 }
 
+// Mode 7 on a VGA: 80x25 monochrome text with the MDA's attributes, drawn
+// with the monochrome character cells (the VGA's own 9x16 cells and 720x400
+// timing are not modelled).
+Picture render_vga_mono_text(const EgaVgaState &adapter, uint64_t frame) {
+    static const uint8_t mda_crtc[12] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
+                                         0x19, 0x19, 0x02, 0x0D, 0x20, 0x0C};
+    MdaState mda;
+    mda.mode_control = adapter.blink_enabled ? 0x29 : 0x09;
+    std::copy(mda_crtc, mda_crtc + 12, mda.crtc.regs.begin());
+    size_t available = adapter.memory.size() > kB000 ? adapter.memory.size() - kB000 : 0;
+    std::memcpy(mda.memory.data(), adapter.memory.data() + kB000,
+                std::min(available, mda.memory.size()));
+    return render_mda(mda, frame);
+}
+
 } // namespace
 
 Picture render_ega_vga(const EgaVgaState &adapter, uint64_t frame) {
@@ -65,6 +82,8 @@ Picture render_ega_vga(const EgaVgaState &adapter, uint64_t frame) {
         return render_cga_compatible(adapter, frame);
     if (adapter.mode == 0x13 && adapter.is_vga)
         return render_mode_13h(adapter);
+    if (adapter.mode == 7 && adapter.is_vga)
+        return render_vga_mono_text(adapter, frame);
     // A mode the model does not know: a dark screen.
     Canvas canvas(kColourWidth, kColourHeight, kColourBorderDots, 2 * kColourBorderLines, 2);
     return canvas.take();

@@ -96,4 +96,20 @@ TEST(EgaCompatibleModes, Mode13hOnAnEgaShowsNothing) {
     EXPECT_EQ(colour_dot(sim::render_ega_vga(ega, 0), 0, 0), sim::rgbi_colour(0));
 }
 
+// Mode 7 on a VGA: the text at B0000h in monochrome attributes, as an MDA
+// would show the same cells (reverse video 70h: a lit cell background).
+TEST(VgaMonochromeText, ShowsTheTextAtB000) {
+    sim::EgaVgaState vga;
+    vga.is_vga = true;
+    vga.mode = 7;
+    vga.memory[0x10000] = 0x20;
+    vga.memory[0x10001] = 0x70;
+    sim::Picture picture = sim::render_ega_vga(vga, 0);
+    ASSERT_EQ(picture.width, sim::kMdaWidth);
+    EXPECT_EQ(sim::pixel_at(picture, sim::kMdaBorderDots + 2, sim::kMdaBorderLines + 2),
+              sim::kMdaNormal);
+    EXPECT_EQ(sim::pixel_at(picture, sim::kMdaBorderDots + 12, sim::kMdaBorderLines + 2),
+              sim::kMdaBlack);
+}
+
 } // namespace
