@@ -1,11 +1,10 @@
 #include "preview.h"
 
-#include "files.h"
-
-#include <png.h>
+#include "sim/render.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace testcard {
@@ -58,39 +57,15 @@ Rgb8 scaled(const Rgb8 &screen, int width, int height) {
     return out;
 }
 
-// libpng reports errors by longjmp: nothing with a destructor lives here.
-bool write_png(std::FILE *file, const std::uint8_t *rgb, int width, int height) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb + static_cast<std::size_t>(y) * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 } // namespace
 
 void write_preview(const std::filesystem::path &path, const Form &form, const Picture &picture) {
-    const Rgb8 image = scaled(screen_colours(form, picture), form.screen_width, form.screen_height);
-    write_atomically(path, [&](std::FILE *file) {
-        return write_png(file, image.data(), preview_width, preview_height);
-    });
+    sim::Picture image;
+    image.width = preview_width;
+    image.height = preview_height;
+    image.rgb = scaled(screen_colours(form, picture), form.screen_width, form.screen_height);
+    if (!sim::write_png(path.string(), image))
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace testcard
