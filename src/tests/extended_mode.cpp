@@ -2,6 +2,7 @@
 // some CGA compatibles have. The hardware is known only by the INT 15h answer,
 // the availability bit of port 37Ah and the plane write mask at 3DDh.
 #include "tests/extended_mode.h"
+#include "tests/cga_registers.h"
 
 #include "platform/bios.h"
 #include "platform/platform.h"
@@ -17,12 +18,6 @@ u16 mode_before_extended = 0;
 
 namespace {
 
-const u16 bios_data_segment = 0x40;
-const u16 mode_control_copy = 0x65;
-const u16 colour_select_copy = 0x66;
-
-const u16 mode_control_port = 0x3D8;
-const u16 colour_select_port = 0x3D9;
 const u16 status_port = 0x3DA;
 const u16 plane_write_mask_port = 0x3DD;
 const u16 plane_status_port = 0x37A;

@@ -1,6 +1,7 @@
 // The CGA's two write-only registers, their copies in the BIOS data area, the
 // keys that flip their bits, and the status lines every test screen shows.
 #include "tests/register_editor.h"
+#include "tests/cga_registers.h"
 
 #include "data/font.h"
 #include "platform/platform.h"
@@ -8,13 +9,6 @@
 #include "ui/drawing.h"
 
 namespace {
-
-// The registers cannot be read back: the BIOS data bytes are their only record.
-const u16 bios_data_segment = 0x40;
-const u16 mode_control_copy = 0x65;
-const u16 colour_select_copy = 0x66;
-const u16 mode_control_port = 0x3D8;
-const u16 colour_select_port = 0x3D9;
 
 const u16 cga_segment = 0xB800;
 const u8 escape_key = 0x1B;
