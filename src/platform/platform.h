@@ -20,9 +20,15 @@ struct RegisterSet {
     u16 flags; // the whole flags word on return
 };
 
-inline u8 low_byte(u16 value) { return static_cast<u8>(value & 0xFF); }
-inline u8 high_byte(u16 value) { return static_cast<u8>(value >> 8); }
-inline u16 make_word(u8 high, u8 low) { return static_cast<u16>((high << 8) | low); }
+inline u8 low_byte(u16 value) {
+    return static_cast<u8>(value & 0xFF);
+}
+inline u8 high_byte(u16 value) {
+    return static_cast<u8>(value >> 8);
+}
+inline u16 make_word(u8 high, u8 low) {
+    return static_cast<u16>((high << 8) | low);
+}
 
 // Issues INT number with the registers of *in and stores the result in *out.
 // in and out may be the same record.

@@ -37,7 +37,9 @@ std::vector<uint8_t> BoundMachine::bytes_at(uint16_t segment, uint16_t offset, s
     return out;
 }
 
-void BoundMachine::keys(const std::vector<uint8_t> &bytes) { machine_.keyboard().push_bytes(bytes); }
+void BoundMachine::keys(const std::vector<uint8_t> &bytes) {
+    machine_.keyboard().push_bytes(bytes);
+}
 
 void BoundMachine::key_names(const std::vector<std::string> &names) {
     for (const auto &name : names) {
@@ -57,9 +59,15 @@ std::vector<sim::LogEvent> BoundMachine::of_kind(sim::LogEvent::Kind kind) const
     return out;
 }
 
-std::vector<sim::LogEvent> BoundMachine::port_writes() const { return of_kind(sim::LogEvent::Kind::PortWrite); }
-std::vector<sim::LogEvent> BoundMachine::port_reads() const { return of_kind(sim::LogEvent::Kind::PortRead); }
-std::vector<sim::LogEvent> BoundMachine::interrupts() const { return of_kind(sim::LogEvent::Kind::Interrupt); }
+std::vector<sim::LogEvent> BoundMachine::port_writes() const {
+    return of_kind(sim::LogEvent::Kind::PortWrite);
+}
+std::vector<sim::LogEvent> BoundMachine::port_reads() const {
+    return of_kind(sim::LogEvent::Kind::PortRead);
+}
+std::vector<sim::LogEvent> BoundMachine::interrupts() const {
+    return of_kind(sim::LogEvent::Kind::Interrupt);
+}
 std::vector<sim::LogEvent> BoundMachine::stray_writes() const {
     return of_kind(sim::LogEvent::Kind::StrayMemoryWrite);
 }

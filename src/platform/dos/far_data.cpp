@@ -1,7 +1,7 @@
 // Far data lives in paragraphs of the executable counted from the load
 // segment, which DOS puts right after the PSP.
-#include "dos_backend.h"
 #include "far_data.h"
+#include "dos_backend.h"
 
 namespace {
 const u16 psp_paragraphs = 0x10;

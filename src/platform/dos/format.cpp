@@ -16,8 +16,7 @@ struct Output {
 };
 
 // Digits of value in base 10 or 16, padded to width with pad.
-void put_number(Output &out, u32 value, bool negative, u16 base, bool upper, u16 width,
-                char pad) {
+void put_number(Output &out, u32 value, bool negative, u16 base, bool upper, u16 width, char pad) {
     const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char reversed[12];
     u16 count = 0;

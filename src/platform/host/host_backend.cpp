@@ -17,9 +17,15 @@ void bind_machine(sim::Machine *machine) {
     error_text.clear();
 }
 
-sim::Machine *bound_machine() { return current; }
-const std::string &stderr_text() { return error_text; }
-void append_stderr(const char *text) { error_text += text; }
+sim::Machine *bound_machine() {
+    return current;
+}
+const std::string &stderr_text() {
+    return error_text;
+}
+void append_stderr(const char *text) {
+    error_text += text;
+}
 
 static sim::Machine &machine() {
     if (!current)
@@ -49,14 +55,26 @@ void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out) {
     out->flags = regs.flags;
 }
 
-u8 port_read(u16 port) { return host::machine().port_in(port); }
-void port_write(u16 port, u8 value) { host::machine().port_out(port, value); }
-void disable_interrupts() { host::machine().set_interrupt_flag(false); }
-void enable_interrupts() { host::machine().set_interrupt_flag(true); }
+u8 port_read(u16 port) {
+    return host::machine().port_in(port);
+}
+void port_write(u16 port, u8 value) {
+    host::machine().port_out(port, value);
+}
+void disable_interrupts() {
+    host::machine().set_interrupt_flag(false);
+}
+void enable_interrupts() {
+    host::machine().set_interrupt_flag(true);
+}
 
-static u32 linear(u16 segment, u16 offset) { return (u32(segment) << 4) + offset; }
+static u32 linear(u16 segment, u16 offset) {
+    return (u32(segment) << 4) + offset;
+}
 
-u8 peek_byte(u16 segment, u16 offset) { return host::machine().read_memory(linear(segment, offset)); }
+u8 peek_byte(u16 segment, u16 offset) {
+    return host::machine().read_memory(linear(segment, offset));
+}
 void poke_byte(u16 segment, u16 offset, u8 value) {
     host::machine().write_memory(linear(segment, offset), value);
 }
@@ -74,7 +92,9 @@ u8 read_raw_key() {
     return byte == 0x0D ? 0x0A : byte;
 }
 
-u16 far_data_length(const FarData &data) { return data.length; }
+u16 far_data_length(const FarData &data) {
+    return data.length;
+}
 u8 far_data_byte(const FarData &data, u16 offset) {
     if (offset >= data.length)
         throw std::out_of_range("far data read past its stored length");

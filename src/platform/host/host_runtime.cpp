@@ -19,7 +19,9 @@ void release_program_heap() {
     heap_block = nullptr;
     heap_blocks = 0;
 }
-int outstanding_heap_blocks() { return heap_blocks; }
+int outstanding_heap_blocks() {
+    return heap_blocks;
+}
 } // namespace host
 
 u16 rt_format(char *buffer, u16 capacity, const char *format, ...) {
@@ -41,7 +43,9 @@ u16 rt_strlen(const char *text) {
     return length;
 }
 
-static char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+static char fold(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 int rt_equal_ignore_case(const char *a, const char *b) {
     for (;; ++a, ++b) {
