@@ -234,8 +234,11 @@ bool want_window(const Options &options) {
 #ifdef TAVIR_HAVE_WINDOW_API
     if (options.force_headless)
         return false;
-    if (options.force_window)
+    if (options.force_window) {
+        if (!window_available())
+            throw RunnerError("no display to open a window on");
         return true;
+    }
     return !options.keys_given && window_available();
 #else
     if (options.force_window)
@@ -245,7 +248,8 @@ bool want_window(const Options &options) {
 }
 
 // Runs the program; returns its exit status as the runner reports it.
-int run_program(const ProgramInfo &program, sim::Machine &machine, const Options &options) {
+int run_program(const ProgramInfo &program, sim::Machine &machine, const Options &options,
+                bool windowed) {
     std::vector<std::string> words = {program.name};
     words.insert(words.end(), options.program_words.begin(), options.program_words.end());
     std::vector<char *> argv;
@@ -260,8 +264,8 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
     } catch (const sim::ProgramExit &exit) {
         status = exit.code;
     } catch (const sim::KeysExhausted &) {
-        std::fprintf(stderr, "%s: the key script ran out while the program waited for a key\n",
-                     program.name);
+        std::fprintf(stderr, "%s: %s while the program waited for a key\n", program.name,
+                     windowed ? "the window was closed" : "the key script ran out");
         status = status_keys_ran_out;
     } catch (const RunnerError &) {
         host::release_program_heap();
@@ -316,7 +320,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
 #else
         (void)windowed;
 #endif
-        int status = run_program(program, *machine, options);
+        int status = run_program(program, *machine, options, windowed);
 #ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
             detach_window();
