@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--keys", "0xG1"}, "0xG1"}, BadInvocation{{"--keys", "Down*0"}, "Down*0"},
         BadInvocation{{"--keys", "shot:"}, "shot:"}, BadInvocation{{"--start-mode", "300"}, "300"},
         BadInvocation{{"--colour"}, "--colour"},
+        BadInvocation{{"--window"}, "window"}, // the tests run with no display
         BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
         return "case" + std::to_string(info.index);
