@@ -5,6 +5,9 @@
 #include "data/pictures.h"
 #include "far_data.h"
 #include "tests/extended_mode.h"
+#include "tests/graphics_tests.h"
+#include "tests/test_160x100.h"
+#include "tests/text_mode_test.h"
 
 using namespace screen_tests;
 
@@ -270,5 +273,84 @@ TEST_F(Screen640x200x16, EscRestoresTheModeSavedBeforeTheTestWhateverWasFlipped)
     // The mask stays as the test left it.
     EXPECT_EQ(port_writes_to(*m, {plane_mask_port}).back().value, 0x0F);
 }
+
+// Interrupts are off for two stretches only: the probe's two port reads and
+// the plane switch's two register writes. Every other access of every test
+// screen, key loop and way back to the UI runs with them on.
+struct MaskedAccess {
+    sim::LogEvent::Kind kind;
+    uint16_t port;
+    bool operator==(const MaskedAccess &other) const {
+        return kind == other.kind && port == other.port;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const MaskedAccess &access) {
+    return out << int(access.kind) << "@" << std::hex << access.port;
+}
+
+struct InterruptFlagCase {
+    const char *name;
+    sim::MachineOptions machine;
+    void (*screen)();
+    std::vector<MaskedAccess> masked;
+};
+
+void PrintTo(const InterruptFlagCase &param, std::ostream *out) {
+    *out << param.name;
+}
+
+class InterruptFlag : public ::testing::TestWithParam<InterruptFlagCase> {};
+
+TEST_P(InterruptFlag, IsOffOnlyForTheProbeReadsAndThePlaneSwitch) {
+    const InterruptFlagCase &param = GetParam();
+    auto m = fresh_machine(param.machine);
+    m->keys({'4', 'a', '5', 'h'});
+    m->key_names({"Esc"});
+
+    detect_extended_mode();
+    run_screen(param.screen);
+
+    std::vector<MaskedAccess> masked;
+    for (const auto &event : m->machine().log())
+        if (!event.interrupts_enabled)
+            masked.push_back({event.kind, event.port});
+    EXPECT_EQ(masked, param.masked);
+    EXPECT_TRUE(m->machine().interrupt_flag());
+}
+
+const MaskedAccess probe_status_read{sim::LogEvent::Kind::PortRead, status_port};
+const MaskedAccess probe_plane_read{sim::LogEvent::Kind::PortRead, plane_status_port};
+const MaskedAccess mode_control_write{sim::LogEvent::Kind::PortWrite, 0x3D8};
+const MaskedAccess colour_select_write{sim::LogEvent::Kind::PortWrite, 0x3D9};
+
+INSTANTIATE_TEST_SUITE_P(
+    TestScreens, InterruptFlag,
+    ::testing::Values(InterruptFlagCase{"text_mode_3",
+                                        options("cga", sim::PlaneProbeAnswer::Normal),
+                                        [] { test_text_mode(3); },
+                                        {}},
+                      InterruptFlagCase{"mode_4",
+                                        options("cga", sim::PlaneProbeAnswer::Normal),
+                                        [] { test_320x200_mode(4); },
+                                        {}},
+                      InterruptFlagCase{"mode_6_two_colours",
+                                        options("cga-planes", sim::PlaneProbeAnswer::PortBit5Clear),
+                                        [] { test_640x200_mode(); },
+                                        {probe_status_read, probe_plane_read}},
+                      InterruptFlagCase{"mode_160x100",
+                                        options("cga", sim::PlaneProbeAnswer::Normal),
+                                        [] { test_160x100_mode(); },
+                                        {}},
+                      InterruptFlagCase{"plane_mode",
+                                        options("cga-planes", sim::PlaneProbeAnswer::Normal),
+                                        [] { test_640x200x16_mode(); },
+                                        {probe_status_read, probe_plane_read, mode_control_write,
+                                         colour_select_write}},
+                      InterruptFlagCase{"plane_mode_absent",
+                                        options("cga-planes", sim::PlaneProbeAnswer::PortBit5Clear),
+                                        [] { test_640x200x16_mode(); },
+                                        {probe_status_read, probe_plane_read}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
