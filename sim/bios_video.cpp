@@ -6,10 +6,14 @@
 // machine whose only display is an MDA the BIOS finds a monochrome display in
 // the equipment word and sets mode 7 for any of modes 0-6, as the IBM BIOS
 // does. Any other mode the machine lacks is refused and changes nothing
-// (logged as unknown). On a machine with both a CGA and an MDA the BIOS data
-// area describes the last mode set, and the equipment word's video bits are
-// set to match it, as a program switching displays does before its mode set.
-// The other calls reach the adapter of the current mode (0449h).
+// (logged as unknown), as DOSBox does with mode 7 on a CGA. The EGA's and
+// VGA's own graphics modes (0Dh-12h) are not modelled, since the programs
+// never set them: the model refuses them like a missing mode.
+//
+// On a machine with both a CGA and an MDA the BIOS data area describes the
+// last mode set, and the equipment word's video bits are set to match it, as
+// a program switching displays does before its mode set. The other calls
+// reach the adapter of the current mode (0449h).
 //
 // Bit 7 of the mode number (keep video memory) is honoured on every machine,
 // as EGA and later BIOSes do; 0449h keeps the mode without it.
@@ -244,14 +248,16 @@ void set_colour_select(Pc &pc, uint8_t bh, uint8_t bl) {
 }
 
 // AH=12h: the EGA information call (BL=10h) answers on an EGA or VGA with
-// a colour display, 256 KB, and the feature and switch bits DOSBox gives;
+// BH the addressing in effect (0 colour at 3Dxh, 1 monochrome at 3Bxh, as in
+// the VGA's mode 7), BL 256 KB, and the feature and switch bits DOSBox gives;
 // the video addressing call (BL=32h) answers AL=12h on a VGA only. Without
 // such a BIOS the registers come back as they went in.
 void alternate_select(Pc &pc, CpuRegisters &regs) {
     if (!pc.ega_vga)
         return;
     if (lo(regs.bx) == 0x10) {
-        regs.bx = 0x0003;
+        bool mono = pc.bda_word(kCrtcBase) == kMdaCrtcPort;
+        regs.bx = mono ? 0x0103 : 0x0003;
         regs.cx = 0x0009;
     } else if (lo(regs.bx) == 0x32 && pc.ega_vga->state().is_vga) {
         set_lo(regs.ax, 0x12);

@@ -12,16 +12,18 @@ struct InfoCase {
     const char *preset;
     bool ega_answers;
     bool vga_answers;
+    int start_mode = -1;
+    uint16_t ega_bx = 0x0003; // BH 0 colour or 1 monochrome addressing, BL 256 KB
 };
 
 class VideoInformation : public ::testing::TestWithParam<InfoCase> {};
 
 TEST_P(VideoInformation, OnlyAnEgaOrVgaBiosAnswers) {
-    sim::Machine m(machine_options(GetParam().preset));
+    sim::Machine m(machine_options(GetParam().preset, GetParam().start_mode));
 
     sim::CpuRegisters ega = call(m, 0x10, 0x1200, 0x0010, 0x1234, 0x5678);
     if (GetParam().ega_answers) {
-        EXPECT_EQ(ega.bx, 0x0003); // colour display, 256 KB
+        EXPECT_EQ(ega.bx, GetParam().ega_bx);
         EXPECT_EQ(ega.cx, 0x0009);
     } else {
         EXPECT_EQ(ega.bx, 0x0010);
@@ -39,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     Presets, VideoInformation,
     ::testing::Values(InfoCase{"cga", false, false}, InfoCase{"mda", false, false},
                       InfoCase{"cga+mda", false, false}, InfoCase{"cga-planes", false, false},
-                      InfoCase{"ega", true, false}, InfoCase{"vga", true, true}));
+                      InfoCase{"ega", true, false}, InfoCase{"vga", true, true},
+                      InfoCase{"vga", true, true, 0x13}, InfoCase{"vga", true, true, 7, 0x0103}));
 
 struct ProbeCase {
     const char *preset;
