@@ -130,6 +130,14 @@ uint64_t Machine::frame_number() const {
     return impl_->pc.main_adapter().frames();
 }
 
+uint64_t Machine::colour_frame_number() const {
+    return impl_->pc.colour_adapter().frames();
+}
+
+uint64_t Machine::mda_frame_number() const {
+    return impl_->pc.mda ? impl_->pc.mda->frames() : colour_frame_number();
+}
+
 void Machine::advance_frames(uint32_t frames) {
     Pc &pc = impl_->pc;
     pc.spend(uint64_t(frames) * pc.main_adapter().timing().frame_ns());

@@ -24,8 +24,8 @@ enum class PlaneProbeAnswer {
 };
 
 struct MachineOptions {
-    std::string preset = "cga"; // cga, mda, cga+mda, ega, vga, cga-planes
-    int start_mode = -1;        // -1: the mode the preset's BIOS leaves at boot
+    std::string preset = "cga";     // cga, mda, cga+mda, ega, vga, cga-planes
+    int start_mode = -1;            // -1: the mode the preset's BIOS leaves at boot
     bool multiplex_answers = false; // INT 2Fh AX=12FFh answers AX=0000h, CX not 0
     PlaneProbeAnswer plane_probe = PlaneProbeAnswer::Normal;
 };
@@ -43,13 +43,13 @@ struct KeysExhausted {};
 struct LogEvent {
     enum class Kind { Interrupt, PortRead, PortWrite, StrayMemoryWrite };
     Kind kind;
-    uint8_t number = 0;      // interrupt number
-    CpuRegisters in, out;    // interrupt registers
+    uint8_t number = 0;   // interrupt number
+    CpuRegisters in, out; // interrupt registers
     uint16_t port = 0;
-    uint8_t value = 0;       // port value or memory value
+    uint8_t value = 0; // port value or memory value
     bool interrupts_enabled = true;
-    uint32_t address = 0;    // linear address of a stray memory write
-    bool known = true;       // interrupt: whether the machine knew the service
+    uint32_t address = 0; // linear address of a stray memory write
+    bool known = true;    // interrupt: whether the machine knew the service
 };
 
 // The DOS console's input: bytes as INT 21h AH=08h delivers them, and actions
@@ -111,10 +111,18 @@ class Machine {
     const MdaState *mda() const;
     const EgaVgaState *ega_vga() const;
 
-    // Time, counted from power-on: the frame counter drives blinking and the
-    // vertical-retrace bit. It advances with every port access and service call.
+    // Time, counted from power-on in frames of the adapter that shows the
+    // current mode (0449h): the frame counters drive blinking and the
+    // vertical-retrace bit. Time advances with every port access and service
+    // call.
     uint64_t frame_number() const;
-    // Advances time (used while the program is idle at a key wait).
+    // Each monitor's own frames, which time its blinking: the colour
+    // adapter's (60 or 70 Hz) and the MDA's (about 50 Hz). Where the machine
+    // lacks one, the other's.
+    uint64_t colour_frame_number() const;
+    uint64_t mda_frame_number() const;
+    // Advances time by frames of frame_number()'s adapter (used while the
+    // program is idle at a key wait).
     void advance_frames(uint32_t frames);
 
     const MachineOptions &options() const;

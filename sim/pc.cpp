@@ -22,8 +22,14 @@ std::vector<VideoAdapter *> Pc::adapters() const {
     return out;
 }
 
-const VideoAdapter &Pc::main_adapter() const {
+const VideoAdapter &Pc::colour_adapter() const {
     return *adapters().front();
+}
+
+const VideoAdapter &Pc::main_adapter() const {
+    if (mda && bda_byte(0x49) == 7)
+        return *mda;
+    return colour_adapter();
 }
 
 void Pc::spend(uint64_t ns) {

@@ -62,8 +62,12 @@ class Pc {
     // Time.
     void spend(uint64_t ns);
     uint64_t now_ns() const { return now_ns_; }
-    // The adapter whose frames count as the machine's: the colour one if any.
+    // The adapter whose frames count as the machine's: the one showing the
+    // current mode (0449h), so that on a machine with both a CGA and an MDA
+    // the MDA's frames count in mode 7 even while the CGA is unprogrammed.
     const VideoAdapter &main_adapter() const;
+    // The colour adapter (CGA, EGA or VGA) if any, else the MDA.
+    const VideoAdapter &colour_adapter() const;
 
   private:
     std::vector<VideoAdapter *> adapters() const;

@@ -8,13 +8,13 @@ namespace sim {
 
 std::vector<Picture> render_monitors(const Machine &machine) {
     std::vector<Picture> pictures;
-    uint64_t frame = machine.frame_number();
+    uint64_t frame = machine.colour_frame_number();
     if (const CgaState *cga = machine.cga())
         pictures.push_back(render_cga(*cga, frame));
     else if (const EgaVgaState *ega_vga = machine.ega_vga())
         pictures.push_back(render_ega_vga(*ega_vga, frame));
     if (const MdaState *mda = machine.mda())
-        pictures.push_back(render_mda(*mda, frame));
+        pictures.push_back(render_mda(*mda, machine.mda_frame_number()));
     return pictures;
 }
 

@@ -99,4 +99,37 @@ TEST(MonitorsOfMachine, BlinkFollowsTheMachinesFrameClock) {
     EXPECT_EQ(colour_dot(sim::render_monitors(machine).at(0), 3, 3), sim::rgbi_colour(0));
 }
 
+// The two adapters of one machine scan at their own rates, and each
+// monitor's text blinks every 16 of its own adapter's frames: the MDA's
+// 20.07 ms, the CGA's 16.69 ms. In mode 7 the machine counts MDA frames.
+TEST(MonitorsOfTwoAdapters, EachBlinksByItsOwnFrames) {
+    sim::MachineOptions options;
+    options.preset = "cga+mda";
+    sim::Machine machine(options);
+    set_mode(machine, 3);
+    machine.write_memory(0xB8000, 0xDB);
+    machine.write_memory(0xB8001, 0x8E); // blinking yellow block
+    set_mode(machine, 7);
+    machine.write_memory(0xB0000, 0xDB);
+    machine.write_memory(0xB0001, 0x8F); // blinking bright block
+    uint64_t mda_start = machine.mda_frame_number();
+    uint64_t cga_start = machine.colour_frame_number();
+
+    int phases_apart = 0;
+    for (uint32_t step = 1; step <= 40; ++step) {
+        machine.advance_frames(2);
+        uint64_t mda = machine.mda_frame_number(), cga = machine.colour_frame_number();
+        ASSERT_EQ(machine.frame_number(), mda);
+        ASSERT_EQ(mda - mda_start, 2 * step);
+        ASSERT_NEAR(double(cga - cga_start), 2 * step * 20.074 / 16.688, 1.0);
+        bool mda_on = (mda / 16) % 2 == 0, cga_on = (cga / 16) % 2 == 0;
+        phases_apart += mda_on != cga_on;
+        std::vector<sim::Picture> pictures = sim::render_monitors(machine);
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_EQ(colour_dot(pictures[0], 3, 3), sim::rgbi_colour(cga_on ? 14 : 0)) << step;
+        EXPECT_EQ(mda_dot(pictures[1], 3, 3), mda_on ? sim::kMdaBright : sim::kMdaBlack) << step;
+    }
+    EXPECT_GT(phases_apart, 5);
+}
+
 } // namespace

@@ -131,6 +131,25 @@ TEST(Frames, CountAtSixtyAndFiftyHertzAndAdvanceOnRequest) {
     EXPECT_EQ(cga.frame_number(), before + 16);
 }
 
+// The machine's frames are those of the adapter showing the current mode,
+// even where the other adapter's CRT controller was never programmed.
+TEST(Frames, AdvanceByFramesOfTheCurrentDisplay) {
+    struct Case {
+        const char *preset;
+        int mode;
+        bool mono;
+    };
+    for (Case c : {Case{"cga+mda", 7, true}, Case{"cga+mda", 3, false}, Case{"mda", 7, true},
+                   Case{"cga", 3, false}, Case{"vga", 0x13, false}}) {
+        sim::Machine m(machine_options(c.preset, c.mode));
+        uint64_t before = m.frame_number();
+        m.advance_frames(30);
+        uint64_t own = c.mono ? m.mda_frame_number() : m.colour_frame_number();
+        EXPECT_EQ(m.frame_number(), before + 30) << c.preset << " mode " << c.mode;
+        EXPECT_EQ(own, m.frame_number()) << c.preset << " mode " << c.mode;
+    }
+}
+
 TEST(Frames, MemoryAccessesDoNotMoveTheClock) {
     sim::Machine m(machine_options("cga"));
     uint64_t before = m.frame_number();
