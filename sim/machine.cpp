@@ -63,7 +63,7 @@ void Machine::interrupt(uint8_t number, CpuRegisters &regs) {
         event.known = run_service(pc, number, work);
     } catch (...) {
         event.out = regs;
-        pc.log.push_back(event);
+        pc.record(event);
         throw;
     }
     if (event.known) {
@@ -72,7 +72,7 @@ void Machine::interrupt(uint8_t number, CpuRegisters &regs) {
                               (pc.interrupt_flag ? 0x0200 : 0));
     }
     event.out = regs;
-    pc.log.push_back(event);
+    pc.record(event);
 }
 
 uint8_t Machine::port_in(uint16_t port) {
@@ -102,7 +102,7 @@ void Machine::write_memory(uint32_t linear, uint8_t value) {
     event.address = linear;
     event.value = value;
     event.interrupts_enabled = pc.interrupt_flag;
-    pc.log.push_back(event);
+    pc.record(event);
 }
 
 KeyboardQueue &Machine::keyboard() {
@@ -111,6 +111,9 @@ KeyboardQueue &Machine::keyboard() {
 
 const std::vector<LogEvent> &Machine::log() const {
     return impl_->pc.log;
+}
+void Machine::set_logging(bool enabled) {
+    impl_->pc.logging = enabled;
 }
 void Machine::clear_log() {
     impl_->pc.log.clear();

@@ -105,6 +105,9 @@ class Machine {
 
     const std::vector<LogEvent> &log() const;
     void clear_log();
+    // Whether events are kept (on at power-on); off for long interactive runs
+    // where nobody reads the log.
+    void set_logging(bool enabled);
 
     // Installed adapters; null where the preset has none.
     const CgaState *cga() const;

@@ -53,7 +53,7 @@ uint8_t Pc::port_in(uint16_t port) {
     event.port = port;
     event.value = value;
     event.interrupts_enabled = interrupt_flag;
-    log.push_back(event);
+    record(event);
     return value;
 }
 
@@ -68,7 +68,7 @@ void Pc::port_out(uint16_t port, uint8_t value) {
     event.port = port;
     event.value = value;
     event.interrupts_enabled = interrupt_flag;
-    log.push_back(event);
+    record(event);
 }
 
 uint8_t Pc::read_memory(uint32_t linear) const {

@@ -38,7 +38,13 @@ class Pc {
 
     KeyboardQueue keyboard;
     std::vector<LogEvent> log;
+    bool logging = true; // off: events are not kept (a long interactive session)
     bool interrupt_flag = true;
+
+    void record(const LogEvent &event) {
+        if (logging)
+            log.push_back(event);
+    }
 
     // The bus, as the processor sees it. Port accesses are logged.
     uint8_t port_in(uint16_t port);

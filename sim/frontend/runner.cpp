@@ -314,6 +314,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         }
         queue_script(*machine, script.items);
         bool windowed = want_window(options);
+        machine->set_logging(!options.log_path.empty());
 #ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
             attach_window(*machine, program.name);

@@ -106,6 +106,22 @@ TEST(PortLog, RecordsTheInterruptFlagOfEachAccess) {
     EXPECT_EQ(log[1].value, 0x09);
 }
 
+TEST(PortLog, KeepsNothingWhileLoggingIsOffButTheMachineStillWorks) {
+    sim::Machine m(machine_options("cga"));
+    m.set_logging(false);
+    m.port_out(0x3D9, 0x05);
+    sim::CpuRegisters regs;
+    regs.ax = 0x0F00;
+    m.interrupt(0x10, regs);
+    m.write_memory(0x500, 1);
+    EXPECT_TRUE(m.log().empty());
+    EXPECT_EQ(m.cga()->colour_select, 0x05);
+    EXPECT_EQ(regs.ax & 0xFF, 3);
+    m.set_logging(true);
+    m.port_out(0x3D9, 0x06);
+    EXPECT_EQ(m.log().size(), 1u);
+}
+
 struct WindowCase {
     const char *preset;
     int mode;
