@@ -26,8 +26,13 @@ enum class PlaneProbeAnswer {
 struct MachineOptions {
     std::string preset = "cga";     // cga, mda, cga+mda, ega, vga, cga-planes
     int start_mode = -1;            // -1: the mode the preset's BIOS leaves at boot
-    bool multiplex_answers = false; // INT 2Fh AX=12FFh answers AX=0000h, CX not 0
+    bool multiplex_answers = false; // INT 2Fh AX=12FFh answers AX=0000h and CX = multiplex_cx
+    uint16_t multiplex_cx = 0x0001;
     PlaneProbeAnswer plane_probe = PlaneProbeAnswer::Normal;
+    // What port 37Ah reads, where a device answers there (the plane hardware,
+    // or the stand-in of PortBit5Clear); -1: 20h on the plane hardware, 1Fh
+    // for the stand-in.
+    int plane_status_value = -1;
 };
 
 // Thrown out of a service call when the program ends: INT 21h AH=4Ch, or

@@ -44,12 +44,19 @@ Pc::Pc(const MachineOptions &machine_options) : options(machine_options), ram_(k
                                     "'; the presets are: " + listed_presets());
 
     // Port 37Ah reads with bit 5 clear when the option asks for it: on the
-    // plane hardware itself, or from a device of its own elsewhere.
-    if (options.plane_probe == PlaneProbeAnswer::PortBit5Clear) {
-        if (cga && cga->state().has_planes)
-            cga->set_plane_status(0x1F);
-        else
-            has_plane_status_port = true;
+    // plane hardware itself, or from a device of its own elsewhere. A value
+    // given outright replaces what either reads.
+    bool bit5_clear = options.plane_probe == PlaneProbeAnswer::PortBit5Clear;
+    bool has_planes = cga && cga->state().has_planes;
+    if (options.plane_status_value > 0xFF)
+        throw std::invalid_argument("port 37Ah reads a byte, 0 to 255");
+    uint8_t given = static_cast<uint8_t>(options.plane_status_value);
+    if (has_planes && (bit5_clear || options.plane_status_value >= 0))
+        cga->set_plane_status(options.plane_status_value >= 0 ? given : 0x1F);
+    if (!has_planes && bit5_clear) {
+        has_plane_status_port = true;
+        if (options.plane_status_value >= 0)
+            plane_status_value = given;
     }
 }
 

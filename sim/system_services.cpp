@@ -58,13 +58,14 @@ bool bios_system_service(Pc &pc, CpuRegisters &regs) {
 }
 
 // AX=12FFh: nothing resident answers on a plain DOS; with the option, a
-// resident service answers AX=0000h and CX=0001h.
+// resident service answers AX=0000h with the CX the option gives (0001h
+// unless told otherwise).
 bool dos_multiplex_service(Pc &pc, CpuRegisters &regs) {
     if (regs.ax != 0x12FF)
         return false;
     if (pc.options.multiplex_answers) {
         regs.ax = 0x0000;
-        regs.cx = 0x0001;
+        regs.cx = pc.options.multiplex_cx;
     }
     return true;
 }

@@ -51,7 +51,8 @@ std::string join(const std::vector<std::string> &names) {
     return out;
 }
 
-int parse_mode_number(const std::string &text) {
+// A number in decimal or, with 0x, hexadecimal, from 0 to limit.
+long parse_number(const std::string &text, long limit, const std::string &what) {
     size_t used = 0;
     long value = -1;
     try {
@@ -59,9 +60,14 @@ int parse_mode_number(const std::string &text) {
     } catch (const std::exception &) {
         used = 0;
     }
-    if (used != text.size() || value < 0 || value > 255)
-        throw RunnerError("--start-mode takes a BIOS mode number 0 to 255, not '" + text + "'");
-    return static_cast<int>(value);
+    if (text.empty() || used != text.size() || value < 0 || value > limit)
+        throw RunnerError(what + ", not '" + text + "'");
+    return value;
+}
+
+int parse_mode_number(const std::string &text) {
+    return static_cast<int>(
+        parse_number(text, 255, "--start-mode takes a BIOS mode number 0 to 255"));
 }
 
 sim::PlaneProbeAnswer parse_plane_probe(const std::string &text) {
@@ -135,10 +141,15 @@ Options parse_options(int argc, char **argv) {
         else if (name == "--log")
             options.log_path = take_value();
         else if (name == "--multiplex-answers") {
-            no_value();
             options.machine.multiplex_answers = true;
+            if (has_value)
+                options.machine.multiplex_cx = static_cast<uint16_t>(
+                    parse_number(value, 0xFFFF, "--multiplex-answers=CX takes CX 0 to FFFFh"));
         } else if (name == "--plane-probe")
             options.machine.plane_probe = parse_plane_probe(take_value());
+        else if (name == "--port-37a")
+            options.machine.plane_status_value = static_cast<int>(
+                parse_number(take_value(), 0xFF, "--port-37a takes a byte 0 to 255"));
         else if (name == "--window") {
             no_value();
             options.force_window = true;
@@ -171,9 +182,12 @@ void print_help(const ProgramInfo &program) {
         "                       memory when the run ends\n"
         "  --log FILE           JSON list of the interrupts, port reads and writes and stray\n"
         "                       memory writes of the whole run\n"
-        "  --multiplex-answers  a resident service answers INT 2Fh AX=12FFh (AX=0, CX not 0)\n"
+        "  --multiplex-answers[=CX]\n"
+        "                       a resident service answers INT 2Fh AX=12FFh with AX=0 and\n"
+        "                       CX (default 1)\n"
         "  --plane-probe WHAT   plane hardware probe answer: normal, carry-set, bx-zero,\n"
         "                       bit5-clear\n"
+        "  --port-37a BYTE      what port 37Ah reads where a device answers there\n"
         "  --window, --headless force or refuse the SDL2 window (default: a window when no\n"
         "                       key script is given and a display is available)\n"
         "  --help               this text\n\n"

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartUp{{"--machine", "cga+mda"}, 5, 3},
                     StartUp{{"--machine", "vga", "/CGA2"}, 5, 3},
                     StartUp{{"--machine", "vga", "/mda"}, 7, 3},
-                    StartUp{{"--machine", "vga", "--multiplex-answers"}, 5, 3}),
+                    StartUp{{"--machine", "vga", "--multiplex-answers"}, 5, 3},
+                    // AX=0 with CX=0 is no answer: the VGA is asked and found.
+                    StartUp{{"--machine", "vga", "--multiplex-answers=0"}, 0x13, 3}),
     [](const testing::TestParamInfo<StartUp> &info) {
         std::string name;
         for (const auto &arg : info.param.machine_args)
@@ -199,5 +201,40 @@ TEST(TavirTour, GraphicsScreensShowTheirRegistersAndGiveTheDisplayBack) {
         EXPECT_EQ(read_json(dir.path("end"))["mode"], 3);
     }
 }
+
+// The Mode 6 entry follows the probe made at start: the 16-colour screen
+// (colour select 0Fh) only where INT 15h answers BX not 0 with carry clear and
+// port 37Ah has bit 5 set; the 2-colour one (mode 6's own 3Fh) otherwise.
+struct ProbeCase {
+    std::vector<std::string> machine_args;
+    bool planes;
+};
+
+class TavirModeSixVariant : public testing::TestWithParam<ProbeCase> {};
+
+TEST_P(TavirModeSixVariant, FollowsTheProbe) {
+    ScratchDir dir;
+    std::vector<std::string> args = GetParam().machine_args;
+    args.insert(args.end(), {"--keys", "Down*7 Enter dump:" + dir.path("mode6") + " Esc Esc"});
+    auto result = run_process(TAVIR_EXE, args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto dump = read_json(dir.path("mode6"));
+    EXPECT_EQ(dump["mode"], 6);
+    EXPECT_EQ(dump["bda_66"], GetParam().planes ? 0x0F : 0x3F);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, TavirModeSixVariant,
+    testing::Values(ProbeCase{{"--machine", "cga-planes"}, true},
+                    ProbeCase{{"--machine", "cga-planes", "--port-37a", "0xFF"}, true},
+                    ProbeCase{{"--machine", "cga-planes", "--port-37a", "0x1F"}, false},
+                    ProbeCase{{"--machine", "cga-planes", "--port-37a", "0xDF"}, false},
+                    ProbeCase{{"--machine", "cga-planes", "--plane-probe", "carry-set"}, false},
+                    ProbeCase{{"--machine", "cga-planes", "--plane-probe", "bx-zero"}, false},
+                    ProbeCase{{"--machine", "cga", "--plane-probe", "bit5-clear"}, false},
+                    ProbeCase{{"--machine", "cga"}, false}),
+    [](const testing::TestParamInfo<ProbeCase> &info) {
+        return "case" + std::to_string(info.index);
+    });
 
 } // namespace
