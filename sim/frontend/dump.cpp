@@ -80,6 +80,8 @@ std::string dump_json(sim::Machine &machine) {
         memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
         if (ev->is_vga)
             memory["A000"] = hex_bytes(machine, 0xA0000, 64000);
+        if (ev->is_vga && ev->mode == 7) // the monochrome text window it decodes then
+            memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
     }
     dump["memory"] = memory;
     return dump.dump(1) + "\n";

@@ -22,6 +22,21 @@ struct StartUp {
 class TavirStartUp : public testing::TestWithParam<StartUp> {};
 
 // The UI screen the machine's adapters call for, and the start mode back at exit.
+// "/MDA" on a VGA: the VGA's own mode 7, with the screen cleared to blanks in
+// the UI background attribute before the title bar is drawn on row 22.
+TEST(TavirStartUp, MdaSwitchOnAVgaFillsTheMonochromeWindow) {
+    ScratchDir dir;
+    auto result = run_process(TAVIR_EXE, {"--machine", "vga", "/MDA", "--keys",
+                                          "dump:" + dir.path("menu.json") + " Esc"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto text = hex_to_bytes(read_json(dir.path("menu.json"))["memory"]["B000"]);
+    ASSERT_EQ(text.size(), 4096u);
+    EXPECT_EQ(text[0], 0x20);
+    EXPECT_EQ(text[1], 0x70);
+    EXPECT_EQ(text[22 * 160], 'C'); // "CGA test utility"
+    EXPECT_EQ(text[22 * 160 + 1], 0x0F);
+}
+
 TEST_P(TavirStartUp, OpensTheMenuOnItsUiScreenAndRestoresTheStartMode) {
     ScratchDir dir;
     std::vector<std::string> args = GetParam().machine_args;
