@@ -48,9 +48,9 @@ bool CgaAdapter::port_in(uint16_t port, uint8_t &value) {
     }
     if (port < 0x3D0 || port > 0x3DF)
         return false;
-    if (port <= 0x3D7)
-        value = (port & 1) ? crtc_read(state_.crtc) : 0xFF;
-    else if (port == kStatus)
+    if (crtc_port_in(state_.crtc, 0x3D0, port, value))
+        return true;
+    if (port == kStatus)
         value = status();
     else
         value = 0xFF;
@@ -72,12 +72,9 @@ bool CgaAdapter::port_out(uint16_t port, uint8_t value) {
     }
     if (port < 0x3D0 || port > 0x3DF)
         return false;
-    if (port <= 0x3D7) {
-        if (port & 1)
-            crtc_write(state_.crtc, value);
-        else
-            crtc_select(state_.crtc, value);
-    } else if (port == kModeControl) {
+    if (crtc_port_out(state_.crtc, 0x3D0, port, value))
+        return true;
+    if (port == kModeControl) {
         write_mode_control(value);
     } else if (port == kColourSelect) {
         state_.colour_select = value;

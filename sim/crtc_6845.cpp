@@ -60,4 +60,21 @@ RasterTiming crtc_timing(const CrtController &crtc, uint64_t dot_hz, uint32_t do
     return t;
 }
 
+bool crtc_port_in(const CrtController &crtc, uint16_t base, uint16_t port, uint8_t &value) {
+    if (port < base || port > base + 7)
+        return false;
+    value = (port & 1) ? crtc_read(crtc) : 0xFF;
+    return true;
+}
+
+bool crtc_port_out(CrtController &crtc, uint16_t base, uint16_t port, uint8_t value) {
+    if (port < base || port > base + 7)
+        return false;
+    if (port & 1)
+        crtc_write(crtc, value);
+    else
+        crtc_select(crtc, value);
+    return true;
+}
+
 } // namespace sim

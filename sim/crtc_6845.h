@@ -22,6 +22,12 @@ void crtc_write(CrtController &crtc, uint8_t value);
 // write-only and the chip drives 00h for them.
 uint8_t crtc_read(const CrtController &crtc);
 
+// The adapter's CRT controller ports: the 6845 answers at every even port
+// (index) and odd port (data) of the eight from `base`. False for a port
+// outside them; an index port reads FFh.
+bool crtc_port_in(const CrtController &crtc, uint16_t base, uint16_t port, uint8_t &value);
+bool crtc_port_out(CrtController &crtc, uint16_t base, uint16_t port, uint8_t value);
+
 // The frame the registers describe, for a character clock of `dot_hz` dots a
 // second and `dots_per_char` dots a character. The 6845's vertical sync is
 // 16 scan lines long.

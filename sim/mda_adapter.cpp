@@ -28,9 +28,9 @@ uint16_t window_offset(uint32_t linear) {
 bool MdaAdapter::port_in(uint16_t port, uint8_t &value) {
     if (port < 0x3B0 || port > 0x3BB)
         return false;
-    if (port <= 0x3B7)
-        value = (port & 1) ? crtc_read(state_.crtc) : 0xFF;
-    else if (port == kStatus)
+    if (crtc_port_in(state_.crtc, 0x3B0, port, value))
+        return true;
+    if (port == kStatus)
         value = status();
     else
         value = 0xFF;
@@ -40,14 +40,8 @@ bool MdaAdapter::port_in(uint16_t port, uint8_t &value) {
 bool MdaAdapter::port_out(uint16_t port, uint8_t value) {
     if (port < 0x3B0 || port > 0x3BB)
         return false;
-    if (port <= 0x3B7) {
-        if (port & 1)
-            crtc_write(state_.crtc, value);
-        else
-            crtc_select(state_.crtc, value);
-    } else if (port == kModeControl) {
+    if (!crtc_port_out(state_.crtc, 0x3B0, port, value) && port == kModeControl)
         state_.mode_control = value;
-    }
     return true;
 }
 
