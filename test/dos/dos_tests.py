@@ -13,6 +13,7 @@ Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
 import argparse
 import json
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -48,7 +49,8 @@ class Scenario:
     (None: not checked)."""
 
     def __init__(self, name, program, machine, words=(), keys="", exit_code=0, expected_modes=None,
-                 final_mode=None, final_text=None, compare=False, display_untouched=False):
+                 final_mode=None, final_text=None, compare=False, display_untouched=False,
+                 may_leave_keys=False):
         self.name = name
         self.program = program
         self.machine = machine
@@ -63,6 +65,9 @@ class Scenario:
         # memory still holds the DOS session's screen, which the host build
         # has no counterpart of; its video memory is not compared.
         self.display_untouched = display_untouched
+        # The program may end before it has read every key: both builds must
+        # then have read the same number of bytes, and the rest is unused.
+        self.may_leave_keys = may_leave_keys
 
 
 def tour(ui):
@@ -123,6 +128,22 @@ for machine in ("cga", "hercules"):
     add(Scenario(f"tavir_bad_switch_{machine}", "TAVIR.EXE", machine, ["/cga", "/X"], exit_code=1,
                  expected_modes=[], final_mode=START_MODE[machine],
                  final_text="Unrecognised option: /X", compare=True, display_untouched=True))
+
+# Seeded random key sequences over the menu, the test screens and the help
+# pages, ending in enough ESCs to leave from anywhere: key orders no planned
+# tour makes, compared with the host wherever they lead.
+RANDOM_KEY_WORDS = ["Up", "Down", "Enter", "Esc", "Space", "Left", "F1", "Alt+B", "A", "8"] + \
+    list("01234567abcdefgh")
+
+# Seeds whose sequences keep the program going for 20 keys or more (an early
+# ESC on the menu would end a run at once), two for each machine.
+for seed in (2, 3, 7, 8, 10, 13, 16, 21):
+    machine = ["cga", "ega", "vgaonly", "hercules"][seed % 4]
+    chooser = random.Random(seed)
+    words = [chooser.choice(RANDOM_KEY_WORDS) for _ in range(chooser.randint(30, 60))]
+    add(Scenario(f"tavir_random_{machine}_{seed}", "TAVIR.EXE", machine,
+                 keys=" ".join(words + ["Esc"] * 12), final_mode=START_MODE[machine],
+                 compare=True, may_leave_keys=True))
 
 # The harness itself: a program still waiting when the keys run out is ended
 # with the helper's errorlevel, its screen dumped as it was.
@@ -188,8 +209,12 @@ def check_dos_run(scenario, result):
         byte_count += 1
     else:
         check(result.final.kind == dosbox_run.KIND_EXIT, "the program did not end by itself")
-    check(len(result.steps) == byte_count,
-          f"{len(result.steps)} key reads, expected {byte_count} (one a key byte)")
+    if scenario.may_leave_keys:
+        check(len(result.steps) <= byte_count,
+              f"{len(result.steps)} key reads, more than the {byte_count} key bytes")
+    else:
+        check(len(result.steps) == byte_count,
+              f"{len(result.steps)} key reads, expected {byte_count} (one a key byte)")
     if scenario.expected_modes is not None:
         for k, (index, mode) in enumerate(zip(indices, scenario.expected_modes)):
             got = result.steps[index].mode
@@ -285,6 +310,14 @@ def compare_runs(scenario, result, host_steps, host_final):
     indices, _ = key_step_indices(scenario.keys)
     words = dos_keys.key_list(scenario.keys)
     problems = []
+    if scenario.may_leave_keys:
+        read = sum(1 for step in host_steps if step is not None)
+        host_bytes = sum(len(dos_keys.word_bytes(word)) for word in words[:read])
+        if any(step is not None for step in host_steps[read:]):
+            problems.append("the host's dumps have a gap")
+        if host_bytes != len(result.steps):
+            problems.append(f"DOSBox read {len(result.steps)} key bytes, the host {host_bytes}")
+        indices = indices[:read]
     for k, index in enumerate(indices):
         if host_steps[k] is None:
             problems.append(f"step {k} ({words[k]}): the host took no dump")
