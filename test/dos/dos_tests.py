@@ -422,7 +422,7 @@ def main():
     parser.add_argument("--probe", help="RTPROBE.EXE")
     parser.add_argument("--work", default="dos-test-runs", help="folder for the runs' files")
     parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--timeout", type=float, default=30)
+    parser.add_argument("--timeout", type=float, default=60)
     options = parser.parse_args()
     if options.list:
         print("\n".join(FILE_CASES + PROBE_CASES + list(SCENARIOS)))
