@@ -4,20 +4,28 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <vector>
 
 namespace frontend {
 namespace {
 
-std::string hex_bytes(sim::Machine &machine, uint32_t base, uint32_t count) {
+std::string hex_of(const uint8_t *bytes, size_t count) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(count * 2);
-    for (uint32_t k = 0; k < count; ++k) {
-        uint8_t byte = machine.read_memory(base + k);
-        out += digits[byte >> 4];
-        out += digits[byte & 15];
+    for (size_t k = 0; k < count; ++k) {
+        out += digits[bytes[k] >> 4];
+        out += digits[bytes[k] & 15];
     }
     return out;
+}
+
+// Memory as the processor reads it now.
+std::string hex_bytes(sim::Machine &machine, uint32_t base, uint32_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint32_t k = 0; k < count; ++k)
+        bytes[k] = machine.read_memory(base + k);
+    return hex_of(bytes.data(), bytes.size());
 }
 
 nlohmann::json crtc_json(const sim::CrtController &crtc) {
@@ -40,9 +48,8 @@ nlohmann::json registers_json(const sim::CpuRegisters &regs) {
 } // namespace
 
 std::string dump_json(sim::Machine &machine) {
-    // Reading memory through the machine would disturb the plane hardware's
-    // read select, so the windows are read as the CPU would see them now;
-    // the plane contents are given separately.
+    // The windows are read as the processor would see them now (on the plane
+    // hardware, through its read select); the planes themselves are given too.
     nlohmann::json dump;
     dump["mode"] = machine.read_memory(0x449);
     dump["bda_65"] = machine.read_memory(0x465);
@@ -56,15 +63,8 @@ std::string dump_json(sim::Machine &machine) {
         if (cga->has_planes) {
             static const char *names[] = {"blue", "green", "red", "intensity"};
             nlohmann::json planes;
-            for (int p = 0; p < 4; ++p) {
-                std::string hex;
-                for (uint8_t byte : cga->planes[p]) {
-                    static const char digits[] = "0123456789abcdef";
-                    hex += digits[byte >> 4];
-                    hex += digits[byte & 15];
-                }
-                planes[names[p]] = hex;
-            }
+            for (int p = 0; p < 4; ++p)
+                planes[names[p]] = hex_of(cga->planes[p].data(), cga->planes[p].size());
             dump["cga"]["plane_write_mask"] = cga->plane_write_mask;
             dump["cga"]["planes"] = planes;
         }
