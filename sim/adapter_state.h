@@ -35,8 +35,8 @@ struct CgaState {
 
 // IBM Monochrome Display Adapter.
 struct MdaState {
-    uint8_t mode_control = 0; // port 3B8h
-    CrtController crtc;       // ports 3B4h/3B5h
+    uint8_t mode_control = 0;             // port 3B8h
+    CrtController crtc;                   // ports 3B4h/3B5h
     std::array<uint8_t, 0x1000> memory{}; // 4 KB behind B000h, mirrored to B7FFFh
 };
 
