@@ -1,5 +1,5 @@
 // The character generators of the simulated adapters, made from the drawn
-// 8x8 font (tabulated by chargen at build time).
+// 8x8 font (tabulated by the font compiler at build time).
 //
 // The codes whose shapes the hardware's users rely on sit where PC software
 // expects them: shades at B0h-B2h, the single and double line-drawing set at
@@ -18,9 +18,10 @@
 
 #include "sim/render.h"
 
-namespace sim {
+// The drawn font, tabulated at build time.
+extern const uint8_t drawn_font_8x8[2048];
 
-extern const uint8_t kDrawnFont8x8[2048];
+namespace sim {
 
 namespace {
 
@@ -91,9 +92,9 @@ void draw_stroke(uint8_t *glyph, const Stroke &s) {
 
 Rom8 make_cga_rom() {
     Rom8 rom;
-    std::copy(kDrawnFont8x8, kDrawnFont8x8 + rom.size(), rom.begin());
+    std::copy(drawn_font_8x8, drawn_font_8x8 + rom.size(), rom.begin());
     for (const Copied &c : kFromFont)
-        std::copy_n(kDrawnFont8x8 + c.font_code * kCgaGlyphRows, kCgaGlyphRows,
+        std::copy_n(drawn_font_8x8 + c.font_code * kCgaGlyphRows, kCgaGlyphRows,
                     rom.begin() + c.code * kCgaGlyphRows);
     for (const Mixed &m : kMixed) {
         uint8_t *glyph = rom.data() + m.code * kCgaGlyphRows;

@@ -320,6 +320,12 @@ TEST(FontCompiler, WritesTheTableSourceInPlace) {
     EXPECT_NE(text.find("/* 2A star * / sign */"), std::string::npos);
     EXPECT_NE(text.find("/* 41 test glyph */ 0x00, 0x20, 0x00,"), std::string::npos);
 
+    const std::string named = fontc::table_source(*result.font, "dir/font.txt", "rom_font");
+    EXPECT_EQ(named.find("data/font.h"), std::string::npos);
+    EXPECT_NE(named.find("const std::uint8_t rom_font[2048] = {"), std::string::npos);
+    EXPECT_EQ(named.substr(named.find("/* 00")), text.substr(text.find("/* 00")))
+        << "the same rows under either name";
+
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("font_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
