@@ -1,9 +1,9 @@
 #include "monochart/chart_cells.h"
 
 #include "platform/platform.h"
+#include "platform/video_segments.h"
 
 namespace {
-const u16 mda_segment = 0xB000;
 const u16 mda_columns = 80;
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "platform/bios.h"
 #include "platform/platform.h"
+#include "platform/video_segments.h"
 #include "ui/drawing.h"
 #include "ui/title_bar.h"
 
@@ -93,14 +94,15 @@ u8 init_ui_screen() {
 void clear_ui_screen() {
     switch (current_ui_screen()) {
     case MdaText:
-        fill_words(0xB000, 0x0000, 2000, make_word(ui_text_attribute, 0x20));
+        fill_words(mda_segment, 0x0000, 2000, make_word(ui_text_attribute, 0x20));
         break;
     case CgaGraphics:
-        fill_words(0xB800, 0x0000, 4000, make_word(ui_background_fill, ui_background_fill));
-        fill_words(0xB800, 0x2000, 4000, make_word(ui_background_fill, ui_background_fill));
+        fill_words(cga_segment, 0x0000, 4000, make_word(ui_background_fill, ui_background_fill));
+        fill_words(cga_segment, 0x2000, 4000, make_word(ui_background_fill, ui_background_fill));
         break;
     case VgaGraphics:
-        fill_words(0xA000, 0x0000, 32000, make_word(ui_background_colour, ui_background_colour));
+        fill_words(vga_segment, 0x0000, 32000,
+                   make_word(ui_background_colour, ui_background_colour));
         break;
     }
 }

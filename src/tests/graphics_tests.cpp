@@ -4,11 +4,11 @@
 
 #include "data/pictures.h"
 #include "platform/bios.h"
+#include "platform/video_segments.h"
 #include "shell/ui_screen.h"
 #include "tests/register_editor.h"
 
 namespace {
-const u16 cga_segment = 0xB800;
 const u16 cga_memory_size = 0x4000;
 // Four lines of each bank stay free for the status line (scan lines 0-7).
 const u16 picture_start = 0x0140;

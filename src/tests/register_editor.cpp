@@ -6,11 +6,11 @@
 #include "data/font.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "platform/video_segments.h"
 #include "ui/drawing.h"
 
 namespace {
 
-const u16 cga_segment = 0xB800;
 const u8 escape_key = 0x1B;
 
 const u8 right_half_block = 0xDE;

@@ -3,13 +3,10 @@
 
 #include "data/font.h"
 #include "platform/platform.h"
+#include "platform/video_segments.h"
 #include "shell/ui_screen.h"
 
 namespace {
-
-const u16 mda_segment = 0xB000;
-const u16 cga_segment = 0xB800;
-const u16 vga_segment = 0xA000;
 
 // The 2-bit CGA pixel value of a colour, repeated over the four pixels of a byte.
 u8 cga_fill_of(UiColour colour) {

@@ -4,13 +4,11 @@
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "platform/video_segments.h"
 #include "ui/drawing.h"
 #include "ui/title_bar.h"
 
 namespace {
-
-const u16 mda_segment = 0xB000;
-const u16 vga_segment = 0xA000;
 
 const u8 key_up = 0x05;   // Ctrl+E
 const u8 key_down = 0x18; // Ctrl+X
@@ -76,10 +74,6 @@ u16 saved_line_offset(const MenuGeometry &box, u16 line) {
     default:
         return static_cast<u16>((8 * box.top + line) * 320 + 8 * box.left);
     }
-}
-
-u16 text_length(const char *text) {
-    return rt_strlen(text);
 }
 
 void draw_mda_bottom_line(const MenuGeometry &box, u16 row) {
@@ -206,9 +200,9 @@ u8 read_key() {
 }
 
 u16 menu_width(const Menu *menu) {
-    u16 width = static_cast<u16>(text_length(menu->title) + 6);
+    u16 width = static_cast<u16>(rt_strlen(menu->title) + 6);
     for (u16 i = 0; i < menu->count; ++i) {
-        u16 needed = static_cast<u16>(text_length(menu->items[i].label) + 2);
+        u16 needed = static_cast<u16>(rt_strlen(menu->items[i].label) + 2);
         if (needed > width)
             width = needed;
     }

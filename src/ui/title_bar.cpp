@@ -2,6 +2,7 @@
 #include "ui/title_bar.h"
 
 #include "platform/platform.h"
+#include "platform/video_segments.h"
 #include "ui/drawing.h"
 
 const char *title_text = "CGA test utility";
@@ -17,7 +18,7 @@ void draw_vga_colour_mark(u16 column, u16 row) {
     u16 p = static_cast<u16>((row * 320 + column) * 8);
     for (u16 i = 0; i < mark_lines; ++i) {
         for (u16 j = 0; j < mark_pixels; ++j)
-            poke_byte(0xA000, static_cast<u16>(p + j), stripe_colours[j / 8]);
+            poke_byte(vga_segment, static_cast<u16>(p + j), stripe_colours[j / 8]);
         p = static_cast<u16>(p + 319);
     }
 }
