@@ -5,8 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
+#include "sim/file_output.h"
 #include "sim/render.h"
 
 namespace sim {
@@ -46,16 +46,7 @@ bool write_png(const std::string &path, const Picture &picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3)
         return false;
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    FILE *file = std::fopen(temp.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = encode(file, picture);
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temp.c_str());
-    return false;
+    return write_whole_file(path, [&picture](FILE *file) { return encode(file, picture); });
 }
 
 } // namespace sim

@@ -1,9 +1,7 @@
 #include "sim/frontend/dump.h"
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 #include <vector>
 
 namespace frontend {
@@ -113,27 +111,6 @@ std::string log_json(const sim::Machine &machine) {
         events.push_back(e);
     }
     return events.dump() + "\n";
-}
-
-bool write_file_atomically(const std::string &path, const std::string &text) {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace frontend

@@ -14,8 +14,4 @@ std::string dump_json(sim::Machine &machine);
 // The observation log as JSON, one event an element.
 std::string log_json(const sim::Machine &machine);
 
-// Writes text to path through a temporary file, so that a failed write leaves
-// nothing behind. False when the file cannot be written.
-bool write_file_atomically(const std::string &path, const std::string &text);
-
 } // namespace frontend

@@ -1,6 +1,7 @@
 #include "sim/frontend/runner.h"
 
 #include "host_backend.h"
+#include "sim/file_output.h"
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"
 #include "sim/machine.h"
@@ -222,7 +223,7 @@ void write_shot(const sim::Machine &machine, const std::string &path) {
 }
 
 void write_dump(sim::Machine &machine, const std::string &path) {
-    if (!write_file_atomically(path, dump_json(machine)))
+    if (!sim::write_whole_file(path, dump_json(machine)))
         throw RunnerError("cannot write " + path);
 }
 
@@ -345,7 +346,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         if (!options.dump_path.empty())
             write_dump(*machine, options.dump_path);
         if (!options.log_path.empty() &&
-            !write_file_atomically(options.log_path, log_json(*machine)))
+            !sim::write_whole_file(options.log_path, log_json(*machine)))
             throw RunnerError("cannot write " + options.log_path);
         return status;
     } catch (const RunnerError &error) {
