@@ -1,5 +1,5 @@
 #pragma once
 
-#include "ui/menu.h"
+#include "data/menu_table.h"
 
 extern Menu main_menu;

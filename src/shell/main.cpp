@@ -3,10 +3,11 @@
 // the main menu until Exit or ESC, then gives the display back as it was.
 #include "data/main_menu.h"
 #include "platform/bios.h"
+#include "screens/extended_mode.h"
 #include "shell/dispatch.h"
 #include "shell/switches.h"
 #include "shell/ui_screen.h"
-#include "tests/extended_mode.h"
+#include "ui/drawing.h"
 #include "ui/menu.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/runtime.h"
 #include "shell/ui_screen.h"
+#include "ui/drawing.h"
 
 namespace {
 

@@ -3,12 +3,9 @@
 
 #include "platform/bios.h"
 #include "platform/platform.h"
-#include "platform/video_segments.h"
 #include "ui/drawing.h"
 #include "ui/title_bar.h"
 
-u8 ui_on_mda = 0;
-u8 ui_on_cga = 0;
 u8 cga_ui_palette = 1;
 u16 saved_cursor_shape = 0;
 
@@ -19,12 +16,6 @@ void set_high(u16 &reg, u8 value) {
 }
 void set_low(u16 &reg, u8 value) {
     reg = make_word(high_byte(reg), value);
-}
-
-// Fills count words from segment:offset with one value, one 16-bit store each.
-void fill_words(u16 segment, u16 offset, u16 count, u16 value) {
-    for (u16 k = 0; k < count; ++k)
-        poke_word(segment, static_cast<u16>(offset + 2 * k), value);
 }
 
 } // namespace
@@ -89,20 +80,4 @@ u8 init_ui_screen() {
     clear_ui_screen();
     draw_title_bar(title_text);
     return found;
-}
-
-void clear_ui_screen() {
-    switch (current_ui_screen()) {
-    case MdaText:
-        fill_words(mda_segment, 0x0000, 2000, make_word(ui_text_attribute, 0x20));
-        break;
-    case CgaGraphics:
-        fill_words(cga_segment, 0x0000, 4000, make_word(ui_background_fill, ui_background_fill));
-        fill_words(cga_segment, 0x2000, 4000, make_word(ui_background_fill, ui_background_fill));
-        break;
-    case VgaGraphics:
-        fill_words(vga_segment, 0x0000, 32000,
-                   make_word(ui_background_colour, ui_background_colour));
-        break;
-    }
 }

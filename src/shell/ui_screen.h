@@ -5,12 +5,9 @@
 
 enum AdapterKind : u8 { Mono = 0, Cga = 1, Ega = 2, Vga = 3 };
 
-extern u8 ui_on_mda;           // UI on the MDA in mode 7
-extern u8 ui_on_cga;           // UI on the CGA in mode 5
 extern u8 cga_ui_palette;      // palette for the CGA UI, 0..2
 extern u16 saved_cursor_shape; // MDA cursor shape read at the last set-up
 
 AdapterKind detect_adapter();
 u8 select_ui_screen();
 u8 init_ui_screen();
-void clear_ui_screen();

@@ -4,7 +4,6 @@
 #include "data/font.h"
 #include "platform/platform.h"
 #include "platform/video_segments.h"
-#include "shell/ui_screen.h"
 
 namespace {
 
@@ -30,6 +29,12 @@ u8 mda_foreground_nibble(UiColour colour) {
     return 0x01; // underlined: how the MDA tells any other colour apart
 }
 
+// Fills count words from segment:offset with one value, one 16-bit store each.
+void fill_words(u16 segment, u16 offset, u16 count, u16 value) {
+    for (u16 k = 0; k < count; ++k)
+        poke_word(segment, static_cast<u16>(offset + 2 * k), value);
+}
+
 } // namespace
 
 // The values set_background_colour(29) and set_foreground_colour(0) produce.
@@ -40,6 +45,8 @@ UiColour ui_foreground_colour = 0;
 UiColour ui_background_colour = 29;
 u16 ui_cursor_column = 0;
 u16 ui_cursor_row = 0;
+u8 ui_on_mda = 0;
+u8 ui_on_cga = 0;
 
 UiScreen current_ui_screen() {
     if (ui_on_mda)
@@ -140,5 +147,21 @@ void put_ui_string(const char *text) {
         }
         if (ui_cursor_row == 25)
             ui_cursor_row = 0;
+    }
+}
+
+void clear_ui_screen() {
+    switch (current_ui_screen()) {
+    case MdaText:
+        fill_words(mda_segment, 0x0000, 2000, make_word(ui_text_attribute, 0x20));
+        break;
+    case CgaGraphics:
+        fill_words(cga_segment, 0x0000, 4000, make_word(ui_background_fill, ui_background_fill));
+        fill_words(cga_segment, 0x2000, 4000, make_word(ui_background_fill, ui_background_fill));
+        break;
+    case VgaGraphics:
+        fill_words(vga_segment, 0x0000, 32000,
+                   make_word(ui_background_colour, ui_background_colour));
+        break;
     }
 }

@@ -14,6 +14,10 @@ extern UiColour ui_background_colour;
 extern u16 ui_cursor_column;
 extern u16 ui_cursor_row;
 
+// Which screen the UI is drawn on, chosen at the UI set-up.
+extern u8 ui_on_mda; // the MDA in mode 7
+extern u8 ui_on_cga; // the CGA in mode 5; neither: VGA mode 13h
+
 struct FarAddress {
     u16 segment;
     u16 offset;
@@ -35,3 +39,6 @@ u16 ui_row_width();
 // in that order.
 enum UiScreen : u8 { MdaText, CgaGraphics, VgaGraphics };
 UiScreen current_ui_screen();
+
+// Fills the whole UI screen with the background colour.
+void clear_ui_screen();

@@ -1,19 +1,8 @@
 // The popup menu and the translation of extended keys into control codes.
 #pragma once
 
+#include "data/menu_table.h"
 #include "platform/types.h"
-
-struct MenuItem {
-    const char *label;
-    u16 key;
-};
-
-struct Menu {
-    u16 count;
-    u16 selected;
-    const char *title;
-    const MenuItem *items;
-};
 
 u8 read_key();
 u16 menu_width(const Menu *menu);

@@ -4,7 +4,6 @@
 
 #include "data/help_texts.h"
 #include "platform/platform.h"
-#include "shell/ui_screen.h"
 #include "ui/drawing.h"
 #include "ui/title_bar.h"
 

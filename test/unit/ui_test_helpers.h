@@ -1,5 +1,5 @@
-// Shared helpers of the shell and UI tests: a known start state for the
-// program's module flags, and ways to read what the screens show.
+// Shared helpers of the shell and UI tests: machines with the UI screen chosen,
+// and ways to read what the screens show.
 #pragma once
 
 #include <cstdint>
@@ -8,29 +8,16 @@
 
 #include "data/font.h"
 #include "data/main_menu.h"
+#include "screens/extended_mode.h"
 #include "shell/ui_screen.h"
 #include "support/machine_fixture.h"
-#include "tests/extended_mode.h"
+#include "support/program_state.h"
 #include "ui/drawing.h"
 
 namespace ui_test {
 
 using testing_support::BoundMachine;
-
-// The program keeps its flags across calls in one process: every test starts
-// from the values the program starts with.
-inline void reset_program_state() {
-    ui_on_mda = 0;
-    ui_on_cga = 0;
-    cga_ui_palette = 1;
-    set_background_colour(29);
-    set_foreground_colour(0);
-    ui_cursor_column = 0;
-    ui_cursor_row = 0;
-    main_menu.selected = 0;
-    extended_probe_done = 0;
-    extended_mode_absent = 0;
-}
+using testing_support::reset_program_state;
 
 enum class Screen { Mda, Cga, Vga };
 

@@ -139,7 +139,7 @@ set(DOS_EXECUTABLES "")
 file(GLOB DOS_TAVIR_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/src/shell/*.cpp
     ${CMAKE_SOURCE_DIR}/src/ui/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/tests/*.cpp
+    ${CMAKE_SOURCE_DIR}/src/screens/*.cpp
     ${CMAKE_SOURCE_DIR}/src/data/*.cpp)
 if(EXISTS ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
     set(DOS_TAVIR_OBJECTS "")

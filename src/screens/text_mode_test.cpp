@@ -1,11 +1,10 @@
 // The text-mode test of modes 0 to 3: all 256 attributes, each shown as its
 // own two hex digits in that attribute, under the register status line.
-#include "tests/text_mode_test.h"
+#include "screens/text_mode_test.h"
 
 #include "platform/bios.h"
 #include "platform/runtime.h"
-#include "shell/ui_screen.h"
-#include "tests/register_editor.h"
+#include "screens/register_editor.h"
 
 namespace {
 
@@ -34,5 +33,4 @@ void test_text_mode(u8 mode) {
     show_status_text();
     register_key_loop(show_status_text);
     bios_set_mode(saved);
-    init_ui_screen();
 }

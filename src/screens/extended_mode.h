@@ -12,4 +12,6 @@ void enter_extended_mode();
 void leave_extended_mode();
 void set_plane_write_mask(u8 mask);
 void wait_vertical_retrace();
+// The four planes' pictures and the status line, until ESC; the display is
+// left in the mode found before the plane mode.
 void test_640x200x16_mode();

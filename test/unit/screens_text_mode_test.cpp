@@ -1,8 +1,8 @@
 // The text-mode attribute test: the grid of all 256 attributes, the status
 // line, the key loop and the way back to the UI screen.
-#include "tests_screen_fixture.h"
+#include "screens_fixture.h"
 
-#include "tests/text_mode_test.h"
+#include "screens/text_mode_test.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ TEST_P(TextModeScreen, DrawsEveryAttributeAsItsOwnDigitsFromRowSix) {
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 0x4000);
     m->key_names({"Esc"});
 
-    run_screen([mode = mode] { test_text_mode(mode); });
+    run_test_screen([mode = mode] { test_text_mode(mode); });
 
     ASSERT_EQ(shots->taken.size(), 1u);
     const auto &memory = shots->taken[0];
@@ -67,7 +67,7 @@ TEST_P(TextModeScreen, ShowsTheValuesTheModeSetStoredOnRowZero) {
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 56);
     m->key_names({"Esc"});
 
-    run_screen([mode] { test_text_mode(mode); });
+    run_test_screen([mode] { test_text_mode(mode); });
 
     ASSERT_EQ(shots->taken.size(), 1u);
     EXPECT_EQ(text_at(shots->taken[0], 0, 28), status_text(mode_control_copies[mode], 0x30));
@@ -89,7 +89,7 @@ TEST(TextModeScreen, AKeyRewritesOnlyTheStatusLineNeverTheGrid) {
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 4000);
     m->key_names({"Esc"});
 
-    run_screen([] { test_text_mode(3); });
+    run_test_screen([] { test_text_mode(3); });
 
     ASSERT_EQ(shots->taken.size(), 2u);
     EXPECT_EQ(shots->taken[0][160 * 6], 'X');
@@ -105,7 +105,7 @@ TEST(TextModeScreen, EscSetsTheSavedModeAndRebuildsTheUiScreen) {
     m->keys({'3', 'c'});
     m->key_names({"Esc"});
 
-    run_screen([] { test_text_mode(1); });
+    run_test_screen([] { test_text_mode(1); });
 
     // The test's mode, the saved mode, then the UI set-up's own mode set.
     EXPECT_EQ(modes_set(*m), (std::vector<int>{1, 5, 5}));
@@ -124,7 +124,7 @@ TEST(TextModeScreen, LeavesTheCursorWhereTheModeSetPutIt) {
     m->keys({'0'});
     m->key_names({"Esc"});
 
-    run_screen([] { test_text_mode(3); });
+    run_test_screen([] { test_text_mode(3); });
 
     EXPECT_TRUE(video_interrupts(*m, 0x01).empty());
     EXPECT_TRUE(video_interrupts(*m, 0x02).empty());

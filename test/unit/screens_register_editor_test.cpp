@@ -1,10 +1,10 @@
 // The register bit keys, the three status lines and the test-screen key loop,
 // observed through the port log, the BIOS data area and video memory.
-#include "tests_screen_fixture.h"
+#include "screens_fixture.h"
 
 #include "data/font.h"
 #include "platform/bios.h"
-#include "tests/register_editor.h"
+#include "screens/register_editor.h"
 
 using namespace screen_tests;
 

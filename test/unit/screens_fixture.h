@@ -1,5 +1,5 @@
 // Helpers for the adapter test screens' tests: a fresh machine with the
-// program's module flags reset, memory snapshots taken at key waits, and
+// program's module state reset, memory snapshots taken at key waits, and
 // readers for the interrupt and port logs.
 #pragma once
 
@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "support/machine_fixture.h"
+#include "support/program_state.h"
 
 #include "data/font.h"
+#include "screens/extended_mode.h"
 #include "shell/ui_screen.h"
-#include "tests/extended_mode.h"
 
 namespace screen_tests {
 
@@ -24,20 +25,8 @@ using testing_support::BoundMachine;
 const uint16_t cga_segment = 0xB800;
 const uint16_t mda_segment = 0xB000;
 
-// Program flags live for the whole process; every test starts from the
-// values of a fresh program run.
-inline void reset_program_flags() {
-    ui_on_mda = 0;
-    ui_on_cga = 0;
-    cga_ui_palette = 1;
-    saved_cursor_shape = 0;
-    extended_probe_done = 0;
-    extended_mode_absent = 0;
-    mode_before_extended = 0;
-}
-
 inline std::unique_ptr<BoundMachine> fresh_machine(const sim::MachineOptions &options) {
-    reset_program_flags();
+    testing_support::reset_program_state();
     return std::make_unique<BoundMachine>(options);
 }
 
@@ -65,13 +54,21 @@ inline void snapshot_at_next_wait(BoundMachine &m, std::shared_ptr<Snapshots> in
     });
 }
 
-// Runs a test screen; a screen that keeps waiting after the queued keys fails.
+// Runs a screen or key loop; one that keeps waiting after the queued keys fails.
 template <typename Screen> void run_screen(Screen screen) {
     try {
         screen();
     } catch (const sim::KeysExhausted &) {
         ADD_FAILURE() << "the screen kept waiting for keys after the queue ran out";
     }
+}
+
+// Runs a test screen and then the UI set-up, as the main menu's dispatch does.
+template <typename Screen> void run_test_screen(Screen screen) {
+    run_screen([&screen] {
+        screen();
+        init_ui_screen();
+    });
 }
 
 inline std::vector<sim::LogEvent> video_interrupts(const BoundMachine &m, uint8_t function) {

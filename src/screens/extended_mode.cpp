@@ -1,14 +1,13 @@
 // Probe, switch and plane writes of the extended 640x200 16-colour mode that
 // some CGA compatibles have. The hardware is known only by the INT 15h answer,
 // the availability bit of port 37Ah and the plane write mask at 3DDh.
-#include "tests/extended_mode.h"
-#include "tests/cga_registers.h"
+#include "screens/extended_mode.h"
+#include "screens/cga_registers.h"
 
 #include "platform/bios.h"
 #include "platform/platform.h"
-#include "shell/ui_screen.h"
-#include "tests/graphics_tests.h"
-#include "tests/register_editor.h"
+#include "screens/graphics_tests.h"
+#include "screens/register_editor.h"
 
 #include "data/pictures.h"
 
@@ -120,5 +119,4 @@ void test_640x200x16_mode() {
     register_key_loop(show_status_graphics);
 
     leave_extended_mode();
-    init_ui_screen();
 }

@@ -1,12 +1,11 @@
 // The graphics test screens of modes 4, 5 and 6: a stored test card copied
 // below the status band, and the register keys until ESC.
-#include "tests/graphics_tests.h"
+#include "screens/graphics_tests.h"
 
 #include "data/pictures.h"
 #include "platform/bios.h"
 #include "platform/video_segments.h"
-#include "shell/ui_screen.h"
-#include "tests/register_editor.h"
+#include "screens/register_editor.h"
 
 namespace {
 const u16 cga_memory_size = 0x4000;
@@ -38,7 +37,6 @@ void run_picture_test(u8 mode, const FarData &image) {
     show_status_graphics();
     register_key_loop(show_status_graphics);
     bios_set_mode(saved);
-    init_ui_screen();
 }
 } // namespace
 

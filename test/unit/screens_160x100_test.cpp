@@ -1,10 +1,10 @@
 // The 160x100 test: CRT controller set-up, the cell picture, blink off and
 // the large-type status.
-#include "tests_screen_fixture.h"
+#include "screens_fixture.h"
 
 #include "data/pictures.h"
 #include "far_data.h"
-#include "tests/test_160x100.h"
+#include "screens/test_160x100.h"
 
 using namespace screen_tests;
 
@@ -42,7 +42,7 @@ class Screen160x100 : public ::testing::Test {
     void snapshot() { snapshot_at_next_wait(*m, shots, cga_segment, 0, 0x4000); }
     void run() {
         m->key_names({"Esc"});
-        run_screen([] { test_160x100_mode(); });
+        run_test_screen([] { test_160x100_mode(); });
     }
     std::unique_ptr<BoundMachine> m;
     std::shared_ptr<Snapshots> shots;

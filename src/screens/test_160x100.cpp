@@ -1,13 +1,12 @@
 // The 160x100 16-colour test: 80x25 colour text with two-scan-line character
 // rows, every cell a right-half block showing two pixels.
-#include "tests/test_160x100.h"
+#include "screens/test_160x100.h"
 
 #include "data/pictures.h"
 #include "platform/bios.h"
 #include "platform/platform.h"
-#include "shell/ui_screen.h"
-#include "tests/graphics_tests.h"
-#include "tests/register_editor.h"
+#include "screens/graphics_tests.h"
+#include "screens/register_editor.h"
 
 namespace {
 
@@ -54,5 +53,4 @@ void test_160x100_mode() {
     show_status_160x100();
     register_key_loop(show_status_160x100);
     bios_set_mode(saved);
-    init_ui_screen();
 }

@@ -1,10 +1,10 @@
 // The picture copy and the graphics test screens of modes 4, 5 and 6.
-#include "tests_screen_fixture.h"
+#include "screens_fixture.h"
 
 #include "data/pictures.h"
 #include "far_data.h"
 #include "platform/bios.h"
-#include "tests/graphics_tests.h"
+#include "screens/graphics_tests.h"
 
 #include <algorithm>
 
@@ -80,7 +80,7 @@ TEST_P(GraphicsScreen, ShowsThePictureFromScanLine8UnderTheStatusLine) {
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 0x4000);
     m->key_names({"Esc"});
 
-    run_screen([mode = param.mode] { run_picture_test(mode); });
+    run_test_screen([mode = param.mode] { run_picture_test(mode); });
 
     ASSERT_EQ(shots->taken.size(), 1u);
     const auto &memory = shots->taken[0];
@@ -109,7 +109,7 @@ TEST_P(GraphicsScreen, KeysChangeTheRegistersButNeverThePicture) {
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 0x4000);
     m->key_names({"Esc"});
 
-    run_screen([mode = param.mode] { run_picture_test(mode); });
+    run_test_screen([mode = param.mode] { run_picture_test(mode); });
 
     ASSERT_EQ(shots->taken.size(), 2u);
     auto outside_status = [](const std::vector<uint8_t> &memory) {
@@ -148,7 +148,7 @@ TEST(GraphicsScreen, StatusLineShowsTheStoredRegisterValuesAfterEachKey) {
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 0x4000);
     m->key_names({"Esc"});
 
-    run_screen([] { test_640x200_mode(); });
+    run_test_screen([] { test_640x200_mode(); });
 
     ASSERT_EQ(shots->taken.size(), 2u);
     EXPECT_TRUE(graphics_status_shows(shots->taken[0], status_text(0x1E, 0x3F)));

@@ -1,7 +1,7 @@
 // The CGA's two write-only registers, their copies in the BIOS data area, the
 // keys that flip their bits, and the status lines every test screen shows.
-#include "tests/register_editor.h"
-#include "tests/cga_registers.h"
+#include "screens/register_editor.h"
+#include "screens/cga_registers.h"
 
 #include "data/font.h"
 #include "platform/platform.h"

@@ -1,13 +1,13 @@
 // The extended 640x200 16-colour plane mode: the probe, the switch in and
 // out, the plane write mask and the 16-colour test screen.
-#include "tests_screen_fixture.h"
+#include "screens_fixture.h"
 
 #include "data/pictures.h"
 #include "far_data.h"
-#include "tests/extended_mode.h"
-#include "tests/graphics_tests.h"
-#include "tests/test_160x100.h"
-#include "tests/text_mode_test.h"
+#include "screens/extended_mode.h"
+#include "screens/graphics_tests.h"
+#include "screens/test_160x100.h"
+#include "screens/text_mode_test.h"
 
 using namespace screen_tests;
 
@@ -214,7 +214,7 @@ class Screen640x200x16 : public ::testing::Test {
     }
     void run() {
         m->key_names({"Esc"});
-        run_screen([] { test_640x200x16_mode(); });
+        run_test_screen([] { test_640x200x16_mode(); });
     }
     std::unique_ptr<BoundMachine> m;
 };
@@ -309,7 +309,7 @@ TEST_P(InterruptFlag, IsOffOnlyForTheProbeReadsAndThePlaneSwitch) {
     m->key_names({"Esc"});
 
     detect_extended_mode();
-    run_screen(param.screen);
+    run_test_screen(param.screen);
 
     std::vector<MaskedAccess> masked;
     for (const auto &event : m->machine().log())

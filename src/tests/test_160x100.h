@@ -1,3 +1,0 @@
-#pragma once
-
-void test_160x100_mode();
