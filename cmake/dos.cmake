@@ -1,9 +1,11 @@
 # The DOS executables TAVIR.EXE and MONOCHRT.COM, built from the same program
-# sources with the host g++ in 16-bit mode (386 real-mode code) and ld with
-# our own linker scripts. CMake's toolchain is the host one, so every step is
-# a custom command. Skipped, with a message, when the compiler cannot do it.
+# sources as the host's (src/sources.cmake) with the host g++ in 16-bit mode
+# (386 real-mode code) and ld with our own linker scripts. CMake's toolchain is
+# the host one, so every step is a custom command. Skipped, with a message,
+# when the compiler cannot do it.
 
-set(DOS_BACKEND_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_SOURCE_DIR}/src/sources.cmake)
+set(DOS_BACKEND_DIR ${PROGRAM_SOURCE_DIR}/platform/dos)
 set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(DOS_WORK_DIR ${DOS_OUTPUT_DIR}/obj)
 file(MAKE_DIRECTORY ${DOS_WORK_DIR})
@@ -104,9 +106,19 @@ function(dos_link output script)
         VERBATIM)
 endfunction()
 
-file(GLOB DOS_BACKEND_SOURCES CONFIGURE_DEPENDS ${DOS_BACKEND_DIR}/*.cpp ${DOS_BACKEND_DIR}/*.S)
+set(DOS_BACKEND_SOURCES
+    ${DOS_BACKEND_DIR}/call_interrupt.S
+    ${DOS_BACKEND_DIR}/console.cpp
+    ${DOS_BACKEND_DIR}/crt0.S
+    ${DOS_BACKEND_DIR}/far_data.cpp
+    ${DOS_BACKEND_DIR}/format.cpp
+    ${DOS_BACKEND_DIR}/hardware.cpp
+    ${DOS_BACKEND_DIR}/heap.cpp
+    ${DOS_BACKEND_DIR}/memory.cpp
+    ${DOS_BACKEND_DIR}/startup.cpp
+    ${DOS_BACKEND_DIR}/strings.cpp)
 set(DOS_PLATFORM_OBJECTS "")
-dos_compile(DOS_PLATFORM_OBJECTS ${DOS_BACKEND_SOURCES} ${CMAKE_SOURCE_DIR}/src/platform/bios.cpp)
+dos_compile(DOS_PLATFORM_OBJECTS ${DOS_BACKEND_SOURCES} ${PLATFORM_SHARED_SOURCES})
 # One target owns the shared objects, so that two executables' targets never
 # run the same compile at once.
 add_custom_target(dos_platform DEPENDS ${DOS_PLATFORM_OBJECTS})
@@ -134,37 +146,22 @@ add_custom_command(
     DEPENDS fontc ${CMAKE_SOURCE_DIR}/src/data/font.txt
     COMMENT "DOS: compiling the 8x8 font")
 
-set(DOS_EXECUTABLES "")
+set(DOS_TAVIR_OBJECTS "")
+dos_compile(DOS_TAVIR_OBJECTS ${TAVIR_SOURCES} ${DOS_FONT_SOURCE})
+set(DOS_TAVIR ${DOS_OUTPUT_DIR}/TAVIR.EXE)
+dos_link(${DOS_TAVIR} ${DOS_BACKEND_DIR}/exe.ld
+         ${DOS_PLATFORM_OBJECTS} ${DOS_TAVIR_OBJECTS} ${DOS_PICTURE_OBJECTS})
 
-file(GLOB DOS_TAVIR_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/shell/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/ui/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/screens/*.cpp
-    ${CMAKE_SOURCE_DIR}/src/data/*.cpp)
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
-    set(DOS_TAVIR_OBJECTS "")
-    dos_compile(DOS_TAVIR_OBJECTS ${DOS_TAVIR_SOURCES} ${DOS_FONT_SOURCE})
-    set(DOS_TAVIR ${DOS_OUTPUT_DIR}/TAVIR.EXE)
-    dos_link(${DOS_TAVIR} ${DOS_BACKEND_DIR}/exe.ld
-             ${DOS_PLATFORM_OBJECTS} ${DOS_TAVIR_OBJECTS} ${DOS_PICTURE_OBJECTS})
-    list(APPEND DOS_EXECUTABLES ${DOS_TAVIR})
-else()
-    message(STATUS "DOS build: no src/shell/main.cpp yet, TAVIR.EXE left out")
-endif()
+set(DOS_MONOCHART_OBJECTS "")
+dos_compile(DOS_MONOCHART_OBJECTS ${MONOCHART_SOURCES})
+set(DOS_MONOCHART ${DOS_OUTPUT_DIR}/MONOCHRT.COM)
+dos_link(${DOS_MONOCHART} ${DOS_BACKEND_DIR}/com.ld ${DOS_PLATFORM_OBJECTS} ${DOS_MONOCHART_OBJECTS})
 
-file(GLOB DOS_MONOCHART_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/monochart/*.cpp)
-if(DOS_MONOCHART_SOURCES)
-    set(DOS_MONOCHART_OBJECTS "")
-    dos_compile(DOS_MONOCHART_OBJECTS ${DOS_MONOCHART_SOURCES})
-    set(DOS_MONOCHART ${DOS_OUTPUT_DIR}/MONOCHRT.COM)
-    dos_link(${DOS_MONOCHART} ${DOS_BACKEND_DIR}/com.ld ${DOS_PLATFORM_OBJECTS} ${DOS_MONOCHART_OBJECTS})
-    list(APPEND DOS_EXECUTABLES ${DOS_MONOCHART})
-endif()
-
+set(DOS_EXECUTABLES ${DOS_TAVIR} ${DOS_MONOCHART})
 add_custom_target(dos_executables ALL DEPENDS ${DOS_EXECUTABLES})
 add_dependencies(dos_executables pictures dos_platform)
 install(FILES ${DOS_EXECUTABLES} DESTINATION dos)
 
-if(TAVIR_BUILD_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/test/dos/dos_tests.cmake)
+if(TAVIR_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/test/dos/dos_tests.cmake)
 endif()

@@ -1,0 +1,32 @@
+# The programs' sources, one list for both back ends: src/CMakeLists.txt
+# builds them for the host, cmake/dos.cmake for DOS. Each back end adds its
+# own platform layer (src/platform/host or src/platform/dos) and the
+# generated font and pictures in the form it needs.
+set(PROGRAM_SOURCE_DIR ${CMAKE_SOURCE_DIR}/src)
+
+# The part of the platform layer both back ends share.
+set(PLATFORM_SHARED_SOURCES
+    ${PROGRAM_SOURCE_DIR}/platform/bios.cpp)
+
+# tavir: its data, adapter test screens, shell and UI toolkit.
+set(TAVIR_SOURCES
+    ${PROGRAM_SOURCE_DIR}/data/help_texts.cpp
+    ${PROGRAM_SOURCE_DIR}/data/main_menu.cpp
+    ${PROGRAM_SOURCE_DIR}/screens/extended_mode.cpp
+    ${PROGRAM_SOURCE_DIR}/screens/graphics_tests.cpp
+    ${PROGRAM_SOURCE_DIR}/screens/register_editor.cpp
+    ${PROGRAM_SOURCE_DIR}/screens/test_160x100.cpp
+    ${PROGRAM_SOURCE_DIR}/screens/text_mode_test.cpp
+    ${PROGRAM_SOURCE_DIR}/shell/dispatch.cpp
+    ${PROGRAM_SOURCE_DIR}/shell/main.cpp
+    ${PROGRAM_SOURCE_DIR}/shell/switches.cpp
+    ${PROGRAM_SOURCE_DIR}/shell/ui_screen.cpp
+    ${PROGRAM_SOURCE_DIR}/ui/drawing.cpp
+    ${PROGRAM_SOURCE_DIR}/ui/menu.cpp
+    ${PROGRAM_SOURCE_DIR}/ui/text_viewer.cpp
+    ${PROGRAM_SOURCE_DIR}/ui/title_bar.cpp)
+
+# monochart shares only the platform layer with tavir.
+set(MONOCHART_SOURCES
+    ${PROGRAM_SOURCE_DIR}/monochart/chart_cells.cpp
+    ${PROGRAM_SOURCE_DIR}/monochart/monochart.cpp)
