@@ -111,12 +111,11 @@ set(DOS_BACKEND_SOURCES
     ${DOS_BACKEND_DIR}/console.cpp
     ${DOS_BACKEND_DIR}/crt0.S
     ${DOS_BACKEND_DIR}/far_data.cpp
-    ${DOS_BACKEND_DIR}/format.cpp
     ${DOS_BACKEND_DIR}/hardware.cpp
     ${DOS_BACKEND_DIR}/heap.cpp
     ${DOS_BACKEND_DIR}/memory.cpp
-    ${DOS_BACKEND_DIR}/startup.cpp
-    ${DOS_BACKEND_DIR}/strings.cpp)
+    ${DOS_BACKEND_DIR}/startup.cpp)
+
 set(DOS_PLATFORM_OBJECTS "")
 dos_compile(DOS_PLATFORM_OBJECTS ${DOS_BACKEND_SOURCES} ${PLATFORM_SHARED_SOURCES})
 # One target owns the shared objects, so that two executables' targets never

@@ -1,7 +1,8 @@
 // The small runtime the programs use instead of a C library: formatted output
 // into a buffer, string length and comparison, one heap block at a time, and
-// the standard error stream. The host implements it with the C++ library, the
-// DOS back end with its own code.
+// the standard error stream. Formatting and the string routines are one
+// implementation for both back ends (format.cpp, strings.cpp here); the heap
+// and the error stream are each back end's own.
 #pragma once
 
 #include "platform/types.h"

@@ -1,9 +1,10 @@
-// The runtime interface on the host, over the C++ standard library.
+// The runtime interface on the host: the heap block and the standard error
+// stream over the C++ standard library. Formatting and strings are the shared
+// routines of src/platform, the same code the DOS build runs.
 #include "host_backend.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,38 +24,6 @@ int outstanding_heap_blocks() {
     return heap_blocks;
 }
 } // namespace host
-
-u16 rt_format(char *buffer, u16 capacity, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    int written = std::vsnprintf(buffer, capacity, format, args);
-    va_end(args);
-    if (written < 0)
-        return 0;
-    if (capacity == 0)
-        return 0;
-    return static_cast<u16>(written < capacity ? written : capacity - 1);
-}
-
-u16 rt_strlen(const char *text) {
-    u16 length = 0;
-    while (text[length])
-        ++length;
-    return length;
-}
-
-static char fold(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-int rt_equal_ignore_case(const char *a, const char *b) {
-    for (;; ++a, ++b) {
-        if (fold(*a) != fold(*b))
-            return 0;
-        if (*a == 0)
-            return 1;
-    }
-}
 
 // One block at a time, as on DOS, so that a leak shows as a refused request.
 void *rt_alloc(u16 size) {
