@@ -4,11 +4,12 @@
 # generated font and pictures in the form it needs.
 set(PROGRAM_SOURCE_DIR ${CMAKE_SOURCE_DIR}/src)
 
-# The part of the platform layer both back ends share: the BIOS wrappers and
-# the runtime's formatting and string routines.
+# The part of the platform layer both back ends share: the BIOS wrappers, the
+# console key read, and the runtime's formatting and string routines.
 set(PLATFORM_SHARED_SOURCES
     ${PROGRAM_SOURCE_DIR}/platform/bios.cpp
     ${PROGRAM_SOURCE_DIR}/platform/format.cpp
+    ${PROGRAM_SOURCE_DIR}/platform/raw_key.cpp
     ${PROGRAM_SOURCE_DIR}/platform/strings.cpp)
 
 # tavir: its data, adapter test screens, shell and UI toolkit.

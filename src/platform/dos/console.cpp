@@ -1,16 +1,12 @@
-// The DOS console: one key without echo, and the standard error stream.
+// The DOS standard error stream (read_raw_key is shared: platform/raw_key.cpp).
 #include "platform/platform.h"
 #include "platform/runtime.h"
 
 namespace {
 const u8 dos_services = 0x21;
-const u8 extended_lead = 0x00;
 const u8 carriage_return = 0x0D;
 const u8 line_feed = 0x0A;
 const u16 stderr_handle = 2;
-
-// The byte after an extended lead is a scan code, never a carriage return.
-bool scan_code_next = false;
 
 void write_handle(u16 handle, const char *bytes, u16 count) {
     RegisterSet regs = {};
@@ -21,18 +17,6 @@ void write_handle(u16 handle, const char *bytes, u16 count) {
     call_interrupt(dos_services, &regs, &regs);
 }
 } // namespace
-
-u8 read_raw_key() {
-    RegisterSet regs = {};
-    regs.ax = 0x0800;
-    call_interrupt(dos_services, &regs, &regs);
-    u8 key = low_byte(regs.ax);
-    bool is_scan_code = scan_code_next;
-    scan_code_next = !is_scan_code && key == extended_lead;
-    if (!is_scan_code && key == carriage_return)
-        return line_feed;
-    return key;
-}
 
 // The console wants CR LF; the programs' texts end lines with LF alone, as a
 // C library's text stream would translate them.

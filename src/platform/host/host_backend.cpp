@@ -2,6 +2,7 @@
 
 #include "far_data.h"
 #include "platform/platform.h"
+#include "platform/raw_key.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -10,13 +11,12 @@ namespace host {
 namespace {
 sim::Machine *current = nullptr;
 std::string error_text;
-bool scan_code_next = false; // the console byte read last was an extended key's 00h
 } // namespace
 
 void bind_machine(sim::Machine *machine) {
     current = machine;
     error_text.clear();
-    scan_code_next = false;
+    forget_pending_scan_code();
 }
 
 sim::Machine *bound_machine() {
@@ -84,18 +84,6 @@ void poke_word(u16 segment, u16 offset, u16 value) {
     // Real mode wraps within the segment at FFFFh.
     host::machine().write_memory(linear(segment, offset), low_byte(value));
     host::machine().write_memory(linear(segment, u16(offset + 1)), high_byte(value));
-}
-
-u8 read_raw_key() {
-    // A carriage return becomes a line feed; the scan code that follows an
-    // extended key's 00h is handed on as it is, whatever its value.
-    RegisterSet regs = {};
-    regs.ax = 0x0800;
-    call_interrupt(0x21, &regs, &regs);
-    u8 byte = low_byte(regs.ax);
-    bool is_scan_code = host::scan_code_next;
-    host::scan_code_next = !is_scan_code && byte == 0x00;
-    return (byte == 0x0D && !is_scan_code) ? 0x0A : byte;
 }
 
 u16 far_data_length(const FarData &data) {
