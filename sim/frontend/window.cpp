@@ -376,8 +376,12 @@ void toggle_full_screen(Window &w) {
 }
 
 // Carries out a window key; false for a key that belongs to the program.
-bool window_key(Window &w, const sim::Machine &machine, const HostKeyPress &press) {
-    switch (window_command(press)) {
+// A window key held down acts once, not at the keyboard's repeat rate.
+bool window_key(Window &w, const sim::Machine &machine, const HostKeyPress &press, bool repeat) {
+    WindowCommand command = window_command(press);
+    if (command != WindowCommand::None && repeat)
+        return true;
+    switch (command) {
     case WindowCommand::Screenshot:
         take_screenshot(w, machine);
         return true;
@@ -406,7 +410,7 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
             }
             HostKeyPress press;
             if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press) &&
-                !window_key(*w, machine, press)) {
+                !window_key(*w, machine, press, e.key.repeat != 0)) {
                 std::vector<uint8_t> bytes = console_bytes(press);
                 if (!bytes.empty()) {
                     machine.keyboard().push_bytes(bytes);
