@@ -12,6 +12,10 @@
 #define TAVIR_HAVE_WINDOW_API 1
 #endif
 
+#ifndef TAVIR_VERSION // given by the build from the project's version
+#define TAVIR_VERSION "unknown"
+#endif
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -37,6 +41,8 @@ struct Options {
     bool force_window = false;
     bool force_headless = false;
     bool help = false;
+    bool version = false;
+    bool smooth = false;
     std::vector<std::string> program_words;
 };
 
@@ -130,10 +136,10 @@ Options parse_options(int argc, char **argv) {
         else if (name == "--start-mode")
             options.machine.start_mode = parse_mode_number(take_value());
         else if (name == "--keys") {
-            options.key_text += " " + take_value();
+            options.key_text.append(" ").append(take_value());
             options.keys_given = true;
         } else if (name == "--key-file") {
-            options.key_text += " " + read_text_file(take_value());
+            options.key_text.append(" ").append(read_text_file(take_value()));
             options.keys_given = true;
         } else if (name == "--shot")
             options.shot_path = take_value();
@@ -157,9 +163,15 @@ Options parse_options(int argc, char **argv) {
         } else if (name == "--headless") {
             no_value();
             options.force_headless = true;
+        } else if (name == "--smooth") {
+            no_value();
+            options.smooth = true;
         } else if (name == "--help") {
             no_value();
             options.help = true;
+        } else if (name == "--version") {
+            no_value();
+            options.version = true;
         } else
             throw RunnerError("unknown option " + name + " (see --help)");
     }
@@ -191,7 +203,10 @@ void print_help(const ProgramInfo &program) {
         "  --port-37a BYTE      what port 37Ah reads where a device answers there\n"
         "  --window, --headless force or refuse the SDL2 window (default: a window when no\n"
         "                       key script is given and a display is available)\n"
-        "  --help               this text\n\n"
+        "  --smooth             the window scales the picture smoothly to fill it, not in\n"
+        "                       whole multiples of its scan lines\n"
+        "  --help               this text\n"
+        "  --version            the program's version\n\n"
         "key script words:\n"
         "  a single character stands for itself (5 a E)\n"
         "  0xNN                 one raw console byte\n"
@@ -304,6 +319,10 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             print_help(program);
             return 0;
         }
+        if (options.version) {
+            std::printf("%s %s\n", program.name, TAVIR_VERSION);
+            return 0;
+        }
         if (options.machine.preset.empty())
             options.machine.preset = program.default_machine;
         ScriptParse script = parse_key_script(options.key_text);
@@ -332,7 +351,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         machine->set_logging(!options.log_path.empty());
 #ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
-            attach_window(*machine, program.name);
+            attach_window(*machine, program.name, {options.smooth});
 #else
         (void)windowed;
 #endif

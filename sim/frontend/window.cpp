@@ -7,10 +7,17 @@
 #ifdef TAVIR_HAVE_SDL2
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
+#include "sim/frontend/window_commands.h"
+#include "sim/frontend/window_layout.h"
+#include "sim/frontend/window_title.h"
 #include "sim/render.h"
 #endif
 
@@ -140,7 +147,6 @@ void ignore_display_library_leaks() {
 #endif
 }
 
-constexpr int kGap = 8;             // black gap between two monitors, in window pixels
 constexpr int kInitialHeight = 540; // each monitor 720x540 at first
 constexpr uint32_t kFrameMs = 1000 / 60;
 
@@ -152,12 +158,21 @@ void stop_video() {
         SDL_Quit();
 }
 
+// A texture kept from frame to frame, made again when its size changes.
+struct SizedTexture {
+    SDL_Texture *texture = nullptr;
+    int width = 0, height = 0;
+};
+
 struct Window {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
-    std::vector<SDL_Texture *> textures;
-    std::vector<std::pair<int, int>> texture_sizes;
+    std::vector<SizedTexture> pictures; // each monitor's picture as rendered
+    std::vector<SizedTexture> scaled;   // the same, rows repeated to the window's scale
     bool closed = false;
+    std::string program;
+    WindowOptions options;
+    std::string title;
 
     Window() { video_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
     ~Window() { close(); }
@@ -165,10 +180,12 @@ struct Window {
     // Gives everything back to SDL; the key waits then find the window closed.
     void close() {
         closed = true;
-        for (SDL_Texture *t : textures)
-            SDL_DestroyTexture(t);
-        textures.clear();
-        texture_sizes.clear();
+        for (auto *list : {&pictures, &scaled})
+            for (SizedTexture &t : *list)
+                if (t.texture)
+                    SDL_DestroyTexture(t.texture);
+        pictures.clear();
+        scaled.clear();
         if (renderer)
             SDL_DestroyRenderer(renderer);
         if (window)
@@ -272,46 +289,109 @@ bool host_key(const SDL_Keysym &sym, HostKeyPress &press) {
     return false;
 }
 
-SDL_Texture *texture_for(Window &w, size_t i, const sim::Picture &p) {
-    if (w.textures.size() <= i) {
-        w.textures.resize(i + 1, nullptr);
-        w.texture_sizes.resize(i + 1, {0, 0});
+SDL_Texture *texture_for(Window &w, std::vector<SizedTexture> &list, size_t i, int width,
+                         int height, int access, SDL_ScaleMode scale_mode) {
+    if (list.size() <= i)
+        list.resize(i + 1);
+    SizedTexture &t = list[i];
+    if (!t.texture || t.width != width || t.height != height) {
+        if (t.texture)
+            SDL_DestroyTexture(t.texture);
+        t.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, access, width, height);
+        t.width = width;
+        t.height = height;
+        if (t.texture)
+            SDL_SetTextureScaleMode(t.texture, scale_mode);
     }
-    if (!w.textures[i] || w.texture_sizes[i] != std::make_pair(p.width, p.height)) {
-        if (w.textures[i])
-            SDL_DestroyTexture(w.textures[i]);
-        w.textures[i] = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24,
-                                          SDL_TEXTUREACCESS_STREAMING, p.width, p.height);
-        w.texture_sizes[i] = {p.width, p.height};
-    }
-    return w.textures[i];
+    return t.texture;
 }
 
-// Draws every monitor on a 4:3 screen of the same height, side by side and
-// centred in the window.
+// Draws one picture into its screen rectangle. At a whole row scale the rows
+// are first repeated that many times (nearest neighbour), so every scan line
+// gets the same height, and only the width is then filtered to 4:3.
+void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlacement &place) {
+    bool sharp = place.row_scale > 0 && SDL_RenderTargetSupported(w.renderer);
+    SDL_Texture *picture =
+        texture_for(w, w.pictures, i, p.width, p.height, SDL_TEXTUREACCESS_STREAMING,
+                    sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (!picture)
+        return;
+    SDL_UpdateTexture(picture, nullptr, p.rgb.data(), p.width * 3);
+    SDL_Rect dst{place.screen.x, place.screen.y, place.screen.w, place.screen.h};
+    if (sharp) {
+        int k = place.row_scale;
+        SDL_Texture *rows = texture_for(w, w.scaled, i, p.width * k, p.height * k,
+                                        SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
+        if (rows && SDL_SetRenderTarget(w.renderer, rows) == 0) {
+            SDL_RenderCopy(w.renderer, picture, nullptr, nullptr);
+            SDL_SetRenderTarget(w.renderer, nullptr);
+            SDL_RenderCopy(w.renderer, rows, nullptr, &dst);
+            return;
+        }
+    }
+    SDL_RenderCopy(w.renderer, picture, nullptr, &dst);
+}
+
+// Draws every monitor on its 4:3 screen, side by side and centred.
 void present(Window &w, const sim::Machine &machine) {
     std::vector<sim::Picture> pictures = sim::render_monitors(machine);
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
-    int n = static_cast<int>(pictures.size());
-    if (n > 0) {
-        double usable = std::max(1, out_w - (n - 1) * kGap);
-        int h = static_cast<int>(std::min<double>(out_h, usable / n / sim::kMonitorAspect));
-        int mw = static_cast<int>(h * sim::kMonitorAspect);
-        int x = (out_w - (n * mw + (n - 1) * kGap)) / 2;
-        int y = (out_h - h) / 2;
-        for (int i = 0; i < n; ++i) {
-            const sim::Picture &p = pictures[i];
-            if (SDL_Texture *t = texture_for(w, i, p)) {
-                SDL_UpdateTexture(t, nullptr, p.rgb.data(), p.width * 3);
-                SDL_Rect dst{x + i * (mw + kGap), y, mw, h};
-                SDL_RenderCopy(w.renderer, t, nullptr, &dst);
-            }
-        }
-    }
+    std::vector<PictureSize> sizes;
+    for (const sim::Picture &p : pictures)
+        sizes.push_back({p.width, p.height});
+    std::vector<MonitorPlacement> places = place_monitors(out_w, out_h, sizes, w.options.smooth);
+    for (size_t i = 0; i < places.size(); ++i)
+        draw_picture(w, i, pictures[i], places[i]);
     SDL_RenderPresent(w.renderer);
+}
+
+void update_title(Window &w, sim::Machine &machine) {
+    std::string title = format_title(w.program, screen_facts(machine));
+    if (title != w.title) {
+        SDL_SetWindowTitle(w.window, title.c_str());
+        w.title = title;
+    }
+}
+
+// Writes what the monitors show now, as --shot would, to a numbered file in
+// the current folder.
+void take_screenshot(const Window &w, const sim::Machine &machine) {
+    std::string name = next_screenshot_name(
+        w.program, [](const std::string &path) { return access(path.c_str(), F_OK) == 0; });
+    std::error_code error;
+    std::string shown = std::filesystem::absolute(name, error).string();
+    if (sim::write_png(name, sim::side_by_side(sim::render_monitors(machine))))
+        std::fprintf(stderr, "%s: screenshot written to %s\n", w.program.c_str(), shown.c_str());
+    else
+        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", w.program.c_str(),
+                     shown.c_str());
+}
+
+void toggle_full_screen(Window &w) {
+    bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Carries out a window key; false for a key that belongs to the program.
+// A window key held down acts once, not at the keyboard's repeat rate.
+bool window_key(Window &w, const sim::Machine &machine, const HostKeyPress &press, bool repeat) {
+    WindowCommand command = window_command(press);
+    if (command != WindowCommand::None && repeat)
+        return true;
+    switch (command) {
+    case WindowCommand::Screenshot:
+        take_screenshot(w, machine);
+        return true;
+    case WindowCommand::ToggleFullScreen:
+        toggle_full_screen(w);
+        return true;
+    case WindowCommand::None:
+        break;
+    }
+    return false;
 }
 
 // The machine's key wait: show the monitors and keep time until a key or
@@ -329,7 +409,8 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
                 return;
             }
             HostKeyPress press;
-            if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press)) {
+            if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press) &&
+                !window_key(*w, machine, press, e.key.repeat != 0)) {
                 std::vector<uint8_t> bytes = console_bytes(press);
                 if (!bytes.empty()) {
                     machine.keyboard().push_bytes(bytes);
@@ -337,6 +418,7 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
                 }
             }
         }
+        update_title(*w, machine);
         present(*w, machine);
         uint64_t now = SDL_GetTicks64();
         uint64_t due = last_frame_at + kFrameMs;
@@ -366,10 +448,12 @@ bool window_available() {
     return real;
 }
 
-void attach_window(sim::Machine &machine, const char *title) {
+void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options) {
     ignore_display_library_leaks();
     detach_window();
     auto w = std::make_shared<Window>();
+    w->program = program ? program : "";
+    w->options = options;
     g_window = w;
     machine.keyboard().wait_hook = [w, &machine] { wait_for_key(w, machine); };
     if (!w->video_started) {
@@ -378,11 +462,11 @@ void attach_window(sim::Machine &machine, const char *title) {
     }
     int monitors = static_cast<int>(sim::render_monitors(machine).size());
     monitors = std::max(1, monitors);
-    int width =
-        monitors * static_cast<int>(kInitialHeight * sim::kMonitorAspect) + (monitors - 1) * kGap;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    int width = monitors * static_cast<int>(kInitialHeight * sim::kMonitorAspect) +
+                (monitors - 1) * kMonitorGap;
+    w->title = format_title(w->program, screen_facts(machine));
     w->window =
-        SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (w->window)
         w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -405,7 +489,7 @@ void detach_window() {
 bool window_available() {
     return false;
 }
-void attach_window(sim::Machine &, const char *) {}
+void attach_window(sim::Machine &, const char *, const WindowOptions &) {}
 void detach_window() {}
 
 #endif

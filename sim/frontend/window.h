@@ -14,12 +14,19 @@ namespace frontend {
 // SDL's video system starts on a real (not dummy) driver.
 bool window_available();
 
+struct WindowOptions {
+    bool smooth = false; // fill the window, not whole multiples of the scan lines
+};
+
 // Opens the window and makes the machine's key waits show the monitors
 // (side by side when there are two, each on a 4:3 screen) and wait for a
 // key, advancing machine time at 60 frames a second meanwhile so blinking
-// shows. Closing the window makes the waits return without a key, which
-// ends the run.
-void attach_window(sim::Machine &machine, const char *title);
+// shows. The title tells the machine, the BIOS mode, 3D8h/3D9h, the monitors
+// and the frame rate as they change; F12 or Ctrl+F5 writes a screenshot to
+// the current folder, Alt+Enter toggles full screen. Closing the window
+// makes the waits return without a key, which ends the run. `program` names
+// the title and the screenshots.
+void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});
 
 // Closes the window; later key waits of an attached machine return without
 // a key.

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""The DOS disks as a user gets them.
+
+--case contents: tavir-dos.zip holds exactly TAVIR.EXE, MONOCHRT.COM and
+  README.TXT, the executables as the DOS build made them and the README with
+  DOS line ends and 8.3 names; tavir.img is a 360 KB FAT12 floppy whose root
+  directory holds the same three files with the same bytes (read here from
+  the boot sector, FAT and directory, not through mtools).
+--case dosbox: DOSBox mounts the image as drive A: and runs A:\\TAVIR.EXE
+  through a short tour with its keys fed by the KEYDUMP helper; the program
+  shows the modes asked for and ends with ERRORLEVEL 0.
+Exit status 0 pass, 1 fail, 77 skipped.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos"))
+import dos_keys  # noqa: E402
+import dosbox_run  # noqa: E402
+
+SKIP = 77
+NAMES = ["TAVIR.EXE", "MONOCHRT.COM", "README.TXT"]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def fat12_files(image):
+    """{8.3 name: bytes} of the root directory of a FAT12 image."""
+    check(len(image) == 360 * 1024, f"the image is {len(image)} bytes, not 360 KB")
+    (bytes_per_sector, sectors_per_cluster, reserved, fats, root_entries, total_sectors, media,
+     sectors_per_fat) = struct.unpack_from("<HBHBHHBH", image, 11)
+    check((bytes_per_sector, total_sectors, media) == (512, 720, 0xFD),
+          f"boot sector: {bytes_per_sector} bytes a sector, {total_sectors} sectors, "
+          f"media {media:02X}h; a 360 KB disk has 512, 720, FDh")
+    check(image[510:512] == b"\x55\xAA", "no boot signature")
+    check(image[54:62] == b"FAT12   ", f"file system type {image[54:62]!r}")
+    fat = image[reserved * 512:(reserved + sectors_per_fat) * 512]
+    root = (reserved + fats * sectors_per_fat) * 512
+    data = root + root_entries * 32
+    cluster_bytes = sectors_per_cluster * 512
+
+    def next_cluster(n):
+        pair = struct.unpack_from("<H", fat, n * 3 // 2)[0]
+        return pair >> 4 if n & 1 else pair & 0xFFF
+
+    files = {}
+    for k in range(root_entries):
+        entry = image[root + 32 * k:root + 32 * (k + 1)]
+        if entry[0] == 0:
+            break
+        if entry[0] == 0xE5 or entry[11] & 0x18:  # deleted, volume label or folder
+            continue
+        name = entry[:8].decode("ascii").rstrip() + "." + entry[8:11].decode("ascii").rstrip()
+        cluster, size = struct.unpack_from("<HI", entry, 26)
+        content = b""
+        while 2 <= cluster < 0xFF8 and len(content) < size:
+            at = data + (cluster - 2) * cluster_bytes
+            content += image[at:at + cluster_bytes]
+            cluster = next_cluster(cluster)
+        check(len(content) >= size, f"{name}: its cluster chain ends early")
+        files[name] = content[:size]
+    return files
+
+
+def check_readme(text, source):
+    check(b"\n" not in text.replace(b"\r\n", b""), "README.TXT has line ends other than CR LF")
+    check(all(b < 0x80 for b in text), "README.TXT is not plain ASCII")
+    lines = text.decode("ascii").split("\r\n")
+    check(max(len(line) for line in lines) <= 79, "README.TXT has lines too long for 80 columns")
+    with open(source) as f:
+        lines_in_source = f.read().count("\n")
+    check(len(lines) - 1 == lines_in_source, "README.TXT is not the whole of its source")
+    for needed in ["/CGA0", "/CGA1", "/CGA2", "/MDA", "386", "ERRORLEVEL", "ESC", "3D8h", "3D9h",
+                   "TAVIR.EXE", "MONOCHRT.COM"]:
+        check(any(needed in line for line in lines),
+              f"README.TXT does not mention {needed}")
+
+
+def case_contents(options):
+    for path in (options.zip, options.image):
+        if not os.path.exists(path):
+            print(f"skipped: {path} has not been built")
+            return SKIP
+    with zipfile.ZipFile(options.zip) as archive:
+        listed = archive.namelist()
+        check(sorted(listed) == sorted(NAMES), f"the zip holds {listed}, not {NAMES}")
+        zipped = {name: archive.read(name) for name in listed}
+    for name in ("TAVIR.EXE", "MONOCHRT.COM"):
+        check(zipped[name] == read_bytes(os.path.join(options.dos_dir, name)),
+              f"{name} in the zip is not the DOS build's")
+    check(zipped["TAVIR.EXE"][:2] == b"MZ", "TAVIR.EXE in the zip is not an MZ executable")
+    check_readme(zipped["README.TXT"], options.readme_source)
+    on_disk = fat12_files(read_bytes(options.image))
+    check(sorted(on_disk) == sorted(NAMES), f"the floppy holds {sorted(on_disk)}, not {NAMES}")
+    for name in NAMES:
+        check(on_disk[name] == zipped[name], f"{name} on the floppy differs from the zip's")
+    print("zip and floppy image: the same three files")
+    return 0
+
+
+# Menu entries: Help, Mode 0..6, 160x100, Exit. The tour opens Mode 4, flips
+# the palette bit, goes back, reads both help pages and leaves with Exit.
+TOUR = "Down*5 Enter f Esc Up*5 Enter Space Space Up Enter"
+
+
+def case_dosbox(options):
+    for path in (options.image, options.helper):
+        if not os.path.exists(path):
+            print(f"skipped: {path} has not been built")
+            return SKIP
+    if not shutil.which(options.dosbox):
+        print(f"skipped: {options.dosbox} not found")
+        return SKIP
+    folder = os.path.abspath(options.work)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(options.helper, os.path.join(folder, "KEYDUMP.COM"))
+    with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
+        f.write(bytes(dos_keys.key_bytes(TOUR)))
+    with open(os.path.join(folder, "RUN.BAT"), "w", newline="") as f:
+        f.write(dosbox_run.errorlevel_batch("A:\\TAVIR.EXE"))
+    config = dosbox_run.dosbox_config("cga", folder)
+    mount = f'mount c "{folder}"\n'
+    check(mount in config, "the DOSBox configuration no longer mounts C: as expected")
+    image = os.path.abspath(options.image)
+    config = config.replace(mount, mount + f'imgmount a "{image}" -t floppy\n')
+    config_path = os.path.join(folder, "DOSBOX.CNF")
+    with open(config_path, "w") as f:
+        f.write(config)
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=folder)
+    process = subprocess.Popen([options.dosbox, "-conf", config_path], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        process.wait(timeout=90)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        raise Failure(f"DOSBox did not finish within 90 s (folder {folder})")
+    result = dosbox_run.read_result(folder)
+    modes = [step.mode for step in result.steps]
+    check(result.exit_code == 0, f"ERRORLEVEL {result.exit_code} after the tour, modes {modes}")
+    # One console read per byte of the tour (two for an extended key): the
+    # UI on the CGA is mode 5, Mode 4's test screen mode 4, and the start
+    # mode (3) is set again at the end.
+    key_bytes = len(dos_keys.key_bytes(TOUR))
+    check(len(result.steps) == key_bytes, f"{len(result.steps)} key reads for {key_bytes} bytes")
+    check(modes[0] == 5 and 4 in modes, f"BIOS modes at the key reads: {modes}")
+    check(result.final is not None and result.final.mode == 3,
+          "the start mode is not set again at the end")
+    print(f"A:\\TAVIR.EXE from the floppy image: {len(result.steps)} key reads, modes {modes}, "
+          "ERRORLEVEL 0")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--case", required=True, choices=["contents", "dosbox"])
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--image", required=True)
+    parser.add_argument("--dos-dir", required=True)
+    parser.add_argument("--readme-source", required=True)
+    parser.add_argument("--helper", required=True)
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--work", required=True)
+    options = parser.parse_args()
+    try:
+        return case_contents(options) if options.case == "contents" else case_dosbox(options)
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

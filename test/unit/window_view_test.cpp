@@ -1,0 +1,205 @@
+// What the window shows around the picture, worked out without a window:
+// the title from the machine's state, where each monitor goes at a window
+// size, and which keys the window keeps for itself.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "sim/frontend/window_commands.h"
+#include "sim/frontend/window_layout.h"
+#include "sim/frontend/window_title.h"
+#include "sim/machine.h"
+
+namespace frontend {
+void PrintTo(const ScreenRect &r, std::ostream *out) {
+    *out << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+}
+} // namespace frontend
+
+namespace {
+
+using frontend::HostKey;
+using frontend::HostKeyPress;
+using frontend::WindowCommand;
+
+void set_mode(sim::Machine &machine, uint8_t mode) {
+    sim::CpuRegisters regs;
+    regs.ax = mode;
+    machine.interrupt(0x10, regs);
+}
+
+std::string title_of(sim::Machine &machine) {
+    return frontend::format_title("tavir", frontend::screen_facts(machine));
+}
+
+struct TitleCase {
+    const char *machine;
+    uint8_t mode;
+    const char *title;
+};
+
+class WindowTitle : public testing::TestWithParam<TitleCase> {};
+
+// The frame rates follow from the adapters' clocks and the BIOS's CRT
+// controller tables: the CGA's 262 lines of 912 dots at 14.318 MHz, the
+// MDA's 370 lines of 882 dots at 16.257 MHz, the VGA's 449 lines of 31.8 us.
+TEST_P(WindowTitle, TellsWhatTheMonitorsShowAfterAModeSet) {
+    sim::Machine machine(sim::MachineOptions{GetParam().machine});
+    set_mode(machine, GetParam().mode);
+    EXPECT_EQ(title_of(machine), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, WindowTitle,
+    testing::Values(
+        TitleCase{"cga", 3, "tavir - cga - mode 03h - 3D8h 29h 3D9h 30h - CGA colour - 59.92 Hz"},
+        TitleCase{"cga", 4, "tavir - cga - mode 04h - 3D8h 2Ah 3D9h 30h - CGA colour - 59.92 Hz"},
+        TitleCase{"cga", 6, "tavir - cga - mode 06h - 3D8h 1Eh 3D9h 3Fh - CGA colour - 59.92 Hz"},
+        TitleCase{"cga+mda", 7,
+                  "tavir - cga+mda - mode 07h - 3D8h 29h 3D9h 30h - CGA colour + MDA mono - "
+                  "49.82 Hz"},
+        TitleCase{"cga+mda", 1,
+                  "tavir - cga+mda - mode 01h - 3D8h 28h 3D9h 30h - CGA colour + MDA mono - "
+                  "59.92 Hz"},
+        TitleCase{"mda", 7,
+                  "tavir - mda - mode 07h - 3D8h 29h 3D9h 30h (BIOS copies) - MDA mono - "
+                  "49.82 Hz"},
+        TitleCase{"vga", 0x13,
+                  "tavir - vga - mode 13h - 3D8h 29h 3D9h 30h (BIOS copies) - VGA "
+                  "colour - 70.09 Hz"},
+        TitleCase{"ega", 5,
+                  "tavir - ega - mode 05h - 3D8h 2Eh 3D9h 30h (BIOS copies) - EGA "
+                  "colour - 59.92 Hz"}),
+    [](const auto &info) {
+        std::string name = std::string(info.param.machine) + "_mode" +
+                           std::to_string(static_cast<int>(info.param.mode));
+        for (char &c : name)
+            if (c == '+')
+                c = '_';
+        return name;
+    });
+
+// The title follows the registers as the program writes them, not the BIOS's
+// record of them: the register editor's flips and a reprogrammed frame.
+TEST(WindowTitleChanges, FollowTheRegistersAsTheProgramWritesThem) {
+    sim::Machine machine(sim::MachineOptions{"cga"});
+    set_mode(machine, 3);
+    machine.port_out(0x3D8, 0x09); // blink off
+    machine.port_out(0x3D9, 0x04);
+    EXPECT_EQ(title_of(machine),
+              "tavir - cga - mode 03h - 3D8h 09h 3D9h 04h - CGA colour - 59.92 Hz");
+    // Vertical total adjust from 6 to 0 lines: 256 lines a frame.
+    machine.port_out(0x3D4, 5);
+    machine.port_out(0x3D5, 0);
+    EXPECT_EQ(title_of(machine),
+              "tavir - cga - mode 03h - 3D8h 09h 3D9h 04h - CGA colour - 61.33 Hz");
+    // 40-column character clock: half the rate of characters.
+    machine.port_out(0x3D8, 0x08);
+    EXPECT_EQ(title_of(machine),
+              "tavir - cga - mode 03h - 3D8h 08h 3D9h 04h - CGA colour - 30.66 Hz");
+}
+
+// ---------------------------------------------------------------------------
+
+frontend::PictureSize colour{720, 480};
+frontend::PictureSize mono{752, 374};
+
+struct LayoutCase {
+    const char *name;
+    int width, height;
+    std::vector<frontend::PictureSize> pictures;
+    bool smooth;
+    std::vector<frontend::ScreenRect> screens;
+    std::vector<int> row_scales;
+};
+
+class WindowLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(WindowLayout, PlacesEachMonitorOnA4To3Screen) {
+    const LayoutCase &c = GetParam();
+    auto placements = frontend::place_monitors(c.width, c.height, c.pictures, c.smooth);
+    ASSERT_EQ(placements.size(), c.screens.size());
+    for (size_t i = 0; i < placements.size(); ++i) {
+        EXPECT_EQ(placements[i].screen, c.screens[i]) << "monitor " << i;
+        EXPECT_EQ(placements[i].row_scale, c.row_scales[i]) << "monitor " << i;
+        EXPECT_EQ(placements[i].screen.w, placements[i].screen.h * 4 / 3) << "monitor " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowLayout,
+    testing::Values(
+        // The first window: 540 rows hold the 480 rows once, centred.
+        LayoutCase{"first_window", 720, 540, {colour}, false, {{40, 30, 640, 480}}, {1}},
+        // Full HD: twice (960 rows), not the 1080 that would fit.
+        LayoutCase{"full_hd", 1920, 1080, {colour}, false, {{320, 60, 1280, 960}}, {2}},
+        // A wide window is limited by its height, a tall one by its width.
+        LayoutCase{"tall", 1300, 2000, {colour}, false, {{10, 520, 1280, 960}}, {2}},
+        // Smaller than one times: shrunk to fit, no whole scale.
+        LayoutCase{"small", 400, 300, {colour}, false, {{0, 0, 400, 300}}, {0}},
+        // Smooth scaling fills the height.
+        LayoutCase{"smooth", 1920, 1080, {colour}, true, {{240, 0, 1440, 1080}}, {0}},
+        // Two monitors side by side with the gap, each at its own scale.
+        LayoutCase{"two_monitors",
+                   1448,
+                   540,
+                   {colour, mono},
+                   false,
+                   {{151, 30, 640, 480}, {799, 83, 498, 374}},
+                   {1, 1}},
+        LayoutCase{"two_monitors_large",
+                   2568,
+                   1000,
+                   {colour, mono},
+                   false,
+                   {{141, 20, 1280, 960}, {1429, 126, 997, 748}},
+                   {2, 2}},
+        LayoutCase{"no_window", 0, 0, {colour}, false, {}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+struct CommandCase {
+    const char *name;
+    HostKeyPress press;
+    WindowCommand command;
+};
+
+class WindowKeys : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(WindowKeys, AreKeptFromTheProgramOrPassedOn) {
+    EXPECT_EQ(frontend::window_command(GetParam().press), GetParam().command);
+}
+
+HostKeyPress key(HostKey k, bool shift = false, bool ctrl = false, bool alt = false) {
+    return {k, 0, shift, ctrl, alt};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowKeys,
+    testing::Values(
+        CommandCase{"f12", key(HostKey::F12), WindowCommand::Screenshot},
+        CommandCase{"ctrl_f5", key(HostKey::F5, false, true), WindowCommand::Screenshot},
+        CommandCase{"alt_enter", key(HostKey::Enter, false, false, true),
+                    WindowCommand::ToggleFullScreen},
+        // Everything else is the program's, modified forms of these included.
+        CommandCase{"f5", key(HostKey::F5), WindowCommand::None},
+        CommandCase{"shift_f12", key(HostKey::F12, true), WindowCommand::None},
+        CommandCase{"ctrl_alt_f5", key(HostKey::F5, false, true, true), WindowCommand::None},
+        CommandCase{"enter", key(HostKey::Enter), WindowCommand::None},
+        CommandCase{"ctrl_enter", key(HostKey::Enter, false, true), WindowCommand::None},
+        CommandCase{"f11", key(HostKey::F11), WindowCommand::None},
+        CommandCase{"alt_e", {HostKey::Character, 'e', false, false, true}, WindowCommand::None}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScreenshotNames, AreNumberedFromOneAndSkipFilesThatExist) {
+    std::set<std::string> present;
+    auto exists = [&](const std::string &name) { return present.count(name) > 0; };
+    EXPECT_EQ(frontend::next_screenshot_name("tavir", exists), "tavir-0001.png");
+    present = {"tavir-0001.png", "tavir-0002.png", "tavir-0004.png", "monochart-0003.png"};
+    EXPECT_EQ(frontend::next_screenshot_name("tavir", exists), "tavir-0003.png");
+    EXPECT_EQ(frontend::next_screenshot_name("monochart", exists), "monochart-0001.png");
+}
+
+} // namespace
