@@ -100,10 +100,10 @@ TEST_P(LinePiece, ReachesTheCellEdgesOfItsArms) {
     EXPECT_EQ(m[sim::kMdaGlyphRows - 1], edge_bits(p.down));
     sim::MdaState mda = render_test::mda_in_mode_7();
     render_test::put_cell(mda, 0, 0, static_cast<uint8_t>(p.code), 0x07);
-    sim::Picture pic = sim::render_mda(mda, 0);
+    sim::IndexedFrame pic = sim::scan_mda(mda, 0);
     int lit_ninth = 0;
     for (int line = 0; line < sim::kMdaGlyphRows; ++line)
-        lit_ninth += render_test::mda_dot(pic, 8, line) == sim::kMdaNormal;
+        lit_ninth += render_test::mda_dot(pic, 8, line) == sim::kMonoNormal;
     EXPECT_EQ(lit_ninth, p.code >= 0xC0 ? p.right : 0) << "9th-column lines";
 }
 

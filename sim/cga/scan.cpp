@@ -1,0 +1,191 @@
+// The CGA on an RGBI colour monitor. The frame is built the way the card
+// builds it: the CRT controller walks memory addresses row by row, the mode
+// control register decides how the fetched bytes become dots, and the colour
+// select register supplies the border, background and palette.
+//
+// Behaviour where the card's documentation is silent:
+// - Graphics with the high-resolution character clock (mode control bit 0)
+//   but not 640x200 (for example 0Bh): the character clock runs at the
+//   80-column rate, so each character lasts 8 dots and the shifter shows the
+//   first 8 dots of its 16-bit word (4 pixels of the even byte) before it is
+//   reloaded. The same holds for 640x200 with bit 0 set (8 of the 16 pixels).
+// - Bit 4 (640x200) with bit 1 (graphics) clear: text as usual.
+#include "sim/cga/scan.h"
+
+#include <algorithm>
+
+#include "sim/crtc6845/frame_view.h"
+#include "sim/monitor/character_rom.h"
+
+namespace sim {
+
+namespace {
+
+enum class CgaKind { Text, Graphics320, Graphics640 };
+
+struct CgaMode {
+    CgaKind kind;
+    int char_dots;  // dots per character clock
+    bool video_on;  // memory reaches the shifter
+    bool blink;     // attribute bit 7 blinks
+    bool burst_off; // the third 320x200 palette
+};
+
+CgaMode decode_mode(uint8_t mode_control) {
+    using namespace cga_mode;
+    CgaMode m;
+    if (!(mode_control & kGraphics))
+        m.kind = CgaKind::Text;
+    else
+        m.kind = (mode_control & kHighResGraphics) ? CgaKind::Graphics640 : CgaKind::Graphics320;
+    m.char_dots = (mode_control & kHighResText) ? 8 : 16;
+    m.video_on = (mode_control & kVideoEnable) != 0;
+    m.blink = (mode_control & kBlink) != 0;
+    m.burst_off = (mode_control & kBurstOff) != 0;
+    return m;
+}
+
+// The four colours of 320x200 pixel values 0..3.
+struct Palette320 {
+    uint8_t colour[4];
+};
+
+Palette320 palette_320(uint8_t colour_select, bool burst_off) {
+    using namespace cga_colour;
+    static const uint8_t palettes[3][3] = {{2, 4, 6}, {3, 5, 7}, {3, 4, 7}};
+    int which = burst_off ? 2 : ((colour_select & kPalette) ? 1 : 0);
+    uint8_t intensity = (colour_select & kIntensity) ? 8 : 0;
+    Palette320 p;
+    p.colour[0] = colour_select & kColourMask;
+    for (int v = 1; v < 4; ++v)
+        p.colour[v] = uint8_t(palettes[which][v - 1] + intensity);
+    return p;
+}
+
+class CgaScan {
+  public:
+    CgaScan(const CgaRegisters &regs, const CgaMemoryView &memory, uint64_t frame)
+        : regs_(regs), memory_(memory), mode_(decode_mode(regs.mode_control)),
+          crtc_(crtc_frame(regs.crtc)), frame_(frame),
+          palette_(palette_320(regs.colour_select, mode_.burst_off)),
+          foreground_(regs.colour_select & cga_colour::kColourMask) {}
+
+    void draw(IndexedFrame &out) {
+        out.reset(kColourFrame, border());
+        out.mode_control = regs_.mode_control;
+        int end_line = std::min(crtc_.active_lines(), out.active_lines_shown());
+        for (int line = 0; line < end_line; ++line) {
+            ActiveLine dots = out.active_line(line);
+            draw_line(dots, line / crtc_.lines_per_row, line % crtc_.lines_per_row);
+        }
+    }
+
+  private:
+    uint8_t border() const {
+        if (mode_.kind == CgaKind::Graphics640)
+            return 0;
+        return regs_.colour_select & cga_colour::kColourMask;
+    }
+
+    // Video memory as the display side fetches it: all zero while video is
+    // disabled.
+    uint8_t fetch(int plane, uint16_t offset) const {
+        return mode_.video_on ? memory_.planes[plane][offset & (kCgaMemorySize - 1)] : 0;
+    }
+
+    void draw_line(ActiveLine &dots, int row, int ra) {
+        for (int column = 0; column < crtc_.chars_per_row; ++column) {
+            int x0 = column * mode_.char_dots;
+            if (x0 >= dots.end)
+                break;
+            uint16_t ma = crtc_.address(row, column);
+            uint8_t cell[16];
+            if (mode_.kind == CgaKind::Text)
+                text_char(cell, ma, ra);
+            else
+                graphics_char(cell, ma, ra);
+            int n = std::min(mode_.char_dots, dots.end - x0);
+            std::copy_n(cell, n, dots.dots + x0);
+        }
+    }
+
+    void text_char(uint8_t *cell, uint16_t ma, int ra) const {
+        uint16_t offset = static_cast<uint16_t>((ma & 0x1FFF) * 2);
+        uint8_t code = fetch(0, offset);
+        uint8_t attr = fetch(0, offset + 1);
+        uint8_t fg = attr & 0x0F;
+        uint8_t bg = attr >> 4;
+        if (mode_.blink) {
+            bg &= 0x07;
+            if ((attr & 0x80) && blink_off_phase(frame_, kTextBlinkFrames))
+                fg = bg;
+        }
+        // The character ROM sees only the low three row-address bits.
+        uint8_t bits = cga_font_rom()[code * kCgaGlyphRows + (ra & 7)];
+        if (mode_.video_on && crtc_.cursor_enabled && ma == crtc_.cursor && crtc_.cursor_line(ra) &&
+            !blink_off_phase(frame_, kCursorBlinkFrames))
+            bits = 0xFF;
+        int dot_width = mode_.char_dots / 8;
+        for (int i = 0; i < 8; ++i) {
+            uint8_t c = (bits & (0x80 >> i)) ? fg : bg;
+            for (int k = 0; k < dot_width; ++k)
+                cell[i * dot_width + k] = c;
+        }
+    }
+
+    void graphics_char(uint8_t *cell, uint16_t ma, int ra) const {
+        // Graphics addressing: row address bit 0 picks the bank at 2000h.
+        uint16_t offset = static_cast<uint16_t>(((ma & 0x0FFF) * 2) | ((ra & 1) << 13));
+        if (mode_.kind == CgaKind::Graphics640) {
+            for (int i = 0; i < mode_.char_dots; ++i)
+                cell[i] = colour_640(static_cast<uint16_t>(offset + i / 8), 0x80 >> (i % 8));
+        } else {
+            for (int i = 0; i < mode_.char_dots; ++i) {
+                int pixel = i / 2;
+                uint8_t byte = fetch(0, static_cast<uint16_t>(offset + pixel / 4));
+                cell[i] = palette_.colour[(byte >> (6 - 2 * (pixel % 4))) & 3];
+            }
+        }
+    }
+
+    uint8_t colour_640(uint16_t at, int bit) const {
+        if (memory_.plane_mode) {
+            int colour = 0;
+            for (int plane = 0; plane < 4; ++plane)
+                if (fetch(plane, at) & bit)
+                    colour |= 1 << plane;
+            return uint8_t(colour & foreground_);
+        }
+        return (fetch(0, at) & bit) ? foreground_ : 0;
+    }
+
+    const CgaRegisters &regs_;
+    const CgaMemoryView &memory_;
+    CgaMode mode_;
+    CrtcFrame crtc_;
+    uint64_t frame_;
+    Palette320 palette_;
+    uint8_t foreground_;
+};
+
+} // namespace
+
+void scan_cga(const CgaRegisters &regs, const CgaMemoryView &memory, uint64_t frame,
+              IndexedFrame &out) {
+    CgaScan(regs, memory, frame).draw(out);
+}
+
+void scan_cga(const CgaState &cga, uint64_t frame, IndexedFrame &out) {
+    CgaMemoryView view{
+        {cga.planes[0].data(), cga.planes[1].data(), cga.planes[2].data(), cga.planes[3].data()},
+        cga.plane_mode_active()};
+    scan_cga(cga, view, frame, out);
+}
+
+IndexedFrame scan_cga(const CgaState &cga, uint64_t frame) {
+    IndexedFrame out;
+    scan_cga(cga, frame, out);
+    return out;
+}
+
+} // namespace sim
