@@ -13,6 +13,7 @@
 #include "sim/cga/scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
 #include "sim/monitor/character_rom.h"
@@ -62,13 +63,31 @@ Palette320 palette_320(uint8_t colour_select, bool burst_off) {
     return p;
 }
 
+// A nibble's four dots, each twice: the 16-dot cells of 40-column text.
+constexpr uint8_t widen(int nibble) {
+    uint8_t out = 0;
+    for (int i = 0; i < 4; ++i)
+        if (nibble & (0x8 >> i))
+            out |= uint8_t(0xC0 >> (2 * i));
+    return out;
+}
+constexpr uint8_t kWideLeft[16] = {widen(0),  widen(1),  widen(2),  widen(3), widen(4),  widen(5),
+                                   widen(6),  widen(7),  widen(8),  widen(9), widen(10), widen(11),
+                                   widen(12), widen(13), widen(14), widen(15)};
+
 class CgaScan {
   public:
     CgaScan(const CgaRegisters &regs, const CgaMemoryView &memory, uint64_t frame)
         : regs_(regs), memory_(memory), mode_(decode_mode(regs.mode_control)),
           crtc_(crtc_frame(regs.crtc)), frame_(frame),
           palette_(palette_320(regs.colour_select, mode_.burst_off)),
-          foreground_(regs.colour_select & cga_colour::kColourMask) {}
+          foreground_(regs.colour_select & cga_colour::kColourMask), font_(cga_font_rom()),
+          masks_(dot_masks()) {
+        if (mode_.kind == CgaKind::Graphics320)
+            for (int b = 0; b < 256; ++b)
+                for (int i = 0; i < 8; ++i)
+                    pixels_320_[b][i] = palette_.colour[(b >> (6 - 2 * (i / 2))) & 3];
+    }
 
     void draw(IndexedFrame &out) {
         out.reset(kColourFrame, border());
@@ -121,30 +140,37 @@ class CgaScan {
                 fg = bg;
         }
         // The character ROM sees only the low three row-address bits.
-        uint8_t bits = cga_font_rom()[code * kCgaGlyphRows + (ra & 7)];
+        uint8_t bits = font_[code * kCgaGlyphRows + (ra & 7)];
         if (mode_.video_on && crtc_.cursor_enabled && ma == crtc_.cursor && crtc_.cursor_line(ra) &&
             !blink_off_phase(frame_, kCursorBlinkFrames))
             bits = 0xFF;
-        int dot_width = mode_.char_dots / 8;
-        for (int i = 0; i < 8; ++i) {
-            uint8_t c = (bits & (0x80 >> i)) ? fg : bg;
-            for (int k = 0; k < dot_width; ++k)
-                cell[i * dot_width + k] = c;
+        if (mode_.char_dots == 8) {
+            uint64_t dots = eight_dots(masks_.of[bits], fg, bg);
+            std::memcpy(cell, &dots, 8);
+        } else { // each dot of the glyph twice
+            uint64_t left = eight_dots(masks_.of[kWideLeft[bits >> 4]], fg, bg);
+            uint64_t right = eight_dots(masks_.of[kWideLeft[bits & 0x0F]], fg, bg);
+            std::memcpy(cell, &left, 8);
+            std::memcpy(cell + 8, &right, 8);
         }
     }
 
     void graphics_char(uint8_t *cell, uint16_t ma, int ra) const {
         // Graphics addressing: row address bit 0 picks the bank at 2000h.
         uint16_t offset = static_cast<uint16_t>(((ma & 0x0FFF) * 2) | ((ra & 1) << 13));
-        if (mode_.kind == CgaKind::Graphics640) {
+        if (mode_.kind == CgaKind::Graphics640 && memory_.plane_mode) {
             for (int i = 0; i < mode_.char_dots; ++i)
                 cell[i] = colour_640(static_cast<uint16_t>(offset + i / 8), 0x80 >> (i % 8));
-        } else {
-            for (int i = 0; i < mode_.char_dots; ++i) {
-                int pixel = i / 2;
-                uint8_t byte = fetch(0, static_cast<uint16_t>(offset + pixel / 4));
-                cell[i] = palette_.colour[(byte >> (6 - 2 * (pixel % 4))) & 3];
+        } else if (mode_.kind == CgaKind::Graphics640) {
+            for (int k = 0; k < mode_.char_dots / 8; ++k) {
+                uint8_t byte = fetch(0, static_cast<uint16_t>(offset + k));
+                uint64_t dots = eight_dots(masks_.of[byte], foreground_, 0);
+                std::memcpy(cell + 8 * k, &dots, 8);
             }
+        } else {
+            for (int k = 0; k < mode_.char_dots / 8; ++k)
+                std::memcpy(cell + 8 * k, pixels_320_[fetch(0, static_cast<uint16_t>(offset + k))],
+                            8);
         }
     }
 
@@ -166,6 +192,9 @@ class CgaScan {
     uint64_t frame_;
     Palette320 palette_;
     uint8_t foreground_;
+    const uint8_t *font_;
+    const DotMasks &masks_;
+    uint8_t pixels_320_[256][8]; // the 8 dots (4 pixels) of each byte in 320x200
 };
 
 } // namespace

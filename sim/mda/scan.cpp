@@ -11,6 +11,7 @@
 #include "sim/mda/scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
 #include "sim/monitor/character_rom.h"
@@ -68,6 +69,7 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
     bool text_off = blink_off_phase(frame, kTextBlinkFrames);
     bool cursor_off = blink_off_phase(frame, kCursorBlinkFrames);
     int underline_line = cells.glyph_rows - 1;
+    const DotMasks &masks = dot_masks();
     int end_line = std::min(crtc.active_lines(), out.active_lines_shown());
     for (int line = 0; line < end_line; ++line) {
         ActiveLine dots = out.active_line(line);
@@ -96,8 +98,8 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
                     look.fg = look.bg == kMonoOff ? kMonoNormal : kMonoOff;
             }
             uint8_t cell[kCellDots];
-            for (int i = 0; i < 8; ++i)
-                cell[i] = (bits & (0x80 >> i)) ? look.fg : look.bg;
+            uint64_t eight = eight_dots(masks.of[bits], look.fg, look.bg);
+            std::memcpy(cell, &eight, 8);
             cell[8] = lit9 ? look.fg : look.bg;
             std::copy_n(cell, std::min(kCellDots, dots.end - x0), dots.dots + x0);
         }

@@ -51,6 +51,31 @@ struct ActiveLine {
     }
 };
 
+// Eight dots at once: each set bit of `bits` (bit 7 first) gives `fg`, each
+// clear one `bg`, one byte a dot.
+inline uint64_t dot_mask(uint8_t bits) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i)
+        if (bits & (0x80 >> i))
+            mask |= uint64_t(0xFF) << (8 * i);
+    return mask;
+}
+struct DotMasks {
+    uint64_t of[256];
+    DotMasks() {
+        for (int b = 0; b < 256; ++b)
+            of[b] = dot_mask(uint8_t(b));
+    }
+};
+inline const DotMasks &dot_masks() {
+    static const DotMasks masks;
+    return masks;
+}
+inline uint64_t eight_dots(uint64_t mask, uint8_t fg, uint8_t bg) {
+    constexpr uint64_t kEach = 0x0101010101010101ull;
+    return ((fg * kEach) & mask) | ((bg * kEach) & ~mask);
+}
+
 struct IndexedFrame {
     int width = 0, height = 0;
     int origin_x = 0, origin_y = 0;

@@ -17,17 +17,27 @@ void to_picture(const IndexedFrame &frame, Picture &out) {
     out.height = frame.height * frame.line_repeat;
     size_t row_bytes = static_cast<size_t>(out.width) * 3;
     out.rgb.resize(row_bytes * out.height);
+    // Each colour as four bytes, so that a dot is one store (the fourth byte
+    // is overwritten by the next dot).
     const Rgb *palette = palette_table(frame.palette);
+    uint32_t packed[256];
+    for (int i = 0; i < 256; ++i)
+        packed[i] =
+            uint32_t(palette[i].r) | uint32_t(palette[i].g) << 8 | uint32_t(palette[i].b) << 16;
     for (int y = 0; y < frame.height; ++y) {
         const uint8_t *dots = frame.row(y);
         uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);
         uint8_t *rgb = first;
-        for (int x = 0; x < frame.width; ++x, rgb += 3) {
-            const Rgb &c = palette[dots[x]];
-            rgb[0] = c.r;
-            rgb[1] = c.g;
-            rgb[2] = c.b;
+        int x = 0;
+        // Four dots in three 32-bit words.
+        for (; x + 4 <= frame.width; x += 4, rgb += 12) {
+            uint32_t c0 = packed[dots[x]], c1 = packed[dots[x + 1]];
+            uint32_t c2 = packed[dots[x + 2]], c3 = packed[dots[x + 3]];
+            uint32_t words[3] = {c0 | c1 << 24, c1 >> 8 | c2 << 16, c2 >> 16 | c3 << 8};
+            std::memcpy(rgb, words, 12);
         }
+        for (; x < frame.width; ++x, rgb += 3)
+            std::memcpy(rgb, &packed[dots[x]], 3);
         for (int k = 1; k < frame.line_repeat; ++k)
             std::memcpy(first + row_bytes * k, first, row_bytes);
     }

@@ -104,9 +104,9 @@ std::array<Rgb, 256> make_table(PaletteKind palette) {
 } // namespace
 
 const Rgb *palette_table(PaletteKind palette) {
-    static const std::array<Rgb, 256> tables[3] = {
-        make_table(PaletteKind::Rgbi), make_table(PaletteKind::VgaDefault),
-        make_table(PaletteKind::Monochrome)};
+    static const std::array<Rgb, 256> tables[3] = {make_table(PaletteKind::Rgbi),
+                                                   make_table(PaletteKind::VgaDefault),
+                                                   make_table(PaletteKind::Monochrome)};
     return tables[static_cast<int>(palette)].data();
 }
 
