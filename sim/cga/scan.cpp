@@ -123,8 +123,10 @@ class CgaScan {
                 text_char(cell, ma, ra);
             else
                 graphics_char(cell, ma, ra);
-            int n = std::min(mode_.char_dots, dots.end - x0);
-            std::copy_n(cell, n, dots.dots + x0);
+            if (x0 + 16 <= dots.end) // whole cells in fixed-size copies
+                std::memcpy(dots.dots + x0, cell, mode_.char_dots == 8 ? 8 : 16);
+            else
+                std::copy_n(cell, std::min(mode_.char_dots, dots.end - x0), dots.dots + x0);
         }
     }
 

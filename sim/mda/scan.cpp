@@ -101,7 +101,10 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
             uint64_t eight = eight_dots(masks.of[bits], look.fg, look.bg);
             std::memcpy(cell, &eight, 8);
             cell[8] = lit9 ? look.fg : look.bg;
-            std::copy_n(cell, std::min(kCellDots, dots.end - x0), dots.dots + x0);
+            if (x0 + kCellDots <= dots.end)
+                std::memcpy(dots.dots + x0, cell, kCellDots);
+            else
+                std::copy_n(cell, std::min(kCellDots, dots.end - x0), dots.dots + x0);
         }
     }
 }
