@@ -62,10 +62,10 @@ Display display_for_mode(const Machine &pc, int mode) {
     if (mode == 7)
         return pc.has_mda() ? Display::Mda : has_vga(pc) ? Display::EgaVga : Display::None;
     if (mode <= 6)
-        return pc.has_cga()     ? Display::Cga
+        return pc.has_cga()       ? Display::Cga
                : pc.has_ega_vga() ? Display::EgaVga
                : pc.has_mda()     ? Display::Mda
-                            : Display::None;
+                                  : Display::None;
     if (mode == 0x13 && has_vga(pc))
         return Display::EgaVga;
     return Display::None;
@@ -228,10 +228,11 @@ void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
 // MDA; an EGA or VGA keeps it in its palette state).
 void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
     uint8_t value = pc.bda_byte(kColourSelectCopy);
+    constexpr uint8_t background = cga_colour::kColourMask | cga_colour::kIntensity;
     if (bh == 0)
-        value = uint8_t((value & 0xE0) | (bl & 0x1F));
+        value = uint8_t((value & ~background) | (bl & background));
     else
-        value = uint8_t((value & 0xDF) | ((bl & 1) << 5));
+        value = uint8_t((value & ~cga_colour::kPalette) | ((bl & 1) ? cga_colour::kPalette : 0));
     pc.set_bda_byte(kColourSelectCopy, value);
     Display d = current_display(pc);
     if (d == Display::Cga)

@@ -30,6 +30,11 @@ constexpr uint16_t kPlaneWriteMask = 0x3DD;
 constexpr uint16_t kPlaneReadSelect = 0x3DE;
 constexpr uint16_t kPlaneStatus = 0x37A;
 
+// Status register (3DAh).
+constexpr uint8_t kStatusDisplayInactive = 0x01;
+constexpr uint8_t kStatusVerticalSync = 0x08;
+constexpr uint8_t kStatusUndriven = 0xF0;
+
 uint16_t window_offset(uint32_t linear) {
     return uint16_t((linear - kWindowStart) & (kCgaMemorySize - 1));
 }
@@ -96,11 +101,11 @@ void CgaAdapter::write_mode_control(uint8_t value) {
 uint8_t CgaAdapter::status() const {
     RasterTiming t = timing();
     BeamPosition beam = this->beam();
-    uint8_t value = 0xF0;
+    uint8_t value = kStatusUndriven;
     if (!beam.in_display(t))
-        value |= 0x01;
+        value |= kStatusDisplayInactive;
     if (beam.in_vertical_sync(t))
-        value |= 0x08;
+        value |= kStatusVerticalSync;
     return value;
 }
 

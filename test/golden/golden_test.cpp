@@ -73,8 +73,9 @@ TEST_P(Golden, PictureMatchesTheReference) {
     fs::path actual = folder / (std::string(c.name) + "-ACTUAL.png");
     fs::path shot = fs::temp_directory_path() /
                     ("golden-" + std::to_string(::getpid()) + "-" + c.name + ".png");
-    std::vector<std::string> args = {c.program, "--machine", c.machine, "--headless", "--keys",
-                                     std::string(c.keys) + " shot:" + shot.string()};
+    std::vector<std::string> args = {c.program, "--machine",
+                                     c.machine, "--headless",
+                                     "--keys",  std::string(c.keys) + " shot:" + shot.string()};
     if (*c.words)
         args.push_back(c.words);
     run(args); // the run ends when the keys run out; only the picture counts
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GoldenCase{"ui_vga", TAVIR_EXE, "vga", "", ""},
                     GoldenCase{"ui_ega", TAVIR_EXE, "ega", "", ""},
                     GoldenCase{"ui_cga_mda_on_mda", TAVIR_EXE, "cga+mda", "/MDA", ""},
+                    GoldenCase{"ui_vga_mode7", TAVIR_EXE, "vga", "/MDA", ""},
                     GoldenCase{"help1", TAVIR_EXE, "cga", "", "Enter"},
                     GoldenCase{"help2", TAVIR_EXE, "cga", "", "Enter Space"},
                     GoldenCase{"mode0", TAVIR_EXE, "cga", "", "Down Enter"},
