@@ -93,6 +93,10 @@ class CgaScan {
         out.reset(kColourFrame, border());
         out.mode_control = regs_.mode_control;
         int end_line = std::min(crtc_.active_lines(), out.active_lines_shown());
+        if (mode_.kind == CgaKind::Text) {
+            draw_text(out, end_line);
+            return;
+        }
         for (int line = 0; line < end_line; ++line) {
             ActiveLine dots = out.active_line(line);
             draw_line(dots, line / crtc_.lines_per_row, line % crtc_.lines_per_row);
@@ -117,43 +121,81 @@ class CgaScan {
             int x0 = column * mode_.char_dots;
             if (x0 >= dots.end)
                 break;
-            uint16_t ma = crtc_.address(row, column);
             uint8_t cell[16];
-            if (mode_.kind == CgaKind::Text)
-                text_char(cell, ma, ra);
-            else
-                graphics_char(cell, ma, ra);
-            if (x0 + 16 <= dots.end) // whole cells in fixed-size copies
-                std::memcpy(dots.dots + x0, cell, mode_.char_dots == 8 ? 8 : 16);
-            else
-                std::copy_n(cell, std::min(mode_.char_dots, dots.end - x0), dots.dots + x0);
+            graphics_char(cell, crtc_.address(row, column), ra);
+            put_cell(dots, x0, cell);
         }
     }
 
-    void text_char(uint8_t *cell, uint16_t ma, int ra) const {
-        uint16_t offset = static_cast<uint16_t>((ma & 0x1FFF) * 2);
-        uint8_t code = fetch(0, offset);
-        uint8_t attr = fetch(0, offset + 1);
-        uint8_t fg = attr & 0x0F;
-        uint8_t bg = attr >> 4;
-        if (mode_.blink) {
-            bg &= 0x07;
-            if ((attr & 0x80) && blink_off_phase(frame_, kTextBlinkFrames))
-                fg = bg;
-        }
-        // The character ROM sees only the low three row-address bits.
-        uint8_t bits = font_[code * kCgaGlyphRows + (ra & 7)];
-        if (mode_.video_on && crtc_.cursor_enabled && ma == crtc_.cursor && crtc_.cursor_line(ra) &&
-            !blink_off_phase(frame_, kCursorBlinkFrames))
-            bits = 0xFF;
-        if (mode_.char_dots == 8) {
-            uint64_t dots = eight_dots(masks_.of[bits], fg, bg);
-            std::memcpy(cell, &dots, 8);
-        } else { // each dot of the glyph twice
-            uint64_t left = eight_dots(masks_.of[kWideLeft[bits >> 4]], fg, bg);
-            uint64_t right = eight_dots(masks_.of[kWideLeft[bits & 0x0F]], fg, bg);
-            std::memcpy(cell, &left, 8);
-            std::memcpy(cell + 8, &right, 8);
+    // Whole cells in fixed-size copies; the last one cut at the tube's edge.
+    void put_cell(ActiveLine &dots, int x0, const uint8_t *cell) const {
+        if (x0 + 16 > dots.end)
+            std::copy_n(cell, std::min(mode_.char_dots, dots.end - x0), dots.dots + x0);
+        else if (mode_.char_dots == 8)
+            std::memcpy(dots.dots + x0, cell, 8);
+        else
+            std::memcpy(dots.dots + x0, cell, 16);
+    }
+
+    // What one cell of a text row shows on every scan line of the row.
+    struct TextCell {
+        const uint8_t *glyph;
+        uint8_t fg, bg;
+        bool cursor; // the cursor is here and in its visible phase
+    };
+
+    void draw_text(IndexedFrame &out, int end_line) {
+        bool cursor_visible =
+            mode_.video_on && crtc_.cursor_enabled && !blink_off_phase(frame_, kCursorBlinkFrames);
+        bool text_off = blink_off_phase(frame_, kTextBlinkFrames);
+        int end_dot = out.width - out.origin_x;
+        int columns =
+            std::min(crtc_.chars_per_row, (end_dot + mode_.char_dots - 1) / mode_.char_dots);
+        TextCell cells[256];
+        for (int row = 0; row * crtc_.lines_per_row < end_line; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                uint16_t ma = crtc_.address(row, column);
+                uint16_t offset = static_cast<uint16_t>((ma & 0x1FFF) * 2);
+                uint8_t code = fetch(0, offset);
+                uint8_t attr = fetch(0, offset + 1);
+                TextCell &cell = cells[column];
+                cell.fg = attr & 0x0F;
+                cell.bg = attr >> 4;
+                if (mode_.blink) {
+                    cell.bg &= 0x07;
+                    if ((attr & 0x80) && text_off)
+                        cell.fg = cell.bg;
+                }
+                cell.glyph = font_ + code * kCgaGlyphRows;
+                cell.cursor = cursor_visible && ma == crtc_.cursor;
+            }
+            for (int ra = 0; ra < crtc_.lines_per_row; ++ra) {
+                int line = row * crtc_.lines_per_row + ra;
+                if (line >= end_line)
+                    break;
+                ActiveLine dots = out.active_line(line);
+                bool cursor_line = crtc_.cursor_line(ra);
+                for (int column = 0; column < columns; ++column) {
+                    const TextCell &cell = cells[column];
+                    // The character ROM sees only the low three row-address bits.
+                    uint8_t bits = cell.glyph[ra & 7];
+                    if (cell.cursor && cursor_line)
+                        bits = 0xFF;
+                    uint8_t dots16[16];
+                    if (mode_.char_dots == 8) {
+                        uint64_t eight = eight_dots(masks_.of[bits], cell.fg, cell.bg);
+                        std::memcpy(dots16, &eight, 8);
+                    } else { // each dot of the glyph twice
+                        uint64_t left =
+                            eight_dots(masks_.of[kWideLeft[bits >> 4]], cell.fg, cell.bg);
+                        uint64_t right =
+                            eight_dots(masks_.of[kWideLeft[bits & 0x0F]], cell.fg, cell.bg);
+                        std::memcpy(dots16, &left, 8);
+                        std::memcpy(dots16 + 8, &right, 8);
+                    }
+                    put_cell(dots, column * mode_.char_dots, dots16);
+                }
+            }
         }
     }
 

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TAVIR_HAVE_SSSE3_PATH 1
+#endif
 
 #include "sim/cga/scan.h"
 #include "sim/ega_vga/scan.h"
@@ -38,15 +44,30 @@ const PackedPalette &packed_palette(PaletteKind kind) {
     return palettes[static_cast<int>(kind)];
 }
 
+// Two dots of the 256-colour palette (index: first dot + 256 x second) as
+// six bytes: 512 KB, made once.
+const uint64_t *dot_pairs_256() {
+    static const std::vector<uint64_t> pairs = [] {
+        const PackedPalette &p = packed_palette(PaletteKind::VgaDefault);
+        std::vector<uint64_t> out(65536);
+        for (int i = 0; i < 65536; ++i)
+            out[i] = uint64_t(p.colour[i & 0xFF]) | uint64_t(p.colour[i >> 8]) << 24;
+        return out;
+    }();
+    return pairs.data();
+}
+
 void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
+    const uint64_t *pairs = dot_pairs_256();
     int x = 0;
     for (; x + 4 <= width; x += 4, rgb += 12) {
-        uint32_t c0 = p.colour[dots[x]], c1 = p.colour[dots[x + 1]];
-        uint32_t c2 = p.colour[dots[x + 2]], c3 = p.colour[dots[x + 3]];
-        uint32_t w0 = c0 | c1 << 24, w1 = c1 >> 8 | c2 << 16, w2 = c2 >> 16 | c3 << 8;
-        std::memcpy(rgb, &w0, 4);
-        std::memcpy(rgb + 4, &w1, 4);
-        std::memcpy(rgb + 8, &w2, 4);
+        uint16_t first = uint16_t(dots[x] | dots[x + 1] << 8);
+        uint16_t second = uint16_t(dots[x + 2] | dots[x + 3] << 8);
+        uint64_t q0 = pairs[first], q1 = pairs[second];
+        uint64_t head = q0 | q1 << 48;
+        uint32_t tail = uint32_t(q1 >> 16);
+        std::memcpy(rgb, &head, 8);
+        std::memcpy(rgb + 8, &tail, 4);
     }
     for (; x < width; ++x, rgb += 3)
         std::memcpy(rgb, &p.colour[dots[x]], 3);
@@ -66,6 +87,65 @@ void convert_row_16(const uint8_t *dots, int width, const PackedPalette &p, uint
         std::memcpy(rgb, &p.colour[dots[x]], 3);
 }
 
+#ifdef TAVIR_HAVE_SSSE3_PATH
+// Sixteen dots at a time: each colour channel looked up by a byte shuffle of
+// the dots' indices, then the three channels interleaved into 48 RGB bytes.
+struct InterleaveMasks {
+    uint8_t of[3][3][16]; // [output block][channel][byte]
+    InterleaveMasks() {
+        for (int block = 0; block < 3; ++block)
+            for (int channel = 0; channel < 3; ++channel)
+                for (int k = 0; k < 16; ++k) {
+                    int at = block * 16 + k;
+                    of[block][channel][k] = at % 3 == channel ? uint8_t(at / 3) : 0x80;
+                }
+    }
+};
+
+__attribute__((target("ssse3"))) void convert_row_16_ssse3(const uint8_t *dots, int width,
+                                                           const Rgb *palette, uint8_t *rgb) {
+    static const InterleaveMasks masks;
+    uint8_t levels[3][16];
+    for (int i = 0; i < 16; ++i) {
+        levels[0][i] = palette[i].r;
+        levels[1][i] = palette[i].g;
+        levels[2][i] = palette[i].b;
+    }
+    __m128i table[3], mask[3][3];
+    for (int c = 0; c < 3; ++c)
+        table[c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(levels[c]));
+    for (int block = 0; block < 3; ++block)
+        for (int c = 0; c < 3; ++c)
+            mask[block][c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks.of[block][c]));
+    const __m128i low = _mm_set1_epi8(0x0F);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, rgb += 48) {
+        __m128i index =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(dots + x)), low);
+        __m128i channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = _mm_shuffle_epi8(table[c], index);
+        for (int block = 0; block < 3; ++block) {
+            __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(channel[0], mask[block][0]),
+                                                    _mm_shuffle_epi8(channel[1], mask[block][1])),
+                                       _mm_shuffle_epi8(channel[2], mask[block][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(rgb + 16 * block), out);
+        }
+    }
+    for (; x < width; ++x, rgb += 3) {
+        const Rgb &c = palette[dots[x] & 15];
+        rgb[0] = c.r;
+        rgb[1] = c.g;
+        rgb[2] = c.b;
+    }
+}
+
+bool has_ssse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
+
 } // namespace
 
 void to_picture(const IndexedFrame &frame, Picture &out) {
@@ -77,7 +157,12 @@ void to_picture(const IndexedFrame &frame, Picture &out) {
     bool small = frame.palette != PaletteKind::VgaDefault;
     for (int y = 0; y < frame.height; ++y) {
         uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);
-        if (small)
+#ifdef TAVIR_HAVE_SSSE3_PATH
+        if (small && has_ssse3())
+            convert_row_16_ssse3(frame.row(y), frame.width, palette_table(frame.palette), first);
+        else
+#endif
+            if (small)
             convert_row_16(frame.row(y), frame.width, palette, first);
         else
             convert_row_256(frame.row(y), frame.width, palette, first);
