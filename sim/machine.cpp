@@ -88,27 +88,26 @@ void Machine::interrupt(uint8_t number, CpuRegisters &regs) {
     log_.record(event);
 }
 
-uint8_t Machine::port_in(uint16_t port) {
-    spend(kPortAccessNs);
-    uint8_t value = bus_.port_read(port);
+void Machine::log_port(LogEvent::Kind kind, uint16_t port, uint8_t value) {
     LogEvent event{};
-    event.kind = LogEvent::Kind::PortRead;
+    event.kind = kind;
     event.port = port;
     event.value = value;
     event.interrupts_enabled = interrupt_flag_;
     log_.record(event);
+}
+
+uint8_t Machine::port_in(uint16_t port) {
+    spend(kPortAccessNs);
+    uint8_t value = bus_.port_read(port);
+    log_port(LogEvent::Kind::PortRead, port, value);
     return value;
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
     spend(kPortAccessNs);
     bus_.port_write(port, value);
-    LogEvent event{};
-    event.kind = LogEvent::Kind::PortWrite;
-    event.port = port;
-    event.value = value;
-    event.interrupts_enabled = interrupt_flag_;
-    log_.record(event);
+    log_port(LogEvent::Kind::PortWrite, port, value);
 }
 
 void Machine::note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value) {

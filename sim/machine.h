@@ -143,6 +143,7 @@ class Machine {
   private:
     void build_devices();
     void note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value);
+    void log_port(LogEvent::Kind kind, uint16_t port, uint8_t value);
     // The adapter whose frames count as the machine's: the one showing the
     // current mode (0449h), so that on a machine with both a CGA and an MDA
     // the MDA's frames count in mode 7 even while the CGA is unprogrammed.

@@ -44,6 +44,14 @@ const PackedPalette &packed_palette(PaletteKind kind) {
     return palettes[static_cast<int>(kind)];
 }
 
+// Four dots' twelve bytes from two pairs of six.
+void store_two_pairs(uint8_t *rgb, uint64_t first, uint64_t second) {
+    uint64_t head = first | second << 48;
+    uint32_t tail = uint32_t(second >> 16);
+    std::memcpy(rgb, &head, 8);
+    std::memcpy(rgb + 8, &tail, 4);
+}
+
 // Two dots of the 256-colour palette (index: first dot + 256 x second) as
 // six bytes: 512 KB, made once.
 const uint64_t *dot_pairs_256() {
@@ -63,11 +71,7 @@ void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uin
     for (; x + 4 <= width; x += 4, rgb += 12) {
         uint16_t first = uint16_t(dots[x] | dots[x + 1] << 8);
         uint16_t second = uint16_t(dots[x + 2] | dots[x + 3] << 8);
-        uint64_t q0 = pairs[first], q1 = pairs[second];
-        uint64_t head = q0 | q1 << 48;
-        uint32_t tail = uint32_t(q1 >> 16);
-        std::memcpy(rgb, &head, 8);
-        std::memcpy(rgb + 8, &tail, 4);
+        store_two_pairs(rgb, pairs[first], pairs[second]);
     }
     for (; x < width; ++x, rgb += 3)
         std::memcpy(rgb, &p.colour[dots[x]], 3);
@@ -76,12 +80,8 @@ void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uin
 void convert_row_16(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
     int x = 0;
     for (; x + 4 <= width; x += 4, rgb += 12) {
-        uint64_t q0 = p.pair[(dots[x] & 15) << 4 | (dots[x + 1] & 15)];
-        uint64_t q1 = p.pair[(dots[x + 2] & 15) << 4 | (dots[x + 3] & 15)];
-        uint64_t head = q0 | q1 << 48;
-        uint32_t tail = uint32_t(q1 >> 16);
-        std::memcpy(rgb, &head, 8);
-        std::memcpy(rgb + 8, &tail, 4);
+        store_two_pairs(rgb, p.pair[(dots[x] & 15) << 4 | (dots[x + 1] & 15)],
+                        p.pair[(dots[x + 2] & 15) << 4 | (dots[x + 3] & 15)]);
     }
     for (; x < width; ++x, rgb += 3)
         std::memcpy(rgb, &p.colour[dots[x]], 3);
