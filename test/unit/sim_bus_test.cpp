@@ -1,5 +1,5 @@
 // The simulated machine's buses: which ports and memory windows exist on
-// each machine, the log of port accesses and stray writes, and the plane
+// each machine, the log of port accesses and of memory writes outside the video memory, and the plane
 // hardware's memory.
 #include <gtest/gtest.h>
 
