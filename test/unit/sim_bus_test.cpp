@@ -1,6 +1,6 @@
 // The simulated machine's buses: which ports and memory windows exist on
-// each machine, the log of port accesses and of memory writes outside the video memory, and the plane
-// hardware's memory.
+// each machine, the log of port accesses and of memory writes outside the video memory, and the
+// plane hardware's memory.
 #include <gtest/gtest.h>
 
 #include "sim_test_helpers.h"
