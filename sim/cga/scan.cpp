@@ -83,10 +83,17 @@ class CgaScan {
           palette_(palette_320(regs.colour_select, mode_.burst_off)),
           foreground_(regs.colour_select & cga_colour::kColourMask), font_(cga_font_rom()),
           masks_(dot_masks()) {
+        // The eight dots each memory byte gives: four pixels of two dots, or
+        // eight pixels of one.
         if (mode_.kind == CgaKind::Graphics320)
             for (int b = 0; b < 256; ++b)
                 for (int i = 0; i < 8; ++i)
-                    pixels_320_[b][i] = palette_.colour[(b >> (6 - 2 * (i / 2))) & 3];
+                    byte_dots_[b][i] = palette_.colour[(b >> (6 - 2 * (i / 2))) & 3];
+        if (mode_.kind == CgaKind::Graphics640)
+            for (int b = 0; b < 256; ++b) {
+                uint64_t dots = eight_dots(masks_.of[b], foreground_, 0);
+                std::memcpy(byte_dots_[b], &dots, 8);
+            }
     }
 
     void draw(IndexedFrame &out) {
@@ -117,6 +124,10 @@ class CgaScan {
     }
 
     void draw_line(ActiveLine &dots, int row, int ra) {
+        if (!memory_.plane_mode) {
+            draw_graphics_line(dots, row, ra);
+            return;
+        }
         for (int column = 0; column < crtc_.chars_per_row; ++column) {
             int x0 = column * mode_.char_dots;
             if (x0 >= dots.end)
@@ -124,6 +135,33 @@ class CgaScan {
             uint8_t cell[16];
             graphics_char(cell, crtc_.address(row, column), ra);
             put_cell(dots, x0, cell);
+        }
+    }
+
+    // One bit or two bits a pixel from plane 0: each byte's dots from the
+    // table, straight into the line.
+    void draw_graphics_line(ActiveLine &dots, int row, int ra) const {
+        static const uint8_t blank[kCgaMemorySize] = {};
+        const uint8_t *memory = mode_.video_on ? memory_.planes[0] : blank;
+        const int bytes = mode_.char_dots / 8; // the 16-bit word, or its even byte
+        const int columns = crtc_.chars_per_row;
+        uint8_t *out = dots.dots;
+        for (int column = 0; column < columns; ++column) {
+            int x0 = column * mode_.char_dots;
+            if (x0 >= dots.end)
+                break;
+            uint16_t ma = crtc_.address(row, column);
+            // Graphics addressing: row address bit 0 picks the bank at 2000h.
+            uint16_t offset = static_cast<uint16_t>(((ma & 0x0FFF) * 2) | ((ra & 1) << 13));
+            if (x0 + mode_.char_dots > dots.end) { // cut at the tube's edge
+                uint8_t cell[16];
+                for (int k = 0; k < bytes; ++k)
+                    std::memcpy(cell + 8 * k, byte_dots_[memory[(offset + k) & 0x3FFF]], 8);
+                std::copy_n(cell, dots.end - x0, out + x0);
+                break;
+            }
+            for (int k = 0; k < bytes; ++k)
+                std::memcpy(out + x0 + 8 * k, byte_dots_[memory[(offset + k) & 0x3FFF]], 8);
         }
     }
 
@@ -199,23 +237,11 @@ class CgaScan {
         }
     }
 
+    // A character clock of the plane mode: four planes to each dot.
     void graphics_char(uint8_t *cell, uint16_t ma, int ra) const {
-        // Graphics addressing: row address bit 0 picks the bank at 2000h.
         uint16_t offset = static_cast<uint16_t>(((ma & 0x0FFF) * 2) | ((ra & 1) << 13));
-        if (mode_.kind == CgaKind::Graphics640 && memory_.plane_mode) {
-            for (int i = 0; i < mode_.char_dots; ++i)
-                cell[i] = colour_640(static_cast<uint16_t>(offset + i / 8), 0x80 >> (i % 8));
-        } else if (mode_.kind == CgaKind::Graphics640) {
-            for (int k = 0; k < mode_.char_dots / 8; ++k) {
-                uint8_t byte = fetch(0, static_cast<uint16_t>(offset + k));
-                uint64_t dots = eight_dots(masks_.of[byte], foreground_, 0);
-                std::memcpy(cell + 8 * k, &dots, 8);
-            }
-        } else {
-            for (int k = 0; k < mode_.char_dots / 8; ++k)
-                std::memcpy(cell + 8 * k, pixels_320_[fetch(0, static_cast<uint16_t>(offset + k))],
-                            8);
-        }
+        for (int i = 0; i < mode_.char_dots; ++i)
+            cell[i] = colour_640(static_cast<uint16_t>(offset + i / 8), 0x80 >> (i % 8));
     }
 
     uint8_t colour_640(uint16_t at, int bit) const {
@@ -238,7 +264,7 @@ class CgaScan {
     uint8_t foreground_;
     const uint8_t *font_;
     const DotMasks &masks_;
-    uint8_t pixels_320_[256][8]; // the 8 dots (4 pixels) of each byte in 320x200
+    uint8_t byte_dots_[256][8]; // the 8 dots of each memory byte in graphics
 };
 
 } // namespace
