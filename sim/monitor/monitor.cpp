@@ -27,8 +27,15 @@ struct PackedPalette {
     // For palettes of 16 colours or fewer: two dots (index a * 16 + b) as six
     // bytes, so that four dots take two lookups and two stores.
     uint64_t pair[256];
+    // The first 16 colours' red, green and blue levels.
+    uint8_t levels[3][16];
     explicit PackedPalette(PaletteKind kind) {
         const Rgb *palette = palette_table(kind);
+        for (int i = 0; i < 16; ++i) {
+            levels[0][i] = palette[i].r;
+            levels[1][i] = palette[i].g;
+            levels[2][i] = palette[i].b;
+        }
         for (int i = 0; i < 256; ++i)
             colour[i] =
                 uint32_t(palette[i].r) | uint32_t(palette[i].g) << 8 | uint32_t(palette[i].b) << 16;
@@ -103,17 +110,11 @@ struct InterleaveMasks {
 };
 
 __attribute__((target("ssse3"))) void convert_row_16_ssse3(const uint8_t *dots, int width,
-                                                           const Rgb *palette, uint8_t *rgb) {
+                                                           const PackedPalette &p, uint8_t *rgb) {
     static const InterleaveMasks masks;
-    uint8_t levels[3][16];
-    for (int i = 0; i < 16; ++i) {
-        levels[0][i] = palette[i].r;
-        levels[1][i] = palette[i].g;
-        levels[2][i] = palette[i].b;
-    }
     __m128i table[3], mask[3][3];
     for (int c = 0; c < 3; ++c)
-        table[c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(levels[c]));
+        table[c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p.levels[c]));
     for (int block = 0; block < 3; ++block)
         for (int c = 0; c < 3; ++c)
             mask[block][c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks.of[block][c]));
@@ -132,12 +133,8 @@ __attribute__((target("ssse3"))) void convert_row_16_ssse3(const uint8_t *dots, 
             _mm_storeu_si128(reinterpret_cast<__m128i *>(rgb + 16 * block), out);
         }
     }
-    for (; x < width; ++x, rgb += 3) {
-        const Rgb &c = palette[dots[x] & 15];
-        rgb[0] = c.r;
-        rgb[1] = c.g;
-        rgb[2] = c.b;
-    }
+    for (; x < width; ++x, rgb += 3)
+        std::memcpy(rgb, &p.colour[dots[x] & 15], 3);
 }
 
 bool has_ssse3() {
@@ -145,6 +142,18 @@ bool has_ssse3() {
     return yes;
 }
 #endif
+
+using RowConverter = void (*)(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb);
+
+RowConverter converter_for(PaletteKind kind) {
+    if (kind == PaletteKind::VgaDefault)
+        return convert_row_256;
+#ifdef TAVIR_HAVE_SSSE3_PATH
+    if (has_ssse3())
+        return convert_row_16_ssse3;
+#endif
+    return convert_row_16;
+}
 
 } // namespace
 
@@ -154,18 +163,10 @@ void to_picture(const IndexedFrame &frame, Picture &out) {
     size_t row_bytes = static_cast<size_t>(out.width) * 3;
     out.rgb.resize(row_bytes * out.height);
     const PackedPalette &palette = packed_palette(frame.palette);
-    bool small = frame.palette != PaletteKind::VgaDefault;
+    RowConverter convert = converter_for(frame.palette);
     for (int y = 0; y < frame.height; ++y) {
         uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);
-#ifdef TAVIR_HAVE_SSSE3_PATH
-        if (small && has_ssse3())
-            convert_row_16_ssse3(frame.row(y), frame.width, palette_table(frame.palette), first);
-        else
-#endif
-            if (small)
-            convert_row_16(frame.row(y), frame.width, palette, first);
-        else
-            convert_row_256(frame.row(y), frame.width, palette, first);
+        convert(frame.row(y), frame.width, palette, first);
         for (int k = 1; k < frame.line_repeat; ++k)
             std::memcpy(first + row_bytes * k, first, row_bytes);
     }
