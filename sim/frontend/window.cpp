@@ -35,8 +35,8 @@ char shifted(char c) {
     return c;
 }
 
-std::vector<uint8_t> extended(uint8_t code) {
-    return {0x00, code};
+std::vector<uint8_t> extended(uint8_t scan) {
+    return {0x00, scan};
 }
 
 std::vector<uint8_t> function_key(int n, const HostKeyPress &p) {
