@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
-          nlohmann-json3-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
+          nlohmann-json3-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
           mtools dpkg-dev groff-base)
 
 missing=()

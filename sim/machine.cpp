@@ -1,15 +1,13 @@
 // The machine as the platform back end and the tests see it: the CPU's side
-// of the buses and the INT instruction, with every access logged.
+// of the buses and the INT instruction, with every access logged. Reads of
+// ports no device decodes give FFh, as the undriven data bus of a PC does;
+// writes to them go nowhere. Addresses wrap at 1 MiB, as on a PC with the
+// A20 line off.
 #include "sim/machine.h"
 
-#include "sim/pc.h"
+#include "sim/bios/services.h"
 
 namespace sim {
-
-struct Machine::Impl {
-    explicit Impl(const MachineOptions &options) : pc(options) {}
-    Pc pc;
-};
 
 namespace {
 
@@ -19,16 +17,16 @@ bool register_copy(uint32_t linear) {
     return linear == 0x465 || linear == 0x466;
 }
 
-bool run_service(Pc &pc, uint8_t number, CpuRegisters &regs) {
+bool run_service(Machine &machine, uint8_t number, CpuRegisters &regs) {
     switch (number) {
     case 0x10:
-        return bios_video_service(pc, regs);
+        return bios_video_service(machine, regs);
     case 0x15:
-        return bios_system_service(pc, regs);
+        return bios_system_service(machine, regs);
     case 0x21:
-        return dos_service(pc, regs);
+        return dos_service(machine, regs);
     case 0x2F:
-        return dos_multiplex_service(pc, regs);
+        return dos_multiplex_service(machine, regs);
     default:
         return false;
     }
@@ -36,118 +34,92 @@ bool run_service(Pc &pc, uint8_t number, CpuRegisters &regs) {
 
 } // namespace
 
-Machine::Machine(const MachineOptions &options) : impl_(std::make_unique<Impl>(options)) {
-    bios_power_on_video(impl_->pc, options.start_mode);
+Machine::Machine(const MachineOptions &options) : options_(options), ram_(kConventionalEnd, 0) {
+    build_devices();
+    bus_.map_ram(0, kConventionalEnd, ram_.data());
+    for (size_t i = 0; i < adapter_count_; ++i)
+        adapters_[i]->attach(bus_);
+    bios_power_on_video(*this, options.start_mode);
     clear_log();
 }
 
 Machine::~Machine() = default;
 
-std::vector<std::string> Machine::preset_names() {
-    return preset_list();
+const VideoAdapter &Machine::main_adapter() const {
+    if (mda_ && bda_byte(0x49) == 7)
+        return *mda_;
+    return colour_adapter();
+}
+
+void Machine::spend(uint64_t ns) {
+    now_ns_ += ns;
+    for (size_t i = 0; i < adapter_count_; ++i)
+        adapters_[i]->advance_to(now_ns_);
+}
+
+void Machine::advance_frames(uint32_t frames) {
+    spend(uint64_t(frames) * main_adapter().timing().frame_ns());
 }
 
 // An unknown service leaves the registers exactly as they came. The event
 // is logged when the call returns, after any port accesses the BIOS made, or
 // as the program ends inside it.
 void Machine::interrupt(uint8_t number, CpuRegisters &regs) {
-    Pc &pc = impl_->pc;
-    pc.spend(kServiceCallNs);
+    spend(kServiceCallNs);
     LogEvent event{};
     event.kind = LogEvent::Kind::Interrupt;
     event.number = number;
     event.in = regs;
-    event.interrupts_enabled = pc.interrupt_flag;
+    event.interrupts_enabled = interrupt_flag_;
     CpuRegisters work = regs;
     try {
-        event.known = run_service(pc, number, work);
+        event.known = run_service(*this, number, work);
     } catch (...) {
         event.out = regs;
-        pc.record(event);
+        log_.record(event);
         throw;
     }
     if (event.known) {
         regs = work;
         regs.flags = uint16_t((regs.flags & ~0x0201) | (regs.carry ? 0x0001 : 0) |
-                              (pc.interrupt_flag ? 0x0200 : 0));
+                              (interrupt_flag_ ? 0x0200 : 0));
     }
     event.out = regs;
-    pc.record(event);
+    log_.record(event);
+}
+
+void Machine::log_port(LogEvent::Kind kind, uint16_t port, uint8_t value) {
+    LogEvent event{};
+    event.kind = kind;
+    event.port = port;
+    event.value = value;
+    event.interrupts_enabled = interrupt_flag_;
+    log_.record(event);
 }
 
 uint8_t Machine::port_in(uint16_t port) {
-    return impl_->pc.port_in(port);
+    spend(kPortAccessNs);
+    uint8_t value = bus_.port_read(port);
+    log_port(LogEvent::Kind::PortRead, port, value);
+    return value;
 }
+
 void Machine::port_out(uint16_t port, uint8_t value) {
-    impl_->pc.port_out(port, value);
-}
-void Machine::set_interrupt_flag(bool enabled) {
-    impl_->pc.interrupt_flag = enabled;
-}
-bool Machine::interrupt_flag() const {
-    return impl_->pc.interrupt_flag;
+    spend(kPortAccessNs);
+    bus_.port_write(port, value);
+    log_port(LogEvent::Kind::PortWrite, port, value);
 }
 
-uint8_t Machine::read_memory(uint32_t linear) {
-    return impl_->pc.read_memory(linear);
-}
-
-void Machine::write_memory(uint32_t linear, uint8_t value) {
-    Pc &pc = impl_->pc;
-    linear &= kMemorySize - 1;
-    if (pc.write_memory(linear, value) || register_copy(linear))
+void Machine::note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value) {
+    if (target == WriteTarget::Ram && register_copy(linear))
         return;
     LogEvent event{};
-    event.kind = LogEvent::Kind::StrayMemoryWrite;
+    event.kind =
+        target == WriteTarget::Ram ? LogEvent::Kind::RamWrite : LogEvent::Kind::OpenBusWrite;
     event.address = linear;
     event.value = value;
-    event.interrupts_enabled = pc.interrupt_flag;
-    pc.record(event);
-}
-
-KeyboardQueue &Machine::keyboard() {
-    return impl_->pc.keyboard;
-}
-
-const std::vector<LogEvent> &Machine::log() const {
-    return impl_->pc.log;
-}
-void Machine::set_logging(bool enabled) {
-    impl_->pc.logging = enabled;
-}
-void Machine::clear_log() {
-    impl_->pc.log.clear();
-}
-
-const CgaState *Machine::cga() const {
-    return impl_->pc.cga ? &impl_->pc.cga->state() : nullptr;
-}
-const MdaState *Machine::mda() const {
-    return impl_->pc.mda ? &impl_->pc.mda->state() : nullptr;
-}
-const EgaVgaState *Machine::ega_vga() const {
-    return impl_->pc.ega_vga ? &impl_->pc.ega_vga->state() : nullptr;
-}
-
-uint64_t Machine::frame_number() const {
-    return impl_->pc.main_adapter().frames();
-}
-
-uint64_t Machine::colour_frame_number() const {
-    return impl_->pc.colour_adapter().frames();
-}
-
-uint64_t Machine::mda_frame_number() const {
-    return impl_->pc.mda ? impl_->pc.mda->frames() : colour_frame_number();
-}
-
-void Machine::advance_frames(uint32_t frames) {
-    Pc &pc = impl_->pc;
-    pc.spend(uint64_t(frames) * pc.main_adapter().timing().frame_ns());
-}
-
-const MachineOptions &Machine::options() const {
-    return impl_->pc.options;
+    event.interrupts_enabled = interrupt_flag_;
+    log_.record(event);
 }
 
 } // namespace sim

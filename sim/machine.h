@@ -1,17 +1,22 @@
-// The simulated PC: memory with the BIOS data area, the port bus, the BIOS
-// and DOS services reached by INT, the installed display adapters, a keyboard
-// queue and an observation log. Built from a named preset.
+// The simulated PC: 1 MiB of memory with the BIOS data area, the buses
+// (built once, when the machine is made from its preset), the BIOS and DOS
+// services reached by INT, the installed display adapters, time, a keyboard
+// queue and an observation log.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "sim/adapter_state.h"
+#include "sim/bus/bus.h"
+#include "sim/cga/adapter.h"
 #include "sim/cpu_registers.h"
+#include "sim/ega_vga/adapter.h"
+#include "sim/keyboard/queue.h"
+#include "sim/log.h"
+#include "sim/mda/adapter.h"
 
 namespace sim {
 
@@ -42,51 +47,14 @@ struct ProgramExit {
     bool by_ctrl_c;
 };
 
-// Thrown when the program waits for a key and nothing more will come.
-struct KeysExhausted {};
+// What each kind of access costs in CPU time. A port access is about a
+// microsecond on a PC's bus; a BIOS or DOS call some tens of instructions.
+// Memory accesses cost nothing, so that looking at memory from outside (tests,
+// dumps) cannot move the clock.
+constexpr uint64_t kPortAccessNs = 1000;
+constexpr uint64_t kServiceCallNs = 10000;
 
-struct LogEvent {
-    enum class Kind { Interrupt, PortRead, PortWrite, StrayMemoryWrite };
-    Kind kind;
-    uint8_t number = 0;   // interrupt number
-    CpuRegisters in, out; // interrupt registers
-    uint16_t port = 0;
-    uint8_t value = 0; // port value or memory value
-    bool interrupts_enabled = true;
-    uint32_t address = 0; // linear address of a stray memory write
-    bool known = true;    // interrupt: whether the machine knew the service
-};
-
-// The DOS console's input: bytes as INT 21h AH=08h delivers them, and actions
-// (screenshots, dumps) that run when the program next waits for a key.
-class KeyboardQueue {
-  public:
-    void push_byte(uint8_t byte);
-    void push_bytes(const std::vector<uint8_t> &bytes);
-    void push_action(std::function<void()> action);
-    bool empty() const;
-    // Runs pending actions, then returns the next byte; if none is queued,
-    // calls the wait hook (which may push more) and throws KeysExhausted when
-    // it pushed nothing.
-    uint8_t next_byte();
-    // Called when the queue is empty at a key read; returns after pushing keys,
-    // or without pushing anything to end the run.
-    std::function<void()> wait_hook;
-
-  private:
-    struct Item {
-        bool is_action;
-        uint8_t byte;
-        std::function<void()> action;
-    };
-    std::vector<Item> items_;
-    size_t head_ = 0;
-};
-
-// The bytes DOS delivers for a named key (Up, Esc, F1, Alt+B, Ctrl+C, Enter
-// ...). Enter is 0Dh, as DOS reads it. Empty when the name is unknown.
-std::vector<uint8_t> named_key_bytes(const std::string &name);
-std::vector<std::string> named_key_list();
+constexpr uint32_t kConventionalEnd = 0xA0000; // RAM below, adapters and ROM above
 
 class Machine {
   public:
@@ -97,47 +65,108 @@ class Machine {
 
     static std::vector<std::string> preset_names();
 
-    // The CPU side, as the platform back end uses it.
+    // The CPU side, as the platform back end uses it. Port accesses, memory
+    // writes outside the video windows and interrupts are logged.
     void interrupt(uint8_t number, CpuRegisters &regs);
     uint8_t port_in(uint16_t port);
     void port_out(uint16_t port, uint8_t value);
-    void set_interrupt_flag(bool enabled);
-    bool interrupt_flag() const;
-    uint8_t read_memory(uint32_t linear);
-    void write_memory(uint32_t linear, uint8_t value);
+    void set_interrupt_flag(bool enabled) { interrupt_flag_ = enabled; }
+    bool interrupt_flag() const { return interrupt_flag_; }
+    uint8_t read_memory(uint32_t linear) const { return bus_.read(linear); }
+    void write_memory(uint32_t linear, uint8_t value) {
+        WriteTarget target = bus_.write(linear, value);
+        if (target != WriteTarget::Video)
+            note_write_outside_video(target, linear & (kMemorySize - 1), value);
+    }
 
-    KeyboardQueue &keyboard();
+    KeyboardQueue &keyboard() { return keyboard_; }
 
-    const std::vector<LogEvent> &log() const;
-    void clear_log();
+    const std::vector<LogEvent> &log() const { return log_.events(); }
+    // Events past the log's limit, counted but not kept.
+    uint64_t log_dropped() const { return log_.dropped(); }
+    void clear_log() { log_.clear(); }
     // Whether events are kept (on at power-on); off for long interactive runs
     // where nobody reads the log.
-    void set_logging(bool enabled);
+    void set_logging(bool enabled) { log_.set_enabled(enabled); }
+    void set_log_limit(size_t events) { log_.set_limit(events); }
 
-    // Installed adapters; null where the preset has none.
-    const CgaState *cga() const;
-    const MdaState *mda() const;
-    const EgaVgaState *ega_vga() const;
+    // Installed adapters' state; null where the preset has none.
+    const CgaState *cga() const { return cga_ ? &cga_->state() : nullptr; }
+    const MdaState *mda() const { return mda_ ? &mda_->state() : nullptr; }
+    const EgaVgaState *ega_vga() const { return ega_vga_ ? &ega_vga_->state() : nullptr; }
 
     // Time, counted from power-on in frames of the adapter that shows the
     // current mode (0449h): the frame counters drive blinking and the
     // vertical-retrace bit. Time advances with every port access and service
     // call.
-    uint64_t frame_number() const;
+    uint64_t frame_number() const { return main_adapter().frames(); }
     // Each monitor's own frames, which time its blinking: the colour
     // adapter's (60 or 70 Hz) and the MDA's (about 50 Hz). Where the machine
     // lacks one, the other's.
-    uint64_t colour_frame_number() const;
-    uint64_t mda_frame_number() const;
+    uint64_t colour_frame_number() const { return colour_adapter().frames(); }
+    uint64_t mda_frame_number() const { return mda_ ? mda_->frames() : colour_frame_number(); }
     // Advances time by frames of frame_number()'s adapter (used while the
     // program is idle at a key wait).
     void advance_frames(uint32_t frames);
 
-    const MachineOptions &options() const;
+    const MachineOptions &options() const { return options_; }
+
+    // ---- For the BIOS and DOS service models (sim/bios/) -------------------
+
+    CgaAdapter *cga_adapter() { return cga_.get(); }
+    MdaAdapter *mda_adapter() { return mda_.get(); }
+    EgaVgaAdapter *ega_vga_adapter() { return ega_vga_.get(); }
+    const EgaVgaAdapter *ega_vga_adapter() const { return ega_vga_.get(); }
+    bool has_cga() const { return cga_ != nullptr; }
+    bool has_mda() const { return mda_ != nullptr; }
+    bool has_ega_vga() const { return ega_vga_ != nullptr; }
+
+    // A store the BIOS makes itself (clearing video memory): through the bus,
+    // not logged.
+    void bios_store(uint32_t linear, uint8_t value) { bus_.write(linear, value); }
+
+    // The BIOS data area at 0040:0000.
+    uint8_t bda_byte(uint16_t offset) const { return ram_[0x400 + offset]; }
+    uint16_t bda_word(uint16_t offset) const {
+        return uint16_t(bda_byte(offset) | (bda_byte(uint16_t(offset + 1)) << 8));
+    }
+    void set_bda_byte(uint16_t offset, uint8_t value) { ram_[0x400 + offset] = value; }
+    void set_bda_word(uint16_t offset, uint16_t value) {
+        set_bda_byte(offset, uint8_t(value));
+        set_bda_byte(uint16_t(offset + 1), uint8_t(value >> 8));
+    }
+
+    // Time.
+    void spend(uint64_t ns);
+    uint64_t now_ns() const { return now_ns_; }
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    void build_devices();
+    void note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value);
+    void log_port(LogEvent::Kind kind, uint16_t port, uint8_t value);
+    // The adapter whose frames count as the machine's: the one showing the
+    // current mode (0449h), so that on a machine with both a CGA and an MDA
+    // the MDA's frames count in mode 7 even while the CGA is unprogrammed.
+    const VideoAdapter &main_adapter() const;
+    // The colour adapter (CGA, EGA or VGA) if any, else the MDA.
+    const VideoAdapter &colour_adapter() const { return *adapters_[0]; }
+
+    MachineOptions options_;
+    std::unique_ptr<CgaAdapter> cga_;
+    std::unique_ptr<MdaAdapter> mda_;
+    std::unique_ptr<EgaVgaAdapter> ega_vga_;
+    // A device at port 37Ah that is not the plane hardware.
+    std::unique_ptr<BusDevice> plane_status_stand_in_;
+    // The installed adapters, colour first; built once.
+    std::array<VideoAdapter *, 2> adapters_{};
+    size_t adapter_count_ = 0;
+
+    std::vector<uint8_t> ram_;
+    Bus bus_;
+    KeyboardQueue keyboard_;
+    ObservationLog log_;
+    bool interrupt_flag_ = true;
+    uint64_t now_ns_ = 0;
 };
 
 } // namespace sim

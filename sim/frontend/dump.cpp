@@ -74,7 +74,7 @@ std::string dump_json(sim::Machine &machine) {
     }
     if (const sim::EgaVgaState *ev = machine.ega_vga()) {
         dump["ega_vga"] = {
-            {"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->palette_select}};
+            {"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->cga.colour_select}};
         memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
         if (ev->is_vga)
             memory["A000"] = hex_bytes(machine, 0xA0000, 64000);
@@ -104,12 +104,20 @@ std::string log_json(const sim::Machine &machine) {
                  {"value", event.value},
                  {"if", event.interrupts_enabled}};
             break;
-        case sim::LogEvent::Kind::StrayMemoryWrite:
-            e = {{"kind", "stray"}, {"address", event.address}, {"value", event.value}};
+        case sim::LogEvent::Kind::RamWrite:
+        case sim::LogEvent::Kind::OpenBusWrite:
+            e = {{"kind",
+                  event.kind == sim::LogEvent::Kind::RamWrite ? "ram_write" : "open_bus_write"},
+                 {"address", event.address},
+                 {"value", event.value}};
             break;
         }
         events.push_back(e);
     }
+    // A log cut at its limit says so, and how much it lost, as its last entry.
+    if (machine.log_dropped() > 0)
+        events.push_back(
+            {{"kind", "cut"}, {"kept", machine.log().size()}, {"dropped", machine.log_dropped()}});
     return events.dump() + "\n";
 }
 

@@ -5,7 +5,7 @@
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"
 #include "sim/machine.h"
-#include "sim/render.h"
+#include "sim/monitor/monitor.h"
 
 #if __has_include("sim/frontend/window.h")
 #include "sim/frontend/window.h"
@@ -193,8 +193,12 @@ void print_help(const ProgramInfo &program) {
         "  --shot FILE.png      picture of every monitor, side by side, when the run ends\n"
         "  --dump FILE          JSON dump of the BIOS data bytes, CGA registers and video\n"
         "                       memory when the run ends\n"
-        "  --log FILE           JSON list of the interrupts, port reads and writes and stray\n"
-        "                       memory writes of the whole run\n"
+        "  --log FILE           JSON list of the interrupts (int), port reads and writes\n"
+        "                       (in, out) and memory writes outside the video memory of the\n"
+        "                       whole run: ram_write into RAM (other than 0040:0065/66),\n"
+        "                       open_bus_write where no memory answers (a video window the\n"
+        "                       machine lacks); past 500000 events a last cut entry says\n"
+        "                       how many were dropped\n"
         "  --multiplex-answers[=CX]\n"
         "                       a resident service answers INT 2Fh AX=12FFh with AX=0 and\n"
         "                       CX (default 1)\n"

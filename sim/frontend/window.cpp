@@ -2,6 +2,8 @@
 #include "sim/frontend/window.h"
 
 #include <cstring>
+
+#include "sim/keyboard/scan_codes.h"
 #include <string>
 
 #ifdef TAVIR_HAVE_SDL2
@@ -18,7 +20,7 @@
 #include "sim/frontend/window_commands.h"
 #include "sim/frontend/window_layout.h"
 #include "sim/frontend/window_title.h"
-#include "sim/render.h"
+#include "sim/monitor/monitor.h"
 #endif
 
 namespace frontend {
@@ -28,15 +30,7 @@ namespace frontend {
 
 namespace {
 
-// Scan codes of the letter keys, as the BIOS reports them with Alt.
-uint8_t letter_scan_code(char letter) {
-    static const char *rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t first[3] = {0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 3; ++r)
-        if (const char *at = std::strchr(rows[r], letter))
-            return static_cast<uint8_t>(first[r] + (at - rows[r]));
-    return 0;
-}
+namespace scan = sim::scan_code;
 
 char shifted(char c) {
     static const char plain[] = "`1234567890-=[]\\;',./";
@@ -53,12 +47,11 @@ std::vector<uint8_t> extended(uint8_t scan) {
 }
 
 std::vector<uint8_t> function_key(int n, const HostKeyPress &p) {
-    if (n <= 10) {
-        uint8_t base = p.alt ? 0x68 : p.ctrl ? 0x5E : p.shift ? 0x54 : 0x3B;
-        return extended(static_cast<uint8_t>(base + n - 1));
-    }
-    uint8_t base = p.alt ? 0x8B : p.ctrl ? 0x89 : p.shift ? 0x87 : 0x85;
-    return extended(static_cast<uint8_t>(base + n - 11));
+    scan::Modifier m = p.alt     ? scan::Modifier::Alt
+                       : p.ctrl  ? scan::Modifier::Ctrl
+                       : p.shift ? scan::Modifier::Shift
+                                 : scan::Modifier::None;
+    return extended(scan::function_key(n, m));
 }
 
 std::vector<uint8_t> character_key(const HostKeyPress &p) {
@@ -68,11 +61,9 @@ std::vector<uint8_t> character_key(const HostKeyPress &p) {
     bool letter = c >= 'a' && c <= 'z';
     if (p.alt) {
         if (letter)
-            return extended(letter_scan_code(c));
-        if (c >= '1' && c <= '9')
-            return extended(static_cast<uint8_t>(0x78 + c - '1'));
-        if (c == '0')
-            return extended(0x81);
+            return extended(scan::letter_key(c));
+        if (uint8_t digit = scan::alt_digit_key(c))
+            return extended(digit);
         return {};
     }
     if (p.ctrl)
@@ -96,27 +87,27 @@ std::vector<uint8_t> console_bytes(const HostKeyPress &p) {
     case HostKey::Backspace:
         return {0x08};
     case HostKey::Tab:
-        return p.shift ? extended(0x0F) : std::vector<uint8_t>{0x09};
+        return p.shift ? extended(scan::kShiftTab) : std::vector<uint8_t>{0x09};
     case HostKey::Up:
-        return extended(0x48);
+        return extended(scan::kUp);
     case HostKey::Down:
-        return extended(0x50);
+        return extended(scan::kDown);
     case HostKey::Left:
-        return extended(0x4B);
+        return extended(scan::kLeft);
     case HostKey::Right:
-        return extended(0x4D);
+        return extended(scan::kRight);
     case HostKey::Home:
-        return extended(0x47);
+        return extended(scan::kHome);
     case HostKey::End:
-        return extended(0x4F);
+        return extended(scan::kEnd);
     case HostKey::PageUp:
-        return extended(0x49);
+        return extended(scan::kPgUp);
     case HostKey::PageDown:
-        return extended(0x51);
+        return extended(scan::kPgDn);
     case HostKey::Insert:
-        return extended(0x52);
+        return extended(scan::kIns);
     case HostKey::Delete:
-        return extended(0x53);
+        return extended(scan::kDel);
     default:
         break;
     }

@@ -2,27 +2,15 @@
 
 #include <cstdio>
 
-#include "sim/crtc_6845.h"
+#include "sim/machine.h"
 
 namespace frontend {
 namespace {
 
-// The adapters' dot clocks: the CGA's 14.318 MHz crystal, the MDA's
-// 16.257 MHz oscillator.
-constexpr double kCgaDotHz = 14318180.0;
-constexpr double kMdaDotHz = 16257000.0;
-// The EGA on a colour monitor runs the CGA's 262 lines of 63.7 us; the VGA
-// double-scans to 449 lines of 31.8 us.
-constexpr double kEgaFrameHz = 1e9 / (63695.0 * 262);
-constexpr double kVgaFrameHz = 1e9 / (31778.0 * 449);
-
-double crtc_frame_hz(const sim::CrtController &crtc, double dot_hz, int dots_per_char) {
-    // Timing in whole nanoseconds would round a 60 Hz frame by a few ppm; the
-    // registers give the frame exactly in character clocks.
-    const auto &r = crtc.regs;
-    double chars_per_line = r[0] + 1.0;
-    double lines = (r[4] + 1.0) * (r[9] + 1.0) + r[5];
-    return dot_hz / dots_per_char / (chars_per_line * lines);
+// The frame rate each adapter's own raster clock runs at: the machine's
+// timing model, so the title agrees with what 3DAh and the blink show.
+double frame_hz(const sim::VideoAdapter &adapter) {
+    return 1e9 / double(adapter.timing().frame_ns());
 }
 
 std::string hex_byte(int value) {
@@ -55,11 +43,11 @@ ScreenFacts screen_facts(sim::Machine &machine) {
         facts.monitors.push_back("MDA mono");
 
     if (mda && (facts.bios_mode == 7 || (!cga && !ega_vga)))
-        facts.frame_hz = crtc_frame_hz(mda->crtc, kMdaDotHz, 9);
+        facts.frame_hz = frame_hz(*machine.mda_adapter());
     else if (cga)
-        facts.frame_hz = crtc_frame_hz(cga->crtc, kCgaDotHz, (cga->mode_control & 0x01) ? 8 : 16);
+        facts.frame_hz = frame_hz(*machine.cga_adapter());
     else if (ega_vga)
-        facts.frame_hz = ega_vga->is_vga ? kVgaFrameHz : kEgaFrameHz;
+        facts.frame_hz = frame_hz(*machine.ega_vga_adapter());
     return facts;
 }
 

@@ -69,7 +69,10 @@ std::vector<sim::LogEvent> BoundMachine::interrupts() const {
     return of_kind(sim::LogEvent::Kind::Interrupt);
 }
 std::vector<sim::LogEvent> BoundMachine::stray_writes() const {
-    return of_kind(sim::LogEvent::Kind::StrayMemoryWrite);
+    std::vector<sim::LogEvent> out = of_kind(sim::LogEvent::Kind::RamWrite);
+    for (const sim::LogEvent &event : of_kind(sim::LogEvent::Kind::OpenBusWrite))
+        out.push_back(event);
+    return out;
 }
 
 } // namespace testing_support

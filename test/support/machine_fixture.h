@@ -31,6 +31,8 @@ class BoundMachine {
     std::vector<sim::LogEvent> port_writes() const;
     std::vector<sim::LogEvent> port_reads() const;
     std::vector<sim::LogEvent> interrupts() const;
+    // Memory writes outside the video memory the machine has: into RAM
+    // (other than 0040:0065/66) and onto the open bus.
     std::vector<sim::LogEvent> stray_writes() const;
 
     const std::string &stderr_text() const { return host::stderr_text(); }

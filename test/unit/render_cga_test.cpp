@@ -8,7 +8,7 @@ namespace {
 
 using namespace render_test;
 using sim::Rgb;
-using sim::rgbi_colour;
+using sim::rgbi_colour; // the monitor stage only
 
 constexpr uint64_t kVisibleFrame = 0; // both blink phases visible
 constexpr uint64_t kTextOffFrame = 16;
@@ -22,7 +22,7 @@ TEST(RgbiColours, AreTheSixteenMonitorColours) {
     cga.mode_control = 0x09; // blink off: all 16 colours as backgrounds
     for (int c = 0; c < 16; ++c)
         put_cell(cga, 80, c, 0, 0x20, static_cast<uint8_t>(c << 4));
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
+    sim::Picture p = sim::to_picture(sim::scan_cga(cga, kVisibleFrame));
     for (int c = 0; c < 16; ++c) {
         Rgb want{uint8_t(expected[c] >> 16), uint8_t(expected[c] >> 8), uint8_t(expected[c])};
         EXPECT_EQ(rgbi_colour(c), want) << "colour " << c;
@@ -32,7 +32,11 @@ TEST(RgbiColours, AreTheSixteenMonitorColours) {
 
 TEST(CgaPicture, HasTheMonitorsFixedSize) {
     for (int mode = 0; mode <= 6; ++mode) {
-        sim::Picture p = sim::render_cga(cga_in_mode(mode), kVisibleFrame);
+        sim::IndexedFrame f = sim::scan_cga(cga_in_mode(mode), kVisibleFrame);
+        EXPECT_EQ(f.width, 720) << "mode " << mode;
+        EXPECT_EQ(f.height, 240) << "mode " << mode; // one row a scan line
+        EXPECT_EQ(f.mode_control, cga_in_mode(mode).mode_control) << "mode " << mode;
+        sim::Picture p = sim::to_picture(f);
         EXPECT_EQ(p.width, sim::kColourWidth) << "mode " << mode;
         EXPECT_EQ(p.height, sim::kColourHeight) << "mode " << mode;
     }
@@ -41,28 +45,28 @@ TEST(CgaPicture, HasTheMonitorsFixedSize) {
 TEST(CgaText, EightyColumnsUseEightDotsAndFortyColumnsSixteen) {
     sim::CgaState text80 = cga_in_mode(3);
     put_cell(text80, 80, 1, 0, 0xDE, 0x1E); // right-half block, yellow on blue
-    sim::Picture p80 = sim::render_cga(text80, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p80, 8 + 3, 0), rgbi_colour(1));
-    EXPECT_EQ(colour_dot(p80, 8 + 4, 0), rgbi_colour(14));
-    EXPECT_EQ(colour_dot(p80, 8 + 7, 7), rgbi_colour(14));
-    EXPECT_EQ(colour_dot(p80, 16, 0), rgbi_colour(0));
+    sim::IndexedFrame p80 = sim::scan_cga(text80, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p80, 8 + 3, 0), 1);
+    EXPECT_EQ(colour_dot(p80, 8 + 4, 0), 14);
+    EXPECT_EQ(colour_dot(p80, 8 + 7, 7), 14);
+    EXPECT_EQ(colour_dot(p80, 16, 0), 0);
 
     sim::CgaState text40 = cga_in_mode(1);
     put_cell(text40, 40, 1, 0, 0xDE, 0x1E);
-    sim::Picture p40 = sim::render_cga(text40, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p40, 16 + 7, 0), rgbi_colour(1));
-    EXPECT_EQ(colour_dot(p40, 16 + 8, 0), rgbi_colour(14));
-    EXPECT_EQ(colour_dot(p40, 16 + 15, 0), rgbi_colour(14));
-    EXPECT_EQ(colour_dot(p40, 32, 0), rgbi_colour(0));
+    sim::IndexedFrame p40 = sim::scan_cga(text40, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p40, 16 + 7, 0), 1);
+    EXPECT_EQ(colour_dot(p40, 16 + 8, 0), 14);
+    EXPECT_EQ(colour_dot(p40, 16 + 15, 0), 14);
+    EXPECT_EQ(colour_dot(p40, 32, 0), 0);
 }
 
 TEST(CgaText, GlyphRowsFollowTheScanLineInTheRow) {
     sim::CgaState cga = cga_in_mode(3);
     put_cell(cga, 80, 0, 1, 0xDC, 0x0F); // lower-half block in character row 1
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 0, 8 + 3), rgbi_colour(0));
-    EXPECT_EQ(colour_dot(p, 0, 8 + 4), rgbi_colour(15));
-    EXPECT_EQ(colour_dot(p, 0, 8 + 7), rgbi_colour(15));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 0, 8 + 3), 0);
+    EXPECT_EQ(colour_dot(p, 0, 8 + 4), 15);
+    EXPECT_EQ(colour_dot(p, 0, 8 + 7), 15);
 }
 
 struct BorderCase {
@@ -78,14 +82,14 @@ TEST_P(CgaBorder, TakesItsColourFromTheModeAndColourSelect) {
     const BorderCase &c = GetParam();
     sim::CgaState cga = cga_in_mode(c.mode);
     cga.colour_select = c.colour_select;
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    Rgb want = rgbi_colour(c.expected);
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    int want = c.expected;
     EXPECT_EQ(colour_dot(p, -1, 0), want);
     EXPECT_EQ(colour_dot(p, 640, 199), want);
     EXPECT_EQ(colour_dot(p, 100, -1), want);
     EXPECT_EQ(colour_dot(p, 100, 200), want);
-    EXPECT_EQ(sim::pixel_at(p, 0, 0), want);
-    EXPECT_EQ(sim::pixel_at(p, p.width - 1, p.height - 1), want);
+    EXPECT_EQ(p.at(0, 0), want);
+    EXPECT_EQ(p.at(p.width - 1, p.height - 1), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CgaBorder,
@@ -111,10 +115,10 @@ TEST_P(CgaPalette320, MapsPixelValuesToColours) {
     cga.mode_control = c.mode_control;
     cga.colour_select = c.colour_select;
     cga.planes[0][0] = 0x1B; // pixels 0, 1, 2, 3
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
     for (int value = 0; value < 4; ++value) {
-        EXPECT_EQ(colour_dot(p, 2 * value, 0), rgbi_colour(c.colours[value])) << "value " << value;
-        EXPECT_EQ(colour_dot(p, 2 * value + 1, 0), rgbi_colour(c.colours[value]));
+        EXPECT_EQ(colour_dot(p, 2 * value, 0), c.colours[value]) << "value " << value;
+        EXPECT_EQ(colour_dot(p, 2 * value + 1, 0), c.colours[value]);
     }
 }
 
@@ -134,12 +138,12 @@ TEST(CgaGraphics, OddScanLinesComeFromTheSecondBank) {
     sim::CgaState cga = cga_in_mode(4);
     cga.planes[0][0x2000] = 0xFF; // row 0, scan line 1
     cga.planes[0][0x0050] = 0x55; // row 1, scan line 2
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 0, 0), rgbi_colour(0));
-    EXPECT_EQ(colour_dot(p, 0, 1), rgbi_colour(15));
-    EXPECT_EQ(colour_dot(p, 7, 1), rgbi_colour(15));
-    EXPECT_EQ(colour_dot(p, 0, 2), rgbi_colour(11));
-    EXPECT_EQ(colour_dot(p, 7, 3), rgbi_colour(0));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 0, 0), 0);
+    EXPECT_EQ(colour_dot(p, 0, 1), 15);
+    EXPECT_EQ(colour_dot(p, 7, 1), 15);
+    EXPECT_EQ(colour_dot(p, 0, 2), 11);
+    EXPECT_EQ(colour_dot(p, 7, 3), 0);
 }
 
 TEST(CgaGraphics, HighResolutionSetsDotsInTheColourSelectColour) {
@@ -147,12 +151,12 @@ TEST(CgaGraphics, HighResolutionSetsDotsInTheColourSelectColour) {
     cga.colour_select = 0x3C;
     cga.planes[0][0] = 0x81;
     cga.planes[0][0x2001] = 0x40;
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 0, 0), rgbi_colour(12));
-    EXPECT_EQ(colour_dot(p, 1, 0), rgbi_colour(0));
-    EXPECT_EQ(colour_dot(p, 7, 0), rgbi_colour(12));
-    EXPECT_EQ(colour_dot(p, 9, 1), rgbi_colour(12));
-    EXPECT_EQ(colour_dot(p, 8, 1), rgbi_colour(0));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 0, 0), 12);
+    EXPECT_EQ(colour_dot(p, 1, 0), 0);
+    EXPECT_EQ(colour_dot(p, 7, 0), 12);
+    EXPECT_EQ(colour_dot(p, 9, 1), 12);
+    EXPECT_EQ(colour_dot(p, 8, 1), 0);
 }
 
 // The documented choice for graphics on the 80-column character clock: 8 dots
@@ -163,11 +167,11 @@ TEST(CgaGraphics, MediumResolutionOnTheFastClockShowsTheEvenBytes) {
     cga.planes[0][0] = 0xFF; // character 0, even byte
     cga.planes[0][1] = 0x00; // character 0, odd byte: never shown
     cga.planes[0][2] = 0x55; // character 1
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 7, 0), rgbi_colour(15));
-    EXPECT_EQ(colour_dot(p, 8, 0), rgbi_colour(11));
-    EXPECT_EQ(colour_dot(p, 15, 0), rgbi_colour(11));
-    EXPECT_EQ(colour_dot(p, 320, 0), rgbi_colour(0)); // 40 characters end at dot 320
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 7, 0), 15);
+    EXPECT_EQ(colour_dot(p, 8, 0), 11);
+    EXPECT_EQ(colour_dot(p, 15, 0), 11);
+    EXPECT_EQ(colour_dot(p, 320, 0), 0); // 40 characters end at dot 320
 }
 
 struct VideoOffCase {
@@ -186,12 +190,12 @@ TEST_P(CgaVideoDisabled, ShowsTheActiveAreaAsIfMemoryWereZero) {
     cga.colour_select = c.colour_select;
     cga.planes[0].fill(0xFF);
     cga.crtc.regs[14] = cga.crtc.regs[15] = 0; // cursor over the first cell
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
     for (int line : {0, 6, 7, 100, 199})
         for (int x : {0, 3, 320, 639})
-            EXPECT_EQ(colour_dot(p, x, line), rgbi_colour(c.active)) << x << "," << line;
-    EXPECT_EQ(colour_dot(p, -1, 0), rgbi_colour(c.border));
-    EXPECT_EQ(colour_dot(p, 0, 200), rgbi_colour(c.border));
+            EXPECT_EQ(colour_dot(p, x, line), c.active) << x << "," << line;
+    EXPECT_EQ(colour_dot(p, -1, 0), c.border);
+    EXPECT_EQ(colour_dot(p, 0, 200), c.border);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CgaVideoDisabled,
@@ -214,9 +218,9 @@ TEST_P(CgaBlink, AttributeBitSevenBlinksOrBrightensTheBackground) {
     sim::CgaState cga = cga_in_mode(3);
     cga.mode_control = c.mode_control;
     put_cell(cga, 80, 0, 0, 0xDE, 0x9E); // bit 7, background 1, foreground 14
-    sim::Picture p = sim::render_cga(cga, c.frame);
-    EXPECT_EQ(colour_dot(p, 0, 3), rgbi_colour(c.bg));
-    EXPECT_EQ(colour_dot(p, 7, 3), rgbi_colour(c.fg));
+    sim::IndexedFrame p = sim::scan_cga(cga, c.frame);
+    EXPECT_EQ(colour_dot(p, 0, 3), c.bg);
+    EXPECT_EQ(colour_dot(p, 7, 3), c.fg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, CgaBlink,
@@ -237,44 +241,44 @@ class CgaCursor : public testing::Test {
         cga.crtc.regs[14] = 0x00;
         cga.crtc.regs[15] = 2 * 80 + 5;
     }
-    Rgb dot(int line, uint64_t frame) {
-        return colour_dot(sim::render_cga(cga, frame), 5 * 8 + 4, 16 + line);
+    int dot(int line, uint64_t frame) {
+        return colour_dot(sim::scan_cga(cga, frame), 5 * 8 + 4, 16 + line);
     }
     sim::CgaState cga;
 };
 
 TEST_F(CgaCursor, ShowsOnTheLinesOfRegistersTenAndEleven) {
-    EXPECT_EQ(dot(5, kVisibleFrame), rgbi_colour(0));
-    EXPECT_EQ(dot(6, kVisibleFrame), rgbi_colour(14));
-    EXPECT_EQ(dot(7, kVisibleFrame), rgbi_colour(14));
+    EXPECT_EQ(dot(5, kVisibleFrame), 0);
+    EXPECT_EQ(dot(6, kVisibleFrame), 14);
+    EXPECT_EQ(dot(7, kVisibleFrame), 14);
 }
 
 TEST_F(CgaCursor, BlinksEveryEightFrames) {
-    EXPECT_EQ(dot(6, kCursorOffFrame - 1), rgbi_colour(14));
-    EXPECT_EQ(dot(6, kCursorOffFrame), rgbi_colour(0));
-    EXPECT_EQ(dot(6, 2 * kCursorOffFrame), rgbi_colour(14));
+    EXPECT_EQ(dot(6, kCursorOffFrame - 1), 14);
+    EXPECT_EQ(dot(6, kCursorOffFrame), 0);
+    EXPECT_EQ(dot(6, 2 * kCursorOffFrame), 14);
 }
 
 TEST_F(CgaCursor, IsSwitchedOffByBitFiveOfRegisterTen) {
     cga.crtc.regs[10] = 0x26;
-    EXPECT_EQ(dot(6, kVisibleFrame), rgbi_colour(0));
+    EXPECT_EQ(dot(6, kVisibleFrame), 0);
 }
 
 TEST_F(CgaCursor, StartAfterEndSplitsTheCursor) {
     cga.crtc.regs[10] = 0x06;
     cga.crtc.regs[11] = 0x01;
-    EXPECT_EQ(dot(0, kVisibleFrame), rgbi_colour(14));
-    EXPECT_EQ(dot(1, kVisibleFrame), rgbi_colour(14));
-    EXPECT_EQ(dot(3, kVisibleFrame), rgbi_colour(0));
-    EXPECT_EQ(dot(7, kVisibleFrame), rgbi_colour(14));
+    EXPECT_EQ(dot(0, kVisibleFrame), 14);
+    EXPECT_EQ(dot(1, kVisibleFrame), 14);
+    EXPECT_EQ(dot(3, kVisibleFrame), 0);
+    EXPECT_EQ(dot(7, kVisibleFrame), 14);
 }
 
 TEST(CgaCrtc, StartAddressPicksTheFirstCharacterShown) {
     sim::CgaState cga = cga_in_mode(3);
     put_cell(cga, 80, 0, 1, 0xDB, 0x0C);
     cga.crtc.regs[13] = 80;
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 0, 0), rgbi_colour(12));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 0, 0), 12);
 }
 
 TEST(CgaCrtc, RowsBeyondTheActiveAreaRunIntoTheBorderAndAreCut) {
@@ -282,20 +286,20 @@ TEST(CgaCrtc, RowsBeyondTheActiveAreaRunIntoTheBorderAndAreCut) {
     cga.colour_select = 0x01;
     cga.crtc.regs[6] = 40; // 320 scan lines asked for
     put_cell(cga, 80, 0, 27, 0xDB, 0x0C);
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(p.height, sim::kColourHeight);
-    EXPECT_EQ(colour_dot(p, 0, 216), rgbi_colour(12));
-    EXPECT_EQ(colour_dot(p, 0, 219), rgbi_colour(12));
-    EXPECT_EQ(colour_dot(p, -1, 219), rgbi_colour(1));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(p.height, 240);
+    EXPECT_EQ(colour_dot(p, 0, 216), 12);
+    EXPECT_EQ(colour_dot(p, 0, 219), 12);
+    EXPECT_EQ(colour_dot(p, -1, 219), 1);
 }
 
 TEST(CgaCrtc, FortyColumnClockOverEightyCharactersIsCutAtTheTubeEdge) {
     sim::CgaState cga = cga_in_mode(3);
     cga.mode_control = 0x28;              // 40-column clock, CRTC still at 80 characters
     put_cell(cga, 80, 42, 0, 0xDB, 0x0A); // dots 672..687
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(p.width, sim::kColourWidth);
-    EXPECT_EQ(colour_dot(p, 679, 0), rgbi_colour(10));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(p.width, 720);
+    EXPECT_EQ(colour_dot(p, 679, 0), 10);
 }
 
 // 80x25 text reprogrammed to 100 rows of 2 scan lines: right-half blocks
@@ -319,26 +323,26 @@ class Cga160x100 : public testing::Test {
 };
 
 TEST_F(Cga160x100, EachCellShowsBackgroundLeftAndForegroundRightOnTwoLines) {
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
     for (int row : {0, 1, 50, 99})
         for (int column : {0, 3, 79}) {
             int attr = ((row * 80 + column) * 7) & 0xFF;
             for (int line = 2 * row; line < 2 * row + 2; ++line) {
-                EXPECT_EQ(colour_dot(p, column * 8, line), rgbi_colour(attr >> 4));
-                EXPECT_EQ(colour_dot(p, column * 8 + 3, line), rgbi_colour(attr >> 4));
-                EXPECT_EQ(colour_dot(p, column * 8 + 4, line), rgbi_colour(attr & 15));
-                EXPECT_EQ(colour_dot(p, column * 8 + 7, line), rgbi_colour(attr & 15));
+                EXPECT_EQ(colour_dot(p, column * 8, line), attr >> 4);
+                EXPECT_EQ(colour_dot(p, column * 8 + 3, line), attr >> 4);
+                EXPECT_EQ(colour_dot(p, column * 8 + 4, line), attr & 15);
+                EXPECT_EQ(colour_dot(p, column * 8 + 7, line), attr & 15);
             }
         }
-    EXPECT_EQ(colour_dot(p, 0, 200), rgbi_colour(0)); // border after 100 rows
+    EXPECT_EQ(colour_dot(p, 0, 200), 0); // border after 100 rows
 }
 
 TEST_F(Cga160x100, BlinkBitBackShowsDarkLeftHalvesAndBlinks) {
     cga.mode_control = 0x29;
     put_cell(cga, 80, 0, 0, 0xDE, 0xC5);
-    EXPECT_EQ(colour_dot(sim::render_cga(cga, kVisibleFrame), 0, 0), rgbi_colour(4));
-    EXPECT_EQ(colour_dot(sim::render_cga(cga, kVisibleFrame), 4, 0), rgbi_colour(5));
-    EXPECT_EQ(colour_dot(sim::render_cga(cga, kTextOffFrame), 4, 0), rgbi_colour(4));
+    EXPECT_EQ(colour_dot(sim::scan_cga(cga, kVisibleFrame), 0, 0), 4);
+    EXPECT_EQ(colour_dot(sim::scan_cga(cga, kVisibleFrame), 4, 0), 5);
+    EXPECT_EQ(colour_dot(sim::scan_cga(cga, kTextOffFrame), 4, 0), 4);
 }
 
 struct PlaneCase {
@@ -358,10 +362,10 @@ TEST_P(CgaPlanes, ColourIsThePlaneBitsAndedWithColourSelect) {
     for (int plane = 0; plane < 4; ++plane)
         if (c.planes & (1 << plane))
             cga.planes[plane][0x2000] = 0x80; // dot 0 of scan line 1
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 0, 1), rgbi_colour(c.expected));
-    EXPECT_EQ(colour_dot(p, 1, 1), rgbi_colour(0));
-    EXPECT_EQ(colour_dot(p, -1, 1), rgbi_colour(0));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 0, 1), c.expected);
+    EXPECT_EQ(colour_dot(p, 1, 1), 0);
+    EXPECT_EQ(colour_dot(p, -1, 1), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -377,9 +381,9 @@ TEST(CgaPlanes, OutsidePlaneModeOnlyTheFirstPlaneIsShown) {
     cga.has_planes = true;
     cga.planes[1][0] = 0xFF;
     cga.planes[0][0] = 0x40; // pixel 0 value 1
-    sim::Picture p = sim::render_cga(cga, kVisibleFrame);
-    EXPECT_EQ(colour_dot(p, 0, 0), rgbi_colour(11));
-    EXPECT_EQ(colour_dot(p, 2, 0), rgbi_colour(0));
+    sim::IndexedFrame p = sim::scan_cga(cga, kVisibleFrame);
+    EXPECT_EQ(colour_dot(p, 0, 0), 11);
+    EXPECT_EQ(colour_dot(p, 2, 0), 0);
 }
 
 } // namespace

@@ -15,6 +15,10 @@ const uint8_t *mda_glyph(int code) {
     return sim::mda_font_rom() + code * sim::kMdaGlyphRows;
 }
 
+const uint8_t *vga_glyph(int code) {
+    return sim::vga_font_rom() + code * sim::kVgaGlyphRows;
+}
+
 int dots(uint8_t bits) {
     return __builtin_popcount(bits);
 }
@@ -100,10 +104,10 @@ TEST_P(LinePiece, ReachesTheCellEdgesOfItsArms) {
     EXPECT_EQ(m[sim::kMdaGlyphRows - 1], edge_bits(p.down));
     sim::MdaState mda = render_test::mda_in_mode_7();
     render_test::put_cell(mda, 0, 0, static_cast<uint8_t>(p.code), 0x07);
-    sim::Picture pic = sim::render_mda(mda, 0);
+    sim::IndexedFrame pic = sim::scan_mda(mda, 0);
     int lit_ninth = 0;
     for (int line = 0; line < sim::kMdaGlyphRows; ++line)
-        lit_ninth += render_test::mda_dot(pic, 8, line) == sim::kMdaNormal;
+        lit_ninth += render_test::mda_dot(pic, 8, line) == sim::kMonoNormal;
     EXPECT_EQ(lit_ninth, p.code >= 0xC0 ? p.right : 0) << "9th-column lines";
 }
 
@@ -137,6 +141,24 @@ TEST(CharacterRom, DoubleBoxCornersNestTheirTwoLines) {
     for (int row = 0; row < 8; ++row) {
         EXPECT_EQ(cga_glyph(0xC8)[row], up_right[row]) << row;
         EXPECT_EQ(cga_glyph(0xBC)[row], up_left[row]) << row;
+    }
+}
+
+// The VGA's 16-line cells of mode 7: text keeps its 14-line shape with a
+// blank line above and below; the shades, lines and blocks (B0h-DFh) reach
+// both edges of the taller cell, so boxes still join from row to row.
+TEST(CharacterRom, SixteenLineFormCentresTextAndStretchesPiecesToTheEdges) {
+    for (int code = 0; code < 256; ++code) {
+        bool piece = code >= 0xB0 && code <= 0xDF;
+        for (int line = 0; line < sim::kMdaGlyphRows; ++line)
+            EXPECT_EQ(vga_glyph(code)[line + 1], mda_glyph(code)[line]) << code << " " << line;
+        EXPECT_EQ(vga_glyph(code)[0], piece ? mda_glyph(code)[0] : 0) << code;
+        EXPECT_EQ(vga_glyph(code)[15], piece ? mda_glyph(code)[13] : 0) << code;
+    }
+    for (int line = 0; line < sim::kVgaGlyphRows; ++line) {
+        EXPECT_EQ(vga_glyph(0xDB)[line], 0xFF) << line; // full block
+        EXPECT_NE(vga_glyph(0xBA)[line], 0x00) << line; // double vertical line
+        EXPECT_EQ(vga_glyph(0x20)[line], 0x00) << line;
     }
 }
 

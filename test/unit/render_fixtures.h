@@ -1,49 +1,43 @@
 // Adapter states as the BIOS leaves them after a mode set, and helpers to
-// read the monitor pictures in CRT coordinates, for the monitor-model tests.
+// read the scans' indexed frames (and the monitors' pictures) in CRT
+// coordinates, for the monitor-model tests.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 
-#include "sim/render.h"
+#include "sim/bios/mode_tables.h"
+#include "sim/cga/scan.h"
+#include "sim/ega_vga/scan.h"
+#include "sim/mda/scan.h"
+#include "sim/monitor/character_rom.h"
+#include "sim/monitor/monitor.h"
 
 namespace render_test {
 
-inline void program_crtc(sim::CrtController &crtc, const uint8_t (&r)[12]) {
-    for (int i = 0; i < 12; ++i)
-        crtc.regs[i] = r[i];
-}
-
 // Puts the cursor at an address no row reaches, out of the tests' way.
 inline void park_cursor(sim::CrtController &crtc) {
-    crtc.regs[14] = 0x3F;
-    crtc.regs[15] = 0xFF;
+    crtc[sim::CrtcRegister::CursorH] = 0x3F;
+    crtc[sim::CrtcRegister::CursorL] = 0xFF;
 }
-
-constexpr uint8_t kCrtc40x25[12] = {0x38, 0x28, 0x2D, 0x0A, 0x1F, 0x06,
-                                    0x19, 0x1C, 0x02, 0x07, 0x06, 0x07};
-constexpr uint8_t kCrtc80x25[12] = {0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06,
-                                    0x19, 0x1C, 0x02, 0x07, 0x06, 0x07};
-constexpr uint8_t kCrtcGraphics[12] = {0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06,
-                                       0x64, 0x70, 0x02, 0x01, 0x06, 0x07};
-constexpr uint8_t kCrtcMda[12] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
-                                  0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};
 
 // A CGA in BIOS mode 0-6: mode control, colour select and CRT controller.
 inline sim::CgaState cga_in_mode(int mode) {
-    static const uint8_t mode_control[7] = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E};
+    const sim::VideoModeEntry &entry = *sim::cga_mode_entry(mode);
     sim::CgaState cga;
-    cga.mode_control = mode_control[mode];
-    cga.colour_select = mode == 6 ? 0x3F : 0x30;
-    program_crtc(cga.crtc, mode <= 1 ? kCrtc40x25 : mode <= 3 ? kCrtc80x25 : kCrtcGraphics);
+    cga.mode_control = entry.mode_control;
+    cga.colour_select = entry.colour_select;
+    cga.crtc.load(*entry.crtc);
     park_cursor(cga.crtc);
     return cga;
 }
 
 inline sim::MdaState mda_in_mode_7() {
+    const sim::VideoModeEntry &entry = sim::mda_mode_entry();
     sim::MdaState mda;
-    mda.mode_control = 0x29;
-    program_crtc(mda.crtc, kCrtcMda);
+    mda.mode_control = entry.mode_control;
+    mda.crtc.load(*entry.crtc);
     park_cursor(mda.crtc);
     return mda;
 }
@@ -62,9 +56,17 @@ inline void put_cell(sim::MdaState &mda, int column, int row, uint8_t code, uint
     mda.memory[at + 1] = attr;
 }
 
-// Dot x of scan line `line` of a colour monitor's active area (negative
-// values reach into the border). Both picture rows of the doubled scan
-// line must agree.
+// Dot x of scan line `line` of the active area (negative values reach into
+// the border): its palette index.
+inline int colour_dot(const sim::IndexedFrame &f, int x, int line) {
+    return f.active_dot(x, line);
+}
+inline int mda_dot(const sim::IndexedFrame &f, int x, int line) {
+    return f.active_dot(x, line);
+}
+
+// The same dot of a colour monitor's picture. Both picture rows of the
+// doubled scan line must agree.
 inline sim::Rgb colour_dot(const sim::Picture &p, int x, int line) {
     int px = sim::kColourBorderDots + x;
     int py = 2 * (sim::kColourBorderLines + line);

@@ -7,29 +7,28 @@
 namespace {
 
 using namespace render_test;
-using sim::kMdaBlack;
-using sim::kMdaBright;
-using sim::kMdaNormal;
-using sim::Rgb;
+using sim::kMonoBright;
+using sim::kMonoNormal;
+using sim::kMonoOff;
 
 TEST(MdaPicture, HasTheMonitorsFixedSizeAndBlackBorder) {
     sim::MdaState mda = mda_in_mode_7();
     for (int i = 0; i < 2000; ++i)
         put_cell(mda, i % 80, i / 80, 0xDB, 0x0F);
-    sim::Picture p = sim::render_mda(mda, 0);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
     EXPECT_EQ(p.width, sim::kMdaWidth);
     EXPECT_EQ(p.height, sim::kMdaHeight);
-    EXPECT_EQ(mda_dot(p, 0, 0), kMdaBright);
-    EXPECT_EQ(mda_dot(p, 719, 349), kMdaBright);
-    EXPECT_EQ(mda_dot(p, -1, 0), kMdaBlack);
-    EXPECT_EQ(mda_dot(p, 720, 0), kMdaBlack);
-    EXPECT_EQ(mda_dot(p, 0, 350), kMdaBlack);
+    EXPECT_EQ(mda_dot(p, 0, 0), sim::kMonoBright);
+    EXPECT_EQ(mda_dot(p, 719, 349), sim::kMonoBright);
+    EXPECT_EQ(mda_dot(p, -1, 0), sim::kMonoOff);
+    EXPECT_EQ(mda_dot(p, 720, 0), sim::kMonoOff);
+    EXPECT_EQ(mda_dot(p, 0, 350), sim::kMonoOff);
 }
 
 struct AttributeCase {
     const char *name;
     uint8_t attr;
-    Rgb fg, bg;
+    int fg, bg;
     bool underline;
 };
 
@@ -42,41 +41,42 @@ TEST_P(MdaAttribute, DecodesToForegroundBackgroundAndUnderline) {
     sim::MdaState mda = mda_in_mode_7();
     put_cell(mda, 0, 0, 0xDB, c.attr);
     put_cell(mda, 1, 0, 0x20, c.attr);
-    sim::Picture p = sim::render_mda(mda, 0);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
     EXPECT_EQ(mda_dot(p, 4, 6), c.fg);
     EXPECT_EQ(mda_dot(p, 9 + 4, 6), c.bg);
     EXPECT_EQ(mda_dot(p, 9 + 4, 12), c.bg);
-    Rgb line13 = c.underline ? c.fg : c.bg;
+    int line13 = c.underline ? c.fg : c.bg;
     EXPECT_EQ(mda_dot(p, 9 + 0, 13), line13);
     EXPECT_EQ(mda_dot(p, 9 + 8, 13), line13);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, MdaAttribute,
-    testing::Values(AttributeCase{"invisible_00", 0x00, kMdaBlack, kMdaBlack, false},
-                    AttributeCase{"invisible_08", 0x08, kMdaBlack, kMdaBlack, false},
-                    AttributeCase{"invisible_80", 0x80, kMdaBlack, kMdaBlack, false},
-                    AttributeCase{"invisible_88", 0x88, kMdaBlack, kMdaBlack, false},
-                    AttributeCase{"normal", 0x07, kMdaNormal, kMdaBlack, false},
-                    AttributeCase{"bright", 0x0F, kMdaBright, kMdaBlack, false},
-                    AttributeCase{"reverse", 0x70, kMdaBlack, kMdaNormal, false},
-                    AttributeCase{"underline", 0x01, kMdaNormal, kMdaBlack, true},
-                    AttributeCase{"bright_underline", 0x09, kMdaBright, kMdaBlack, true},
-                    AttributeCase{"other_background_is_black", 0x17, kMdaNormal, kMdaBlack, false},
-                    AttributeCase{"blink_bit_on_phase", 0x87, kMdaNormal, kMdaBlack, false}),
+    testing::Values(
+        AttributeCase{"invisible_00", 0x00, sim::kMonoOff, sim::kMonoOff, false},
+        AttributeCase{"invisible_08", 0x08, sim::kMonoOff, sim::kMonoOff, false},
+        AttributeCase{"invisible_80", 0x80, sim::kMonoOff, sim::kMonoOff, false},
+        AttributeCase{"invisible_88", 0x88, sim::kMonoOff, sim::kMonoOff, false},
+        AttributeCase{"normal", 0x07, sim::kMonoNormal, sim::kMonoOff, false},
+        AttributeCase{"bright", 0x0F, sim::kMonoBright, sim::kMonoOff, false},
+        AttributeCase{"reverse", 0x70, sim::kMonoOff, sim::kMonoNormal, false},
+        AttributeCase{"underline", 0x01, sim::kMonoNormal, sim::kMonoOff, true},
+        AttributeCase{"bright_underline", 0x09, sim::kMonoBright, sim::kMonoOff, true},
+        AttributeCase{"other_background_is_black", 0x17, sim::kMonoNormal, sim::kMonoOff, false},
+        AttributeCase{"blink_bit_on_phase", 0x87, sim::kMonoNormal, sim::kMonoOff, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MdaNinthColumn, RepeatsTheEighthDotForLineDrawingCodes) {
     sim::MdaState mda = mda_in_mode_7();
     for (int code = 0xC0; code <= 0xDF; ++code)
         put_cell(mda, code - 0xC0, 0, static_cast<uint8_t>(code), 0x07);
-    sim::Picture p = sim::render_mda(mda, 0);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
     for (int code = 0xC0; code <= 0xDF; ++code)
         for (int line = 0; line < 14; ++line)
             EXPECT_EQ(mda_dot(p, (code - 0xC0) * 9 + 8, line),
                       mda_dot(p, (code - 0xC0) * 9 + 7, line))
                 << std::hex << code << " line " << line;
-    EXPECT_EQ(mda_dot(p, (0xDB - 0xC0) * 9 + 8, 0), kMdaNormal);
+    EXPECT_EQ(mda_dot(p, (0xDB - 0xC0) * 9 + 8, 0), sim::kMonoNormal);
 }
 
 TEST(MdaNinthColumn, IsBackgroundForOtherCodes) {
@@ -85,10 +85,10 @@ TEST(MdaNinthColumn, IsBackgroundForOtherCodes) {
     sim::MdaState mda = mda_in_mode_7();
     put_cell(mda, 0, 0, static_cast<uint8_t>(code), 0x70);
     put_cell(mda, 1, 0, static_cast<uint8_t>(code), 0x07);
-    sim::Picture p = sim::render_mda(mda, 0);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
     for (int line = 0; line < 13; ++line) {
-        EXPECT_EQ(mda_dot(p, 8, line), kMdaNormal) << "reverse, line " << line;
-        EXPECT_EQ(mda_dot(p, 9 + 8, line), kMdaBlack) << "normal, line " << line;
+        EXPECT_EQ(mda_dot(p, 8, line), sim::kMonoNormal) << "reverse, line " << line;
+        EXPECT_EQ(mda_dot(p, 9 + 8, line), sim::kMonoOff) << "normal, line " << line;
     }
 }
 
@@ -97,7 +97,7 @@ struct BlinkCase {
     uint8_t mode_control;
     uint8_t attr;
     uint64_t frame;
-    Rgb block, line13;
+    int block, line13;
 };
 
 class MdaBlink : public testing::TestWithParam<BlinkCase> {};
@@ -107,31 +107,32 @@ TEST_P(MdaBlink, BitSevenBlinksOnlyWhenModeControlBitFiveIsSet) {
     sim::MdaState mda = mda_in_mode_7();
     mda.mode_control = c.mode_control;
     put_cell(mda, 0, 0, 0xDB, c.attr);
-    sim::Picture p = sim::render_mda(mda, c.frame);
+    sim::IndexedFrame p = sim::scan_mda(mda, c.frame);
     EXPECT_EQ(mda_dot(p, 3, 3), c.block);
     EXPECT_EQ(mda_dot(p, 3, 13), c.line13);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, MdaBlink,
-    testing::Values(BlinkCase{"on_phase", 0x29, 0x8F, 0, kMdaBright, kMdaBright},
-                    BlinkCase{"off_phase", 0x29, 0x8F, 16, kMdaBlack, kMdaBlack},
-                    BlinkCase{"off_phase_underline", 0x29, 0x81, 16, kMdaBlack, kMdaBlack},
-                    BlinkCase{"on_again", 0x29, 0x8F, 32, kMdaBright, kMdaBright},
-                    BlinkCase{"reverse_off_phase", 0x29, 0xF0, 16, kMdaNormal, kMdaNormal},
-                    BlinkCase{"reverse_on_phase", 0x29, 0xF0, 0, kMdaBlack, kMdaBlack},
-                    BlinkCase{"disabled", 0x09, 0x8F, 16, kMdaBright, kMdaBright},
-                    BlinkCase{"no_blink_bit", 0x29, 0x0F, 16, kMdaBright, kMdaBright}),
+    testing::Values(BlinkCase{"on_phase", 0x29, 0x8F, 0, sim::kMonoBright, sim::kMonoBright},
+                    BlinkCase{"off_phase", 0x29, 0x8F, 16, sim::kMonoOff, sim::kMonoOff},
+                    BlinkCase{"off_phase_underline", 0x29, 0x81, 16, sim::kMonoOff, sim::kMonoOff},
+                    BlinkCase{"on_again", 0x29, 0x8F, 32, sim::kMonoBright, sim::kMonoBright},
+                    BlinkCase{"reverse_off_phase", 0x29, 0xF0, 16, sim::kMonoNormal,
+                              sim::kMonoNormal},
+                    BlinkCase{"reverse_on_phase", 0x29, 0xF0, 0, sim::kMonoOff, sim::kMonoOff},
+                    BlinkCase{"disabled", 0x09, 0x8F, 16, sim::kMonoBright, sim::kMonoBright},
+                    BlinkCase{"no_blink_bit", 0x29, 0x0F, 16, sim::kMonoBright, sim::kMonoBright}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MdaVideoEnable, OffLeavesTheWholeTubeDark) {
     sim::MdaState mda = mda_in_mode_7();
     mda.mode_control = 0x21;
     mda.memory.fill(0xDB);
-    sim::Picture p = sim::render_mda(mda, 0);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
     EXPECT_EQ(p.width, sim::kMdaWidth);
-    for (size_t i = 0; i < p.rgb.size(); ++i)
-        ASSERT_EQ(p.rgb[i], 0) << "byte " << i;
+    for (size_t i = 0; i < p.dots.size(); ++i)
+        ASSERT_EQ(p.dots[i], 0) << "dot " << i;
 }
 
 TEST(MdaCursor, ShowsOnLinesElevenAndTwelveAndHidesWithBitFive) {
@@ -139,13 +140,13 @@ TEST(MdaCursor, ShowsOnLinesElevenAndTwelveAndHidesWithBitFive) {
     put_cell(mda, 3, 1, 0x20, 0x07);
     mda.crtc.regs[14] = 0;
     mda.crtc.regs[15] = 80 + 3;
-    sim::Picture p = sim::render_mda(mda, 0);
-    EXPECT_EQ(mda_dot(p, 3 * 9 + 4, 14 + 10), kMdaBlack);
-    EXPECT_EQ(mda_dot(p, 3 * 9 + 4, 14 + 11), kMdaNormal);
-    EXPECT_EQ(mda_dot(p, 3 * 9 + 8, 14 + 12), kMdaNormal);
-    EXPECT_EQ(mda_dot(sim::render_mda(mda, 8), 3 * 9 + 4, 14 + 11), kMdaBlack);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
+    EXPECT_EQ(mda_dot(p, 3 * 9 + 4, 14 + 10), sim::kMonoOff);
+    EXPECT_EQ(mda_dot(p, 3 * 9 + 4, 14 + 11), sim::kMonoNormal);
+    EXPECT_EQ(mda_dot(p, 3 * 9 + 8, 14 + 12), sim::kMonoNormal);
+    EXPECT_EQ(mda_dot(sim::scan_mda(mda, 8), 3 * 9 + 4, 14 + 11), sim::kMonoOff);
     mda.crtc.regs[10] = 0x20 | 0x0B;
-    EXPECT_EQ(mda_dot(sim::render_mda(mda, 0), 3 * 9 + 4, 14 + 11), kMdaBlack);
+    EXPECT_EQ(mda_dot(sim::scan_mda(mda, 0), 3 * 9 + 4, 14 + 11), sim::kMonoOff);
 }
 
 TEST(MdaCrtc, FollowsTheStartAddressAndTheRowCount) {
@@ -154,9 +155,9 @@ TEST(MdaCrtc, FollowsTheStartAddressAndTheRowCount) {
     put_cell(mda, 0, 3, 0xDB, 0x07);
     mda.crtc.regs[13] = 80;
     mda.crtc.regs[6] = 2; // two rows shown
-    sim::Picture p = sim::render_mda(mda, 0);
-    EXPECT_EQ(mda_dot(p, 0, 0), kMdaNormal);
-    EXPECT_EQ(mda_dot(p, 0, 2 * 14), kMdaBlack);
+    sim::IndexedFrame p = sim::scan_mda(mda, 0);
+    EXPECT_EQ(mda_dot(p, 0, 0), sim::kMonoNormal);
+    EXPECT_EQ(mda_dot(p, 0, 2 * 14), sim::kMonoOff);
 }
 
 } // namespace

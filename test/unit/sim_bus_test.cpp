@@ -1,6 +1,6 @@
 // The simulated machine's buses: which ports and memory windows exist on
-// each machine, the log of port accesses and stray writes, and the plane
-// hardware's memory.
+// each machine, the log of port accesses and of memory writes outside the video memory, and the
+// plane hardware's memory.
 #include <gtest/gtest.h>
 
 #include "sim_test_helpers.h"
@@ -122,44 +122,79 @@ TEST(PortLog, KeepsNothingWhileLoggingIsOffButTheMachineStillWorks) {
     EXPECT_EQ(m.log().size(), 1u);
 }
 
+// Where a memory write lands: a video window the machine has (or one of the
+// two BIOS bytes a program may keep its register values in) logs nothing;
+// RAM elsewhere is a program's fault; a video window the machine lacks, or
+// an address nothing decodes, is the open bus and harmless.
+enum class Logged { Nothing, Ram, OpenBus };
+
 struct WindowCase {
     const char *preset;
     int mode;
     uint32_t address;
-    bool in_window;
+    Logged logged;
 };
 
 class MemoryWindow : public ::testing::TestWithParam<WindowCase> {};
 
-TEST_P(MemoryWindow, WritesOutsideTheVideoWindowsAreFlagged) {
-    sim::Machine m(machine_options(GetParam().preset, GetParam().mode));
+TEST_P(MemoryWindow, WritesOutsideTheVideoWindowsAreLoggedByWhereTheyWent) {
+    const WindowCase &c = GetParam();
+    sim::Machine m(machine_options(c.preset, c.mode));
     m.clear_log();
-    m.write_memory(GetParam().address, 0x42);
-    auto stray = events_of(m, sim::LogEvent::Kind::StrayMemoryWrite);
-    if (GetParam().in_window) {
-        EXPECT_TRUE(stray.empty());
-        EXPECT_EQ(m.read_memory(GetParam().address), 0x42);
-    } else {
-        ASSERT_EQ(stray.size(), 1u);
-        EXPECT_EQ(stray[0].address, GetParam().address);
-        EXPECT_EQ(stray[0].value, 0x42);
+    m.write_memory(c.address, 0x42);
+    auto ram = events_of(m, sim::LogEvent::Kind::RamWrite);
+    auto open_bus = events_of(m, sim::LogEvent::Kind::OpenBusWrite);
+    EXPECT_EQ(ram.size(), c.logged == Logged::Ram ? 1u : 0u);
+    EXPECT_EQ(open_bus.size(), c.logged == Logged::OpenBus ? 1u : 0u);
+    if (c.logged == Logged::Nothing) {
+        EXPECT_EQ(m.read_memory(c.address), 0x42);
+        return;
+    }
+    const sim::LogEvent &event = c.logged == Logged::Ram ? ram.at(0) : open_bus.at(0);
+    EXPECT_EQ(event.address, c.address);
+    EXPECT_EQ(event.value, 0x42);
+    // What the open bus took reads back as the undriven bus.
+    if (c.logged == Logged::OpenBus) {
+        EXPECT_EQ(m.read_memory(c.address), 0xFF);
     }
 }
+
+constexpr Logged kTaken = Logged::Nothing;
+constexpr Logged kRam = Logged::Ram;
+constexpr Logged kOpen = Logged::OpenBus;
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, MemoryWindow,
     ::testing::Values(
-        WindowCase{"cga", -1, 0xB8000, true}, WindowCase{"cga", -1, 0xBFFFF, true},
-        WindowCase{"cga", -1, 0xB0000, false}, WindowCase{"cga", -1, 0xA0000, false},
-        WindowCase{"mda", -1, 0xB0FFF, true}, WindowCase{"mda", -1, 0xB7FFF, true},
-        WindowCase{"mda", -1, 0xB8000, false}, WindowCase{"cga+mda", -1, 0xB0000, true},
-        WindowCase{"cga+mda", -1, 0xB8000, true}, WindowCase{"ega", -1, 0xBFFFF, true},
-        WindowCase{"ega", -1, 0xB7FFF, false}, WindowCase{"vga", 0x13, 0xA0000, true},
-        WindowCase{"vga", 0x13, 0xAF9FF, true}, WindowCase{"vga", 0x13, 0xB8000, false},
-        WindowCase{"vga", 3, 0xA0000, false}, WindowCase{"cga", -1, 0x00465, true},
-        WindowCase{"cga", -1, 0x00466, true}, WindowCase{"cga", -1, 0x00449, false},
-        WindowCase{"cga", -1, 0x00464, false}, WindowCase{"cga", -1, 0x00467, false},
-        WindowCase{"cga", -1, 0x12345, false}, WindowCase{"cga", -1, 0xF0000, false}));
+        WindowCase{"cga", -1, 0xB8000, kTaken}, WindowCase{"cga", -1, 0xBFFFF, kTaken},
+        WindowCase{"cga", -1, 0xB0000, kOpen}, WindowCase{"cga", -1, 0xA0000, kOpen},
+        WindowCase{"mda", -1, 0xB0FFF, kTaken}, WindowCase{"mda", -1, 0xB7FFF, kTaken},
+        WindowCase{"mda", -1, 0xB8000, kOpen}, WindowCase{"cga+mda", -1, 0xB0000, kTaken},
+        WindowCase{"cga+mda", -1, 0xB8000, kTaken}, WindowCase{"ega", -1, 0xBFFFF, kTaken},
+        WindowCase{"ega", -1, 0xB7FFF, kOpen}, WindowCase{"vga", 0x13, 0xA0000, kTaken},
+        WindowCase{"vga", 0x13, 0xAF9FF, kTaken}, WindowCase{"vga", 0x13, 0xB8000, kOpen},
+        WindowCase{"vga", 3, 0xA0000, kOpen}, WindowCase{"cga-planes", -1, 0xB8000, kTaken},
+        WindowCase{"cga", -1, 0x00465, kTaken}, WindowCase{"cga", -1, 0x00466, kTaken},
+        WindowCase{"cga", -1, 0x00449, kRam}, WindowCase{"cga", -1, 0x00464, kRam},
+        WindowCase{"cga", -1, 0x00467, kRam}, WindowCase{"cga", -1, 0x12345, kRam},
+        WindowCase{"cga", -1, 0x9FFFF, kRam}, WindowCase{"cga", -1, 0xF0000, kOpen},
+        WindowCase{"cga", -1, 0x100465, kTaken}));
+
+TEST(ObservationLog, IsCutAtItsLimitAndCountsWhatItDropped) {
+    sim::Machine m(machine_options("cga"));
+    m.set_log_limit(3);
+    for (int i = 0; i < 5; ++i)
+        m.port_out(0x3D9, uint8_t(i));
+    m.write_memory(0x500, 1);
+    ASSERT_EQ(m.log().size(), 3u);
+    EXPECT_EQ(m.log()[2].value, 2);
+    EXPECT_EQ(m.log_dropped(), 3u);
+    EXPECT_EQ(m.cga()->colour_select, 4); // the machine itself runs on
+    m.clear_log();
+    EXPECT_EQ(m.log_dropped(), 0u);
+    m.port_out(0x3D9, 7);
+    EXPECT_EQ(m.log().size(), 1u);
+}
 
 TEST(MemoryWindow, TheAdaptersMirrorTheirMemory) {
     sim::Machine m(machine_options("cga+mda"));

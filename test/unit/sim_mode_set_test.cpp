@@ -99,7 +99,7 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
         ASSERT_NE(ev, nullptr);
         EXPECT_EQ(ev->mode, c.mode);
         if (c.mode != 0x13) {
-            EXPECT_EQ(ev->palette_select, c.colour_select);
+            EXPECT_EQ(ev->cga.colour_select, c.colour_select);
         }
         EXPECT_TRUE(port_writes(m).empty()) << "the adapter has no CGA registers to write";
         start = c.mode == 0x13 ? 0xA0000 : c.mode == 7 ? 0xB0000 : 0xB8000;
@@ -399,7 +399,7 @@ TEST(EgaPalette, KeepsTheValueInTheAdapterWithoutCgaPorts) {
     m.clear_log();
     call(m, 0x10, 0x0B00, 0x0100);
     EXPECT_TRUE(port_writes(m).empty());
-    EXPECT_EQ(m.ega_vga()->palette_select, 0x10);
+    EXPECT_EQ(m.ega_vga()->cga.colour_select, 0x10);
     EXPECT_EQ(bda(m, 0x66), 0x10);
 }
 

@@ -1,6 +1,6 @@
 #include "preview.h"
 
-#include "sim/render.h"
+#include "sim/monitor/monitor.h"
 
 #include <algorithm>
 #include <cmath>

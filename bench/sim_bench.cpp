@@ -1,0 +1,184 @@
+// What the simulated PC costs: one frame of each monitor kind (the scan to an
+// indexed frame and the palette to RGB) against filling the same RGB picture,
+// a memory byte written through the machine against a plain array store, and
+// the host program's scripted tour of every test screen.
+//
+//   sim_bench --benchmark_format=json
+// gives frame/KIND and fill/KIND with the same KIND, bus_write and
+// plain_store, so the ratios can be read off one run.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
+#include "sim/bios/mode_tables.h"
+#include "sim/cga/scan.h"
+#include "sim/ega_vga/scan.h"
+#include "sim/machine.h"
+#include "sim/mda/scan.h"
+#include "sim/monitor/monitor.h"
+
+extern char **environ;
+
+namespace {
+
+template <size_t N> void random_fill(std::array<uint8_t, N> &bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    for (uint8_t &b : bytes)
+        b = static_cast<uint8_t>(random());
+}
+
+sim::CgaState cga_in_mode(int mode) {
+    const sim::VideoModeEntry &entry = *sim::cga_mode_entry(mode);
+    sim::CgaState cga;
+    cga.mode_control = entry.mode_control;
+    cga.colour_select = entry.colour_select;
+    cga.crtc.load(*entry.crtc);
+    random_fill(cga.planes[0], 1);
+    return cga;
+}
+
+sim::MdaState mda_in_mode_7() {
+    const sim::VideoModeEntry &entry = sim::mda_mode_entry();
+    sim::MdaState mda;
+    mda.mode_control = entry.mode_control;
+    mda.crtc.load(*entry.crtc);
+    random_fill(mda.memory, 2);
+    return mda;
+}
+
+sim::EgaVgaState vga_in_mode_13h() {
+    sim::MachineOptions options;
+    options.preset = "vga";
+    options.start_mode = 0x13;
+    sim::Machine machine(options);
+    sim::EgaVgaState state = *machine.ega_vga();
+    random_fill(state.memory, 3);
+    return state;
+}
+
+// One frame as the window draws it: scan, then palette, into buffers kept
+// from the frame before.
+template <typename Scan> void frame(benchmark::State &state, Scan scan) {
+    sim::IndexedFrame indexed;
+    sim::Picture picture;
+    uint64_t number = 0;
+    for (auto _ : state) {
+        scan(number++, indexed);
+        sim::to_picture(indexed, picture);
+        benchmark::DoNotOptimize(picture.rgb.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The cheapest way to give every pixel of the same picture a colour.
+void fill(benchmark::State &state, int width, int height) {
+    sim::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(size_t(width) * height * 3);
+    uint8_t level = 0;
+    for (auto _ : state) {
+        sim::Rgb c{level, uint8_t(level + 1), uint8_t(level + 2)};
+        uint8_t *rgb = picture.rgb.data();
+        for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+            rgb[i] = c.r;
+            rgb[i + 1] = c.g;
+            rgb[i + 2] = c.b;
+        }
+        ++level;
+        benchmark::DoNotOptimize(picture.rgb.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void frame_cga320(benchmark::State &state) {
+    const sim::CgaState cga = cga_in_mode(4);
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
+}
+void frame_cga_text80(benchmark::State &state) {
+    const sim::CgaState cga = cga_in_mode(3);
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
+}
+void frame_mda(benchmark::State &state) {
+    const sim::MdaState mda = mda_in_mode_7();
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_mda(mda, n, out); });
+}
+void frame_vga13h(benchmark::State &state) {
+    static const sim::EgaVgaState vga = vga_in_mode_13h();
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(vga, n, out); });
+}
+
+void fill_colour(benchmark::State &state) {
+    fill(state, sim::kColourWidth, sim::kColourHeight);
+}
+void fill_mda(benchmark::State &state) {
+    fill(state, sim::kMdaWidth, sim::kMdaHeight);
+}
+
+// A program's store to video memory, through the bus and the log check.
+void bus_write(benchmark::State &state) {
+    sim::MachineOptions options;
+    sim::Machine machine(options);
+    uint32_t i = 0;
+    for (auto _ : state) {
+        machine.write_memory(0xB8000 + (i & 0x3FFF), uint8_t(i));
+        ++i;
+        benchmark::ClobberMemory();
+    }
+}
+
+void plain_store(benchmark::State &state) {
+    static std::array<uint8_t, 0x4000> memory;
+    uint32_t i = 0;
+    for (auto _ : state) {
+        memory[i & 0x3FFF] = uint8_t(i);
+        ++i;
+        benchmark::ClobberMemory();
+    }
+}
+
+// The tour the DOSBox comparison takes too: both help pages, every test
+// screen from the menu in turn, and the exit.
+constexpr const char *kTourKeys = "Enter Space Space Down Enter Esc Down Enter Esc Down Enter Esc "
+                                  "Down Enter Esc Down Enter Esc Down Enter Esc Down Enter Esc "
+                                  "Down Enter Esc Down Enter";
+
+void tour(benchmark::State &state) {
+    char *argv[] = {const_cast<char *>(TAVIR_EXE), const_cast<char *>("--keys"),
+                    const_cast<char *>(kTourKeys), nullptr};
+    for (auto _ : state) {
+        pid_t pid;
+        if (posix_spawn(&pid, TAVIR_EXE, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("cannot start tavir");
+            return;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the tour did not end with status 0");
+            return;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(frame_cga320)->Name("frame/cga320");
+BENCHMARK(fill_colour)->Name("fill/cga320");
+BENCHMARK(frame_cga_text80)->Name("frame/cga_text80");
+BENCHMARK(fill_colour)->Name("fill/cga_text80");
+BENCHMARK(frame_mda)->Name("frame/mda");
+BENCHMARK(fill_mda)->Name("fill/mda");
+BENCHMARK(frame_vga13h)->Name("frame/vga13h");
+BENCHMARK(fill_colour)->Name("fill/vga13h");
+BENCHMARK(bus_write)->Name("bus_write");
+BENCHMARK(plain_store)->Name("plain_store");
+BENCHMARK(tour)->Name("tour")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

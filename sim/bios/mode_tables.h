@@ -1,0 +1,37 @@
+// The one home of each BIOS video mode's values: the CRT controller table,
+// the mode control and colour select values (and so the BIOS data bytes
+// 0040:0065/0066), the columns, page size and cursor shape. The BIOS mode
+// set, the EGA/VGA's CGA-compatible state and the tests all take them from
+// here.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/crtc6845/crtc.h"
+
+namespace sim {
+
+struct VideoModeEntry {
+    uint8_t mode;
+    uint8_t mode_control;  // 3D8h / 3B8h, and 0040:0065
+    uint8_t colour_select; // 3D9h, and 0040:0066
+    const CrtcTable *crtc;
+    uint8_t columns;
+    uint16_t page_size;
+    bool graphics;
+    uint16_t cursor_shape; // 0040:0060
+};
+
+extern const CrtcTable kCrtc40x25;
+extern const CrtcTable kCrtc80x25;
+extern const CrtcTable kCrtcGraphics;
+extern const CrtcTable kCrtcMda;
+// The VGA's mode 7 in 6845 terms: the MDA's rows of 16 scan lines (400).
+extern const CrtcTable kCrtcVgaMono;
+
+// Modes 0-6 of a CGA (and of an EGA or VGA BIOS's CGA-compatible set) and
+// mode 7 of an MDA; null for any other mode.
+const VideoModeEntry *cga_mode_entry(int mode);
+const VideoModeEntry &mda_mode_entry();
+
+} // namespace sim

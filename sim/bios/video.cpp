@@ -1,0 +1,308 @@
+// INT 10h, the BIOS video services, for the CGA, the MDA, and an EGA or VGA
+// BIOS's CGA-compatible modes, mode 7 on the VGA and mode 13h.
+//
+// Which adapter a mode set reaches: mode 7 the MDA (or a VGA, which has a
+// monochrome text mode of its own), modes 0-6 the colour adapter. On a
+// machine whose only display is an MDA the BIOS finds a monochrome display in
+// the equipment word and sets mode 7 for any of modes 0-6, as the IBM BIOS
+// does. Any other mode the machine lacks is refused and changes nothing
+// (logged as unknown), as DOSBox does with mode 7 on a CGA. The EGA's and
+// VGA's own graphics modes (0Dh-12h) are not modelled, since the programs
+// never set them: the model refuses them like a missing mode.
+//
+// On a machine with both a CGA and an MDA the BIOS data area describes the
+// last mode set, and the equipment word's video bits are set to match it, as
+// a program switching displays does before its mode set. The other calls
+// reach the adapter of the current mode (0449h).
+//
+// Bit 7 of the mode number (keep video memory) is honoured on every machine,
+// as EGA and later BIOSes do; 0449h keeps the mode without it.
+#include <stdexcept>
+#include <string>
+
+#include "sim/bios/mode_tables.h"
+#include "sim/bios/services.h"
+#include "sim/crtc6845/frame_view.h"
+#include "sim/machine.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint16_t kCgaCrtcPort = 0x3D4;
+constexpr uint16_t kMdaCrtcPort = 0x3B4;
+
+// BIOS data area offsets (segment 0040h).
+constexpr uint16_t kEquipment = 0x10;
+constexpr uint16_t kMode = 0x49;
+constexpr uint16_t kColumns = 0x4A;
+constexpr uint16_t kPageSize = 0x4C;
+constexpr uint16_t kPageStart = 0x4E;
+constexpr uint16_t kCursorPositions = 0x50; // eight pages, column then row
+constexpr uint16_t kCursorShape = 0x60;
+constexpr uint16_t kActivePage = 0x62;
+constexpr uint16_t kCrtcBase = 0x63;
+constexpr uint16_t kModeControlCopy = 0x65;
+constexpr uint16_t kColourSelectCopy = 0x66;
+constexpr uint16_t kRowsLess1 = 0x84; // EGA/VGA BIOS
+constexpr uint16_t kCharHeight = 0x85;
+
+constexpr uint16_t kBlankText = 0x0720; // space, light grey on black
+
+constexpr uint8_t kVideoEnable = cga_mode::kVideoEnable; // the same bit on the MDA
+constexpr uint8_t kBurstOff = cga_mode::kBurstOff;
+
+enum class Display { None, Cga, Mda, EgaVga };
+
+bool has_vga(const Machine &pc) {
+    return pc.ega_vga() && pc.ega_vga()->is_vga;
+}
+
+Display display_for_mode(const Machine &pc, int mode) {
+    if (mode == 7)
+        return pc.has_mda() ? Display::Mda : has_vga(pc) ? Display::EgaVga : Display::None;
+    if (mode <= 6)
+        return pc.has_cga()       ? Display::Cga
+               : pc.has_ega_vga() ? Display::EgaVga
+               : pc.has_mda()     ? Display::Mda
+                                  : Display::None;
+    if (mode == 0x13 && has_vga(pc))
+        return Display::EgaVga;
+    return Display::None;
+}
+
+Display current_display(const Machine &pc) {
+    Display d = display_for_mode(pc, pc.bda_byte(kMode));
+    if (d != Display::None)
+        return d;
+    return pc.has_cga() ? Display::Cga : pc.has_ega_vga() ? Display::EgaVga : Display::Mda;
+}
+
+bool has_6845(Display d) {
+    return d == Display::Cga || d == Display::Mda;
+}
+uint16_t crtc_port(Display d) {
+    return d == Display::Mda ? kMdaCrtcPort : kCgaCrtcPort;
+}
+
+void write_crtc(Machine &pc, uint16_t base, uint8_t reg, uint8_t value) {
+    pc.port_out(base, reg);
+    pc.port_out(uint16_t(base + 1), value);
+}
+
+void fill(Machine &pc, uint32_t start, uint32_t bytes, uint16_t word) {
+    for (uint32_t k = 0; k < bytes; ++k)
+        pc.bios_store(start + k, uint8_t(k & 1 ? word >> 8 : word));
+}
+
+void store_mode(Machine &pc, int mode, uint8_t columns, uint16_t page_size, uint16_t crtc_base) {
+    pc.set_bda_byte(kMode, uint8_t(mode));
+    pc.set_bda_word(kColumns, columns);
+    pc.set_bda_word(kPageSize, page_size);
+    pc.set_bda_word(kPageStart, 0);
+    for (uint16_t k = 0; k < 16; ++k)
+        pc.set_bda_byte(uint16_t(kCursorPositions + k), 0);
+    pc.set_bda_byte(kActivePage, 0);
+    pc.set_bda_word(kCrtcBase, crtc_base);
+}
+
+// Equipment word bits 4-5: 10 80x25 colour, 11 80x25 monochrome.
+void select_equipment_display(Machine &pc, bool mono) {
+    uint16_t word = pc.bda_word(kEquipment);
+    uint16_t bits = (word >> 4) & 3;
+    if (mono)
+        bits = 3;
+    else if (bits == 3 || bits == 0)
+        bits = 2;
+    pc.set_bda_word(kEquipment, uint16_t((word & ~0x30) | (bits << 4)));
+}
+
+// The IBM BIOS order: video off, the CRT controller, memory, then the
+// registers' real values with their copies in the data area.
+void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
+    const VideoModeEntry &entry = d == Display::Mda ? mda_mode_entry() : *cga_mode_entry(mode);
+    uint16_t base = crtc_port(d);
+    pc.port_out(uint16_t(base + 4), entry.mode_control & ~kVideoEnable);
+    for (uint8_t reg = 0; reg < entry.crtc->size(); ++reg)
+        write_crtc(pc, base, reg, (*entry.crtc)[reg]);
+    if (clear) {
+        uint32_t start = d == Display::Mda ? 0xB0000 : 0xB8000;
+        uint32_t bytes = d == Display::Mda ? 0x1000 : 0x4000;
+        fill(pc, start, bytes, entry.graphics ? 0 : kBlankText);
+    }
+    pc.port_out(uint16_t(base + 4), entry.mode_control);
+    // The MDA has no colour select register; only its copy is kept.
+    if (d == Display::Cga)
+        pc.port_out(uint16_t(base + 5), entry.colour_select);
+    store_mode(pc, mode, entry.columns, entry.page_size, base);
+    pc.set_bda_word(kCursorShape, entry.cursor_shape);
+    pc.set_bda_byte(kModeControlCopy, entry.mode_control);
+    pc.set_bda_byte(kColourSelectCopy, entry.colour_select);
+}
+
+// The EGA/VGA BIOS programs the adapter's own registers; the model keeps
+// their CGA- (or MDA-) compatible meaning, from the same tables. Its cursor
+// is not modelled: the state is left with the cursor off.
+void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
+    EgaVgaState &state = pc.ega_vga_adapter()->state();
+    state.mode = uint8_t(mode);
+    const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
+    if (mode == 0x13) {
+        // A VGA BIOS leaves 0465h/0466h alone in mode 13h.
+        if (clear)
+            fill(pc, 0xA0000, 0x10000, 0);
+        store_mode(pc, mode, 40, 0xFA00, kCgaCrtcPort);
+        pc.set_bda_byte(kCharHeight, 8);
+        pc.set_bda_word(kCursorShape, cga_mode_entry(3)->cursor_shape);
+    } else if (mode == 7) {
+        // The VGA's monochrome text: memory at B000h, CRT controller and
+        // status at 3B4h/3BAh, 9x16 characters.
+        state.mono.mode_control = entry->mode_control;
+        state.mono.crtc.load(kCrtcVgaMono);
+        state.mono.crtc[CrtcRegister::CursorStart] |= kCursorOff;
+        if (clear)
+            fill(pc, 0xB0000, 0x8000, kBlankText);
+        store_mode(pc, mode, entry->columns, entry->page_size, kMdaCrtcPort);
+        pc.set_bda_byte(kCharHeight, 16);
+    } else {
+        // A colour monitor has no colour burst to switch off.
+        state.cga.mode_control = entry->mode_control & uint8_t(~kBurstOff);
+        state.cga.colour_select = entry->colour_select;
+        state.cga.crtc.load(*entry->crtc);
+        state.cga.crtc[CrtcRegister::CursorStart] |= kCursorOff;
+        if (clear)
+            fill(pc, 0xB8000, 0x8000, entry->graphics ? 0 : kBlankText);
+        store_mode(pc, mode, entry->columns, entry->page_size, kCgaCrtcPort);
+        bool vga_text = state.is_vga && !entry->graphics;
+        pc.set_bda_byte(kCharHeight, vga_text ? 16 : 8);
+    }
+    if (entry) {
+        pc.set_bda_byte(kModeControlCopy, entry->mode_control);
+        pc.set_bda_byte(kColourSelectCopy, entry->colour_select);
+        pc.set_bda_word(kCursorShape, entry->cursor_shape);
+    }
+    pc.set_bda_byte(kRowsLess1, 24);
+}
+
+bool set_mode(Machine &pc, uint8_t al) {
+    int mode = al & 0x7F;
+    bool clear = !(al & 0x80);
+    Display d = display_for_mode(pc, mode);
+    if (d == Display::None)
+        return false;
+    if (d == Display::Mda)
+        mode = 7;
+    if (pc.has_cga() && pc.has_mda())
+        select_equipment_display(pc, d == Display::Mda);
+    if (d == Display::EgaVga)
+        set_ega_vga_mode(pc, mode, clear);
+    else
+        set_6845_mode(pc, d, mode, clear);
+    return true;
+}
+
+void set_cursor_shape(Machine &pc, uint16_t shape) {
+    pc.set_bda_word(kCursorShape, shape);
+    Display d = current_display(pc);
+    if (!has_6845(d))
+        return;
+    write_crtc(pc, crtc_port(d), 10, uint8_t(shape >> 8));
+    write_crtc(pc, crtc_port(d), 11, uint8_t(shape));
+}
+
+void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
+    page &= 7;
+    pc.set_bda_word(uint16_t(kCursorPositions + 2 * page), row_column);
+    Display d = current_display(pc);
+    if (!has_6845(d) || page != pc.bda_byte(kActivePage))
+        return;
+    uint16_t address = uint16_t(pc.bda_word(kPageStart) / 2 +
+                                hi(row_column) * pc.bda_word(kColumns) + lo(row_column));
+    write_crtc(pc, crtc_port(d), 14, uint8_t(address >> 8));
+    write_crtc(pc, crtc_port(d), 15, uint8_t(address));
+}
+
+// BH=0: bits 0-4 of BL are the border/background colour and the intensity
+// bit; any other BH: bit 0 of BL is the 320x200 palette (bit 5). The value
+// goes to the colour select port of the current adapter (there is none on an
+// MDA; an EGA or VGA keeps it in its palette state).
+void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
+    uint8_t value = pc.bda_byte(kColourSelectCopy);
+    constexpr uint8_t background = cga_colour::kColourMask | cga_colour::kIntensity;
+    if (bh == 0)
+        value = uint8_t((value & ~background) | (bl & background));
+    else
+        value = uint8_t((value & ~cga_colour::kPalette) | ((bl & 1) ? cga_colour::kPalette : 0));
+    pc.set_bda_byte(kColourSelectCopy, value);
+    Display d = current_display(pc);
+    if (d == Display::Cga)
+        pc.port_out(kCgaCrtcPort + 5, value);
+    else if (d == Display::EgaVga)
+        pc.ega_vga_adapter()->state().cga.colour_select = value;
+}
+
+// AH=12h: the EGA information call (BL=10h) answers on an EGA or VGA with
+// BH the addressing in effect (0 colour at 3Dxh, 1 monochrome at 3Bxh, as in
+// the VGA's mode 7), BL 256 KB, and the feature and switch bits DOSBox gives;
+// the video addressing call (BL=32h) answers AL=12h on a VGA only. Without
+// such a BIOS the registers come back as they went in.
+void alternate_select(Machine &pc, CpuRegisters &regs) {
+    if (!pc.has_ega_vga())
+        return;
+    if (lo(regs.bx) == 0x10) {
+        bool mono = pc.bda_word(kCrtcBase) == kMdaCrtcPort;
+        regs.bx = mono ? 0x0103 : 0x0003;
+        regs.cx = 0x0009;
+    } else if (lo(regs.bx) == 0x32 && pc.ega_vga()->is_vga) {
+        set_lo(regs.ax, 0x12);
+    }
+}
+
+} // namespace
+
+bool bios_video_service(Machine &pc, CpuRegisters &regs) {
+    switch (hi(regs.ax)) {
+    case 0x00:
+        return set_mode(pc, lo(regs.ax));
+    case 0x01:
+        set_cursor_shape(pc, regs.cx);
+        return true;
+    case 0x02:
+        set_cursor_position(pc, hi(regs.bx), regs.dx);
+        return true;
+    case 0x03:
+        regs.cx = pc.bda_word(kCursorShape);
+        regs.dx = pc.bda_word(uint16_t(kCursorPositions + 2 * (hi(regs.bx) & 7)));
+        return true;
+    case 0x0B:
+        set_colour_select(pc, hi(regs.bx), lo(regs.bx));
+        return true;
+    case 0x0F:
+        set_lo(regs.ax, pc.bda_byte(kMode));
+        set_hi(regs.ax, pc.bda_byte(kColumns));
+        set_hi(regs.bx, pc.bda_byte(kActivePage));
+        return true;
+    case 0x12:
+        if (lo(regs.bx) != 0x10 && lo(regs.bx) != 0x32)
+            return false;
+        alternate_select(pc, regs);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void bios_power_on_video(Machine &pc, int start_mode) {
+    bool mono_start = start_mode == 7 || (start_mode < 0 && !pc.has_cga() && !pc.has_ega_vga());
+    int mode = start_mode >= 0 ? start_mode : mono_start ? 7 : 3;
+    // One floppy drive, one serial port, one printer; the display the
+    // machine starts on in bits 4-5.
+    uint16_t equipment = 0x4201 | (mono_start ? 0x30 : 0x20);
+    pc.set_bda_word(kEquipment, equipment);
+    pc.set_bda_word(0x13, 640); // KB of conventional memory
+    if (mode < 0 || mode > 0x7F || !set_mode(pc, uint8_t(mode)) || pc.bda_byte(kMode) != mode)
+        throw std::invalid_argument("the " + pc.options().preset + " machine has no video mode " +
+                                    std::to_string(mode));
+}
+
+} // namespace sim

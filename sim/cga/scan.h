@@ -1,0 +1,25 @@
+// The CGA's display side: adapter state to the indexed frame of its RGBI
+// monitor (one byte a 14.318 MHz dot, colours 0-15).
+#pragma once
+
+#include <cstdint>
+
+#include "sim/cga/state.h"
+#include "sim/monitor/indexed_frame.h"
+
+namespace sim {
+
+// The memory the display side fetches from: plane 0 alone, or with the
+// plane hardware in plane mode all four (blue, green, red, intensity).
+struct CgaMemoryView {
+    const uint8_t *planes[4];
+    bool plane_mode = false;
+};
+
+// `frame` is the frame number since power-on; it sets the blink phases.
+void scan_cga(const CgaRegisters &regs, const CgaMemoryView &memory, uint64_t frame,
+              IndexedFrame &out);
+void scan_cga(const CgaState &cga, uint64_t frame, IndexedFrame &out);
+IndexedFrame scan_cga(const CgaState &cga, uint64_t frame);
+
+} // namespace sim

@@ -1,0 +1,35 @@
+// An EGA or VGA with a colour monitor, at the level of the BIOS mode it is in.
+#pragma once
+
+#include "sim/ega_vga/state.h"
+#include "sim/video_adapter.h"
+
+namespace sim {
+
+class EgaVgaAdapter : public VideoAdapter {
+  public:
+    explicit EgaVgaAdapter(bool is_vga);
+
+    void attach(Bus &bus) override;
+    bool port_read(uint16_t port, uint8_t &value) override;
+    void port_write(uint16_t port, uint8_t value) override;
+    bool memory_read(uint32_t linear, uint8_t &value) const override;
+    bool memory_write(uint32_t linear, uint8_t value) override;
+    RasterTiming timing() const override;
+
+    const EgaVgaState &state() const { return state_; }
+    EgaVgaState &state() { return state_; }
+
+    // The linear addresses the adapter decodes in its current mode.
+    uint32_t window_start() const;
+    uint32_t window_size() const;
+
+  private:
+    bool in_window(uint32_t linear) const {
+        return linear >= window_start() && linear < window_start() + window_size();
+    }
+
+    EgaVgaState state_;
+};
+
+} // namespace sim

@@ -1,0 +1,45 @@
+// The DOS console's input: bytes as INT 21h AH=08h delivers them, and actions
+// (screenshots, dumps) that run when the program next waits for a key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Thrown when the program waits for a key and nothing more will come.
+struct KeysExhausted {};
+
+class KeyboardQueue {
+  public:
+    void push_byte(uint8_t byte);
+    void push_bytes(const std::vector<uint8_t> &bytes);
+    void push_action(std::function<void()> action);
+    bool empty() const;
+    // Runs pending actions, then returns the next byte; if none is queued,
+    // calls the wait hook (which may push more) and throws KeysExhausted when
+    // it pushed nothing.
+    uint8_t next_byte();
+    // Called when the queue is empty at a key read; returns after pushing keys,
+    // or without pushing anything to end the run.
+    std::function<void()> wait_hook;
+
+  private:
+    struct Item {
+        bool is_action;
+        uint8_t byte;
+        std::function<void()> action;
+    };
+    std::vector<Item> items_;
+    size_t head_ = 0;
+};
+
+// The bytes DOS delivers for a named key (Up, Esc, F1, Alt+B, Ctrl+C, Enter
+// ...). Enter is 0Dh, as DOS reads it. Empty when the name is unknown.
+std::vector<uint8_t> named_key_bytes(const std::string &name);
+std::vector<std::string> named_key_list();
+
+} // namespace sim

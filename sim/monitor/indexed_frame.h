@@ -1,0 +1,116 @@
+// What an adapter's scan gives the monitor: one byte a dot, one row a scan
+// line, border included, at the monitor's fixed size. The byte is an index
+// into the palette the frame names; only the monitor (monitor.h) knows the
+// colours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+enum class PaletteKind : uint8_t {
+    Rgbi,       // 0-15, the RGBI colour monitor
+    VgaDefault, // 0-255, the VGA's default DAC
+    Monochrome, // kMonoOff, kMonoNormal, kMonoBright
+};
+
+constexpr uint8_t kMonoOff = 0;
+constexpr uint8_t kMonoNormal = 1;
+constexpr uint8_t kMonoBright = 2;
+
+// Where a monitor's active area sits in its frame, and how the frame looks.
+struct FrameLayout {
+    int width, height;      // dots and scan lines, border included
+    int origin_x, origin_y; // the first active dot and scan line
+    int line_repeat;        // picture rows a scan line gives (line doubling)
+    PaletteKind palette;
+};
+
+// Colour monitor on a CGA or EGA, 200-line modes: 640 dots (the 14.318 MHz
+// dot clock: 320-wide modes give each pixel two dots) by 200 scan lines of
+// active area, inside a border of 40 dots left and right and 20 lines above
+// and below. The picture shows each scan line twice.
+constexpr FrameLayout kColourFrame{720, 240, 40, 20, 2, PaletteKind::Rgbi};
+// The VGA: the same in its double-scanned 200-line modes; in the 400-line
+// text of mode 7 (9x16 cells), 720 dots by 400 lines filling the width, with
+// 40 lines above and below, so the picture keeps its size.
+constexpr FrameLayout kVga400Frame{720, 480, 0, 40, 1, PaletteKind::Monochrome};
+// Monochrome monitor: 720 dots by 350 lines (80 x 25 cells of 9 x 14) inside
+// a black border of 16 dots left and right and 12 lines above and below.
+constexpr FrameLayout kMdaFrame{752, 374, 16, 12, 1, PaletteKind::Monochrome};
+
+// The dots of one active scan line, cut off at the tube's edge.
+struct ActiveLine {
+    uint8_t *dots;
+    int end; // dots that reach the tube
+    void put(int x, uint8_t index) {
+        if (x < end)
+            dots[x] = index;
+    }
+};
+
+// Eight dots at once: each set bit of `bits` (bit 7 first) gives `fg`, each
+// clear one `bg`, one byte a dot.
+inline uint64_t dot_mask(uint8_t bits) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 8; ++i)
+        if (bits & (0x80 >> i))
+            mask |= uint64_t(0xFF) << (8 * i);
+    return mask;
+}
+struct DotMasks {
+    uint64_t of[256];
+    DotMasks() {
+        for (int b = 0; b < 256; ++b)
+            of[b] = dot_mask(uint8_t(b));
+    }
+};
+inline const DotMasks &dot_masks() {
+    static const DotMasks masks;
+    return masks;
+}
+inline uint64_t eight_dots(uint64_t mask, uint8_t fg, uint8_t bg) {
+    constexpr uint64_t kEach = 0x0101010101010101ull;
+    return ((fg * kEach) & mask) | ((bg * kEach) & ~mask);
+}
+
+struct IndexedFrame {
+    int width = 0, height = 0;
+    int origin_x = 0, origin_y = 0;
+    int line_repeat = 1;
+    PaletteKind palette = PaletteKind::Rgbi;
+    // The CGA's mode control value (3D8h) in effect for this frame; its bit 2
+    // (colour burst off) matters to a composite monitor.
+    uint8_t mode_control = 0;
+    std::vector<uint8_t> dots; // width * height, rows top to bottom
+
+    // Sizes the frame for `layout` with every dot `fill`; keeps the storage
+    // of an earlier frame.
+    void reset(const FrameLayout &layout, uint8_t fill) {
+        width = layout.width;
+        height = layout.height;
+        origin_x = layout.origin_x;
+        origin_y = layout.origin_y;
+        line_repeat = layout.line_repeat;
+        palette = layout.palette;
+        dots.assign(static_cast<size_t>(width) * height, fill);
+    }
+    uint8_t *row(int y) { return dots.data() + static_cast<size_t>(y) * width; }
+    const uint8_t *row(int y) const { return dots.data() + static_cast<size_t>(y) * width; }
+    // The scan lines of the active area that reach the tube.
+    int active_lines_shown() const { return height - origin_y; }
+    ActiveLine active_line(int line) { return {row(origin_y + line) + origin_x, width - origin_x}; }
+    // Frame dot (x, y), 0 outside the frame.
+    uint8_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
+        return row(y)[x];
+    }
+    // Dot x of scan line `line` of the active area (negative values reach
+    // into the border).
+    uint8_t active_dot(int x, int line) const { return at(origin_x + x, origin_y + line); }
+};
+
+} // namespace sim

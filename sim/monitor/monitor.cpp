@@ -1,0 +1,225 @@
+// The monitors of a machine, indexed frames turned into pictures, and
+// pictures combined for the screen.
+#include "sim/monitor/monitor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define TAVIR_HAVE_SSSE3_PATH 1
+#endif
+
+#include "sim/cga/scan.h"
+#include "sim/ega_vga/scan.h"
+#include "sim/machine.h"
+#include "sim/mda/scan.h"
+
+namespace sim {
+
+namespace {
+
+// A palette's colours as four bytes each, so that a dot is one store (the
+// fourth byte is overwritten by the next dot).
+struct PackedPalette {
+    uint32_t colour[256];
+    // For palettes of 16 colours or fewer: two dots (index a * 16 + b) as six
+    // bytes, so that four dots take two lookups and two stores.
+    uint64_t pair[256];
+    // The first 16 colours' red, green and blue levels.
+    uint8_t levels[3][16];
+    explicit PackedPalette(PaletteKind kind) {
+        const Rgb *palette = palette_table(kind);
+        for (int i = 0; i < 16; ++i) {
+            levels[0][i] = palette[i].r;
+            levels[1][i] = palette[i].g;
+            levels[2][i] = palette[i].b;
+        }
+        for (int i = 0; i < 256; ++i)
+            colour[i] =
+                uint32_t(palette[i].r) | uint32_t(palette[i].g) << 8 | uint32_t(palette[i].b) << 16;
+        for (int i = 0; i < 256; ++i)
+            pair[i] = uint64_t(colour[i >> 4]) | uint64_t(colour[i & 15]) << 24;
+    }
+};
+
+const PackedPalette &packed_palette(PaletteKind kind) {
+    static const PackedPalette palettes[3] = {PackedPalette(PaletteKind::Rgbi),
+                                              PackedPalette(PaletteKind::VgaDefault),
+                                              PackedPalette(PaletteKind::Monochrome)};
+    return palettes[static_cast<int>(kind)];
+}
+
+// Four dots' twelve bytes from two pairs of six.
+void store_two_pairs(uint8_t *rgb, uint64_t first, uint64_t second) {
+    uint64_t head = first | second << 48;
+    uint32_t tail = uint32_t(second >> 16);
+    std::memcpy(rgb, &head, 8);
+    std::memcpy(rgb + 8, &tail, 4);
+}
+
+// Two dots of the 256-colour palette (index: first dot + 256 x second) as
+// six bytes: 512 KB, made once.
+const uint64_t *dot_pairs_256() {
+    static const std::vector<uint64_t> pairs = [] {
+        const PackedPalette &p = packed_palette(PaletteKind::VgaDefault);
+        std::vector<uint64_t> out(65536);
+        for (int i = 0; i < 65536; ++i)
+            out[i] = uint64_t(p.colour[i & 0xFF]) | uint64_t(p.colour[i >> 8]) << 24;
+        return out;
+    }();
+    return pairs.data();
+}
+
+void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
+    const uint64_t *pairs = dot_pairs_256();
+    int x = 0;
+    for (; x + 4 <= width; x += 4, rgb += 12) {
+        uint16_t first = uint16_t(dots[x] | dots[x + 1] << 8);
+        uint16_t second = uint16_t(dots[x + 2] | dots[x + 3] << 8);
+        store_two_pairs(rgb, pairs[first], pairs[second]);
+    }
+    for (; x < width; ++x, rgb += 3)
+        std::memcpy(rgb, &p.colour[dots[x]], 3);
+}
+
+void convert_row_16(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, rgb += 12) {
+        store_two_pairs(rgb, p.pair[(dots[x] & 15) << 4 | (dots[x + 1] & 15)],
+                        p.pair[(dots[x + 2] & 15) << 4 | (dots[x + 3] & 15)]);
+    }
+    for (; x < width; ++x, rgb += 3)
+        std::memcpy(rgb, &p.colour[dots[x]], 3);
+}
+
+#ifdef TAVIR_HAVE_SSSE3_PATH
+// Sixteen dots at a time: each colour channel looked up by a byte shuffle of
+// the dots' indices, then the three channels interleaved into 48 RGB bytes.
+struct InterleaveMasks {
+    uint8_t of[3][3][16]; // [output block][channel][byte]
+    InterleaveMasks() {
+        for (int block = 0; block < 3; ++block)
+            for (int channel = 0; channel < 3; ++channel)
+                for (int k = 0; k < 16; ++k) {
+                    int at = block * 16 + k;
+                    of[block][channel][k] = at % 3 == channel ? uint8_t(at / 3) : 0x80;
+                }
+    }
+};
+
+__attribute__((target("ssse3"))) void convert_row_16_ssse3(const uint8_t *dots, int width,
+                                                           const PackedPalette &p, uint8_t *rgb) {
+    static const InterleaveMasks masks;
+    __m128i table[3], mask[3][3];
+    for (int c = 0; c < 3; ++c)
+        table[c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p.levels[c]));
+    for (int block = 0; block < 3; ++block)
+        for (int c = 0; c < 3; ++c)
+            mask[block][c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks.of[block][c]));
+    const __m128i low = _mm_set1_epi8(0x0F);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, rgb += 48) {
+        __m128i index =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(dots + x)), low);
+        __m128i channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = _mm_shuffle_epi8(table[c], index);
+        for (int block = 0; block < 3; ++block) {
+            __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(channel[0], mask[block][0]),
+                                                    _mm_shuffle_epi8(channel[1], mask[block][1])),
+                                       _mm_shuffle_epi8(channel[2], mask[block][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(rgb + 16 * block), out);
+        }
+    }
+    for (; x < width; ++x, rgb += 3)
+        std::memcpy(rgb, &p.colour[dots[x] & 15], 3);
+}
+
+bool has_ssse3() {
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
+
+using RowConverter = void (*)(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb);
+
+RowConverter converter_for(PaletteKind kind) {
+    if (kind == PaletteKind::VgaDefault)
+        return convert_row_256;
+#ifdef TAVIR_HAVE_SSSE3_PATH
+    if (has_ssse3())
+        return convert_row_16_ssse3;
+#endif
+    return convert_row_16;
+}
+
+} // namespace
+
+void to_picture(const IndexedFrame &frame, Picture &out) {
+    out.width = frame.width;
+    out.height = frame.height * frame.line_repeat;
+    size_t row_bytes = static_cast<size_t>(out.width) * 3;
+    out.rgb.resize(row_bytes * out.height);
+    const PackedPalette &palette = packed_palette(frame.palette);
+    RowConverter convert = converter_for(frame.palette);
+    for (int y = 0; y < frame.height; ++y) {
+        uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);
+        convert(frame.row(y), frame.width, palette, first);
+        for (int k = 1; k < frame.line_repeat; ++k)
+            std::memcpy(first + row_bytes * k, first, row_bytes);
+    }
+}
+
+Picture to_picture(const IndexedFrame &frame) {
+    Picture out;
+    to_picture(frame, out);
+    return out;
+}
+
+std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
+    std::vector<IndexedFrame> frames;
+    uint64_t frame = machine.colour_frame_number();
+    if (const CgaState *cga = machine.cga())
+        frames.push_back(scan_cga(*cga, frame));
+    else if (const EgaVgaState *ega_vga = machine.ega_vga())
+        frames.push_back(scan_ega_vga(*ega_vga, frame));
+    if (const MdaState *mda = machine.mda())
+        frames.push_back(scan_mda(*mda, machine.mda_frame_number()));
+    return frames;
+}
+
+std::vector<Picture> render_monitors(const Machine &machine) {
+    std::vector<Picture> pictures;
+    for (const IndexedFrame &frame : scan_monitors(machine))
+        pictures.push_back(to_picture(frame));
+    return pictures;
+}
+
+Picture side_by_side(const std::vector<Picture> &pictures) {
+    Picture out;
+    for (const Picture &p : pictures) {
+        out.width += p.width;
+        out.height = std::max(out.height, p.height);
+    }
+    out.rgb.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
+    int left = 0;
+    for (const Picture &p : pictures) {
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(&out.rgb[(static_cast<size_t>(y) * out.width + left) * 3],
+                        &p.rgb[static_cast<size_t>(y) * p.width * 3],
+                        static_cast<size_t>(p.width) * 3);
+        left += p.width;
+    }
+    return out;
+}
+
+Rgb pixel_at(const Picture &picture, int x, int y) {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+        return {};
+    size_t i = (static_cast<size_t>(y) * picture.width + x) * 3;
+    return {picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+}
+
+} // namespace sim
