@@ -2,7 +2,6 @@
 // filters at eight samples a carrier cycle.
 #include "sim/monitor/composite/ntsc_decoder.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace sim::composite {
@@ -71,10 +70,6 @@ float fir(const float *at, const float *taps, int count) {
     return sum;
 }
 
-uint8_t to_byte(float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 } // namespace
 
 BurstLock lock_to_burst(const float *porch, const CompositeSettings &settings) {
@@ -118,20 +113,17 @@ NtscLineDecoder::NtscLineDecoder(int dots)
       signal_(static_cast<size_t>(samples_ + 2 * kMargin), 0.0f), luma_(signal_.size(), 0.0f),
       i_mixed_(signal_.size(), 0.0f), q_mixed_(signal_.size(), 0.0f) {}
 
-void NtscLineDecoder::decode(const BurstLock &lock, const CompositeSettings &settings,
-                             uint8_t *rgb) {
+void NtscLineDecoder::decode(const BurstLock &lock, const CompositeSettings &settings, float *rgb) {
     const float *s = signal_.data() + kMargin;
     float *y = luma_.data() + kMargin;
     float contrast = static_cast<float>(settings.contrast);
-    float brightness = static_cast<float>(settings.brightness);
 
     if (!lock.colour) {
         for (int x = 0; x < dots_; ++x) {
             int n = 2 * x;
             float luma =
                 0.5f * (fir(s + n - 2, kMono, kMonoTaps) + fir(s + n - 1, kMono, kMonoTaps));
-            uint8_t v = to_byte(contrast * luma + brightness);
-            rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = v;
+            rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = contrast * luma;
         }
         return;
     }
@@ -150,7 +142,10 @@ void NtscLineDecoder::decode(const BurstLock &lock, const CompositeSettings &set
     }
 
     const float *ct = kChromaFilter.taps;
-    const int first = (kChromaTaps - 2) / 2; // taps before the dot's first sample
+    constexpr int first = (kChromaTaps - 2) / 2; // taps before the dot's first sample
+    static_assert((first + kTrapTaps / 2 + 1) / 2 <= kReachDots &&
+                      (kChromaTaps - 1 - first + kTrapTaps / 2) / 2 <= kReachDots,
+                  "the filters reach no further than kReachDots");
     for (int x = 0; x < dots_; ++x) {
         int n = 2 * x;
         float luma = 0.5f * (y[n] + y[n + 1]);
@@ -159,9 +154,9 @@ void NtscLineDecoder::decode(const BurstLock &lock, const CompositeSettings &set
         float r = luma + kRI * i + kRQ * q;
         float g = luma + kGI * i + kGQ * q;
         float b = luma + kBI * i + kBQ * q;
-        rgb[3 * x] = to_byte(contrast * r + brightness);
-        rgb[3 * x + 1] = to_byte(contrast * g + brightness);
-        rgb[3 * x + 2] = to_byte(contrast * b + brightness);
+        rgb[3 * x] = contrast * r;
+        rgb[3 * x + 1] = contrast * g;
+        rgb[3 * x + 2] = contrast * b;
     }
 }
 

@@ -39,8 +39,13 @@ class NtscLineDecoder {
     // hold blanking).
     float *line() { return signal_.data() + kMargin; }
 
-    // Decodes the line into dots RGB triplets.
-    void decode(const BurstLock &lock, const CompositeSettings &settings, uint8_t *rgb);
+    // Decodes the line into dots RGB triplets, before the tube's limits: with
+    // contrast applied, without brightness, not clipped. Everything up to
+    // here is linear in the signal.
+    void decode(const BurstLock &lock, const CompositeSettings &settings, float *rgb);
+
+    // How many dots either side of a dot reach its decoded colour.
+    static constexpr int kReachDots = 6;
 
   private:
     int dots_;
