@@ -31,16 +31,12 @@ constexpr float kColourKillerThreshold = 0.05f;
 // and at every harmonic of it (the square waves' included): a chroma trap
 // as deep as a comb filter's, with the trap's loss of fine detail, about
 // 1.6 MHz at -3 dB. **Choice**, standing in for the monitor's 3.58 MHz trap.
+// The trap stays in with the colour killer on, as in most colour sets: a
+// burst-off picture is the colour picture's luma, without the colour
+// fringes but no sharper.
 constexpr int kTrapTaps = 9;
 constexpr float kTrap[kTrapTaps] = {0.0625f, 0.125f, 0.125f, 0.125f, 0.125f,
                                     0.125f,  0.125f, 0.125f, 0.0625f};
-
-// Luma with the colour killer on: the trap is switched out, leaving the
-// video amplifier's own roll-off, here an average over two dots (zero at
-// 7.16 MHz, about 2.9 MHz at -3 dB). This is why the CGA's burst-off modes
-// look sharper on a colour monitor. **Choice** of the bandwidth.
-constexpr int kMonoTaps = 5;
-constexpr float kMono[kMonoTaps] = {0.125f, 0.25f, 0.25f, 0.25f, 0.125f};
 
 // Chroma after demodulation: the trap's filter twice over (zero at twice
 // the carrier, where the demodulators' products lie; about 1.1 MHz at
@@ -117,16 +113,6 @@ void NtscLineDecoder::decode(const BurstLock &lock, const CompositeSettings &set
     const float *s = signal_.data() + kMargin;
     float *y = luma_.data() + kMargin;
     float contrast = static_cast<float>(settings.contrast);
-
-    if (!lock.colour) {
-        for (int x = 0; x < dots_; ++x) {
-            int n = 2 * x;
-            float luma =
-                0.5f * (fir(s + n - 2, kMono, kMonoTaps) + fir(s + n - 1, kMono, kMonoTaps));
-            rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = contrast * luma;
-        }
-        return;
-    }
 
     // Luma over the line and as far into the margins as the chroma filter
     // reaches; chroma is what the trap took out, mixed with the carriers.
