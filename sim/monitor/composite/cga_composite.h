@@ -37,9 +37,9 @@ constexpr uint8_t kModeBurstOff = 0x04;
 enum class CgaCardStyle { Old, New };
 
 // The monitor's front-panel controls. Neutral values reproduce the signal as
-// broadcast NTSC defines it; `hue` turns the colour wheel in degrees,
-// `saturation` and `contrast` are gains, `brightness` is added to R, G and B
-// (1.0 is full white).
+// broadcast NTSC defines it; `hue` turns the colour wheel in degrees (a
+// positive turn moves blue towards magenta, red and yellow), `saturation` and
+// `contrast` are gains, `brightness` is added to R, G and B (1.0 is white).
 struct CompositeSettings {
     double hue = 0.0;
     double saturation = 1.0;

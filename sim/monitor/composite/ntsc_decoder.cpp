@@ -87,6 +87,10 @@ BurstLock lock_to_burst(const float *porch, const CompositeSettings &settings) {
     lock.colour = amplitude >= kColourKillerThreshold;
     if (!lock.colour)
         return lock;
+    // The burst sets the phase only: the chroma gain is fixed, as in sets
+    // without automatic colour control, so the new boards' weaker chroma
+    // shows as the lower saturation they are known for.
+    //
     // A chroma wave A cos(wt - p) lies at the vectorscope angle
     // kBurstAngle - (p - burst phase); its component on an axis at angle a is
     // twice the low-passed product with cos(wt - burst phase + a - 180). The
