@@ -55,10 +55,17 @@ void build_kernel(const CgaSignalTable &table, const BurstLock &lock,
         }
 }
 
-// The tube's limits: nothing below black or above full drive. (min and max
-// rather than a clamp: they compile to branch-free instructions.)
-uint8_t to_byte(float v) {
-    return static_cast<uint8_t>(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f);
+// The tube's limits, nothing below black or above full drive. Clamped as
+// integers, which compiles to conditional moves rather than branches that a
+// busy picture keeps mispredicting. (The sums stay within a few times full
+// white, far inside int's range.)
+void to_bytes(const float *v, uint8_t *rgb) {
+    for (int k = 0; k < 3; ++k) {
+        int level = static_cast<int>(v[k] * 255.0f + 0.5f);
+        level = level < 0 ? 0 : level;
+        level = level > 255 ? 255 : level;
+        rgb[k] = static_cast<uint8_t>(level);
+    }
 }
 
 void decode_row(const DotKernel &kernel, const uint8_t *dots, int width, float brightness,
@@ -86,9 +93,7 @@ void decode_row(const DotKernel &kernel, const uint8_t *dots, int width, float b
                     sum[k] += c[k];
             }
         }
-        rgb[3 * x] = to_byte(sum[0]);
-        rgb[3 * x + 1] = to_byte(sum[1]);
-        rgb[3 * x + 2] = to_byte(sum[2]);
+        to_bytes(sum, rgb + 3 * x);
     }
 }
 
