@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "sim/monitor/composite/cga_composite.h"
-#include "sim/render.h"
+#include "sim/monitor/monitor.h"
+#include "sim/monitor/palettes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "sim/render.h"
+#include "sim/monitor/monitor.h"
 
 namespace sim::composite {
 
