@@ -5,6 +5,7 @@
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"
 #include "sim/machine.h"
+#include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 
 #if __has_include("sim/frontend/window.h")
@@ -16,6 +17,8 @@
 #define TAVIR_VERSION "unknown"
 #endif
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -43,6 +46,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool smooth = false;
+    sim::MonitorOptions monitors;
     std::vector<std::string> program_words;
 };
 
@@ -88,6 +92,63 @@ sim::PlaneProbeAnswer parse_plane_probe(const std::string &text) {
         return sim::PlaneProbeAnswer::PortBit5Clear;
     throw RunnerError("--plane-probe takes normal, carry-set, bx-zero or bit5-clear, not '" + text +
                       "'");
+}
+
+// A decimal number (sign, digits, point; no exponent, no blanks) from low to
+// high.
+double parse_decimal(const std::string &text, double low, double high, const std::string &what) {
+    double value = 0;
+    const char *end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
+        value < low || value > high)
+        throw RunnerError(what + ", not '" + text + "'");
+    return value;
+}
+
+sim::CgaMonitor parse_monitor(const std::string &text) {
+    sim::CgaMonitor monitor;
+    if (!sim::parse_monitor_name(text, monitor))
+        throw RunnerError("--monitor takes rgbi, composite or both, not '" + text + "'");
+    return monitor;
+}
+
+sim::composite::CgaCardStyle parse_card_style(const std::string &text) {
+    if (text == "old")
+        return sim::composite::CgaCardStyle::Old;
+    if (text == "new")
+        return sim::composite::CgaCardStyle::New;
+    throw RunnerError("--composite-card takes old or new, not '" + text + "'");
+}
+
+// The composite monitor's controls, one option each.
+constexpr const char *kCompositeOptions[] = {"--composite-card", "--composite-hue",
+                                             "--composite-saturation", "--composite-contrast",
+                                             "--composite-brightness"};
+
+bool is_composite_option(const std::string &name) {
+    for (const char *option : kCompositeOptions)
+        if (name == option)
+            return true;
+    return false;
+}
+
+void set_composite_option(const std::string &name, const std::string &value,
+                          sim::composite::CompositeSettings &settings) {
+    if (name == "--composite-card")
+        settings.style = parse_card_style(value);
+    else if (name == "--composite-hue")
+        settings.hue =
+            parse_decimal(value, -180, 180, "--composite-hue takes degrees from -180 to 180");
+    else if (name == "--composite-saturation")
+        settings.saturation =
+            parse_decimal(value, 0, 4, "--composite-saturation takes a gain from 0 to 4");
+    else if (name == "--composite-contrast")
+        settings.contrast =
+            parse_decimal(value, 0, 4, "--composite-contrast takes a gain from 0 to 4");
+    else if (name == "--composite-brightness")
+        settings.brightness =
+            parse_decimal(value, -1, 1, "--composite-brightness takes a level from -1 to 1");
 }
 
 std::string read_text_file(const std::string &path) {
@@ -157,6 +218,10 @@ Options parse_options(int argc, char **argv) {
         else if (name == "--port-37a")
             options.machine.plane_status_value = static_cast<int>(
                 parse_number(take_value(), 0xFF, "--port-37a takes a byte 0 to 255"));
+        else if (name == "--monitor")
+            options.monitors.cga = parse_monitor(take_value());
+        else if (is_composite_option(name))
+            set_composite_option(name, take_value(), options.monitors.composite);
         else if (name == "--window") {
             no_value();
             options.force_window = true;
@@ -191,6 +256,13 @@ void print_help(const ProgramInfo &program) {
         "  --keys SCRIPT        key script, words separated by blanks (may repeat)\n"
         "  --key-file FILE      key script read from a file\n"
         "  --shot FILE.png      picture of every monitor, side by side, when the run ends\n"
+        "  --monitor KIND       the CGA's monitor: rgbi (default), composite (NTSC, on the\n"
+        "                       RCA jack) or both side by side; other adapters keep theirs\n"
+        "  --composite-card old|new      the CGA board's composite luminance (default old)\n"
+        "  --composite-hue DEG           composite monitor's hue turn, -180 to 180 (0)\n"
+        "  --composite-saturation GAIN   its colour gain, 0 to 4 (1)\n"
+        "  --composite-contrast GAIN     its picture gain, 0 to 4 (1)\n"
+        "  --composite-brightness LEVEL  its black level, -1 to 1, white is 1 (0)\n"
         "  --dump FILE          JSON dump of the BIOS data bytes, CGA registers and video\n"
         "                       memory when the run ends\n"
         "  --log FILE           JSON list of the interrupts (int), port reads and writes\n"
@@ -236,8 +308,9 @@ void check_writable(const std::string &path) {
         throw RunnerError("cannot write " + path);
 }
 
-void write_shot(const sim::Machine &machine, const std::string &path) {
-    if (!sim::write_png(path, sim::side_by_side(sim::render_monitors(machine))))
+void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors,
+                const std::string &path) {
+    if (!sim::write_png(path, sim::side_by_side(sim::render_monitors(machine, monitors))))
         throw RunnerError("cannot write " + path);
 }
 
@@ -246,7 +319,8 @@ void write_dump(sim::Machine &machine, const std::string &path) {
         throw RunnerError("cannot write " + path);
 }
 
-void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items) {
+void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
+                  const sim::MonitorOptions &monitors) {
     for (const ScriptItem &item : items) {
         switch (item.kind) {
         case ScriptItem::Kind::Bytes:
@@ -254,7 +328,7 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items) {
             break;
         case ScriptItem::Kind::Shot:
             machine.keyboard().push_action(
-                [&machine, path = item.path] { write_shot(machine, path); });
+                [&machine, monitors, path = item.path] { write_shot(machine, monitors, path); });
             break;
         case ScriptItem::Kind::Dump:
             machine.keyboard().push_action(
@@ -350,12 +424,12 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             throw RunnerError("unknown machine '" + options.machine.preset +
                               "'; the machines are: " + join(sim::Machine::preset_names()));
         }
-        queue_script(*machine, script.items);
+        queue_script(*machine, script.items, options.monitors);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
 #ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
-            attach_window(*machine, program.name, {options.smooth});
+            attach_window(*machine, program.name, {options.smooth, options.monitors});
 #else
         (void)windowed;
 #endif
@@ -365,7 +439,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             detach_window();
 #endif
         if (!options.shot_path.empty())
-            write_shot(*machine, options.shot_path);
+            write_shot(*machine, options.monitors, options.shot_path);
         if (!options.dump_path.empty())
             write_dump(*machine, options.dump_path);
         if (!options.log_path.empty() &&

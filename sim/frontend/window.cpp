@@ -162,7 +162,7 @@ struct Window {
     std::vector<SizedTexture> scaled;   // the same, rows repeated to the window's scale
     bool closed = false;
     std::string program;
-    WindowOptions options;
+    WindowOptions options; // options.monitors.cga follows the monitor key
     std::string title;
 
     Window() { video_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
@@ -325,7 +325,7 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
 
 // Draws every monitor on its 4:3 screen, side by side and centred.
 void present(Window &w, const sim::Machine &machine) {
-    std::vector<sim::Picture> pictures = sim::render_monitors(machine);
+    std::vector<sim::Picture> pictures = sim::render_monitors(machine, w.options.monitors);
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
@@ -340,7 +340,7 @@ void present(Window &w, const sim::Machine &machine) {
 }
 
 void update_title(Window &w, sim::Machine &machine) {
-    std::string title = format_title(w.program, screen_facts(machine));
+    std::string title = format_title(w.program, screen_facts(machine, w.options.monitors.cga));
     if (title != w.title) {
         SDL_SetWindowTitle(w.window, title.c_str());
         w.title = title;
@@ -354,11 +354,17 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
         w.program, [](const std::string &path) { return access(path.c_str(), F_OK) == 0; });
     std::error_code error;
     std::string shown = std::filesystem::absolute(name, error).string();
-    if (sim::write_png(name, sim::side_by_side(sim::render_monitors(machine))))
+    if (sim::write_png(name, sim::side_by_side(sim::render_monitors(machine, w.options.monitors))))
         std::fprintf(stderr, "%s: screenshot written to %s\n", w.program.c_str(), shown.c_str());
     else
         std::fprintf(stderr, "%s: cannot write the screenshot %s\n", w.program.c_str(),
                      shown.c_str());
+}
+
+// The next CGA monitor; the window keeps its size, the pictures share it.
+void next_monitor(Window &w, sim::Machine &machine) {
+    w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
+    update_title(w, machine);
 }
 
 void toggle_full_screen(Window &w) {
@@ -368,7 +374,7 @@ void toggle_full_screen(Window &w) {
 
 // Carries out a window key; false for a key that belongs to the program.
 // A window key held down acts once, not at the keyboard's repeat rate.
-bool window_key(Window &w, const sim::Machine &machine, const HostKeyPress &press, bool repeat) {
+bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, bool repeat) {
     WindowCommand command = window_command(press);
     if (command != WindowCommand::None && repeat)
         return true;
@@ -378,6 +384,9 @@ bool window_key(Window &w, const sim::Machine &machine, const HostKeyPress &pres
         return true;
     case WindowCommand::ToggleFullScreen:
         toggle_full_screen(w);
+        return true;
+    case WindowCommand::NextMonitor:
+        next_monitor(w, machine);
         return true;
     case WindowCommand::None:
         break;
@@ -451,11 +460,11 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
         w->close(); // the key waits find no window and end the run
         return;
     }
-    int monitors = static_cast<int>(sim::render_monitors(machine).size());
+    int monitors = static_cast<int>(sim::render_monitors(machine, w->options.monitors).size());
     monitors = std::max(1, monitors);
     int width = monitors * static_cast<int>(kInitialHeight * sim::kMonitorAspect) +
                 (monitors - 1) * kMonitorGap;
-    w->title = format_title(w->program, screen_facts(machine));
+    w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga));
     w->window =
         SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/machine.h"
+#include "sim/monitor/colour_monitor.h"
 
 namespace frontend {
 
@@ -15,7 +16,8 @@ namespace frontend {
 bool window_available();
 
 struct WindowOptions {
-    bool smooth = false; // fill the window, not whole multiples of the scan lines
+    bool smooth = false;          // fill the window, not whole multiples of the scan lines
+    sim::MonitorOptions monitors; // the CGA's monitor at first, and the composite controls
 };
 
 // Opens the window and makes the machine's key waits show the monitors
@@ -23,7 +25,8 @@ struct WindowOptions {
 // key, advancing machine time at 60 frames a second meanwhile so blinking
 // shows. The title tells the machine, the BIOS mode, 3D8h/3D9h, the monitors
 // and the frame rate as they change; F12 or Ctrl+F5 writes a screenshot to
-// the current folder, Alt+Enter toggles full screen. Closing the window
+// the current folder, Alt+Enter toggles full screen, F11 steps the CGA's
+// monitor from RGBI to composite to both side by side and back. Closing the window
 // makes the waits return without a key, which ends the run. `program` names
 // the title and the screenshots.
 void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});

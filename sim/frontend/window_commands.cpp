@@ -12,6 +12,8 @@ WindowCommand window_command(const HostKeyPress &p) {
         return WindowCommand::Screenshot;
     if (p.key == HostKey::Enter && alt_only)
         return WindowCommand::ToggleFullScreen;
+    if (p.key == HostKey::F11 && none)
+        return WindowCommand::NextMonitor;
     return WindowCommand::None;
 }
 

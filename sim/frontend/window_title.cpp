@@ -21,7 +21,7 @@ std::string hex_byte(int value) {
 
 } // namespace
 
-ScreenFacts screen_facts(sim::Machine &machine) {
+ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
     ScreenFacts facts;
     facts.machine = machine.options().preset;
     facts.bios_mode = machine.read_memory(0x449);
@@ -31,7 +31,10 @@ ScreenFacts screen_facts(sim::Machine &machine) {
     if (cga) {
         facts.mode_control = cga->mode_control;
         facts.colour_select = cga->colour_select;
-        facts.monitors.push_back("CGA colour");
+        if (cga_monitor != sim::CgaMonitor::Composite)
+            facts.monitors.push_back("CGA RGBI");
+        if (cga_monitor != sim::CgaMonitor::Rgbi)
+            facts.monitors.push_back("CGA composite");
     } else {
         facts.mode_control = machine.read_memory(0x465);
         facts.colour_select = machine.read_memory(0x466);

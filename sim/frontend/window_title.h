@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/machine.h"
+#include "sim/monitor/colour_monitor.h"
 
 namespace frontend {
 
@@ -18,13 +19,16 @@ struct ScreenFacts {
     // The EGA and VGA have no 3D8h/3D9h registers; the BIOS keeps what a CGA
     // would hold at 0465h/0466h, and the title shows those copies.
     bool registers_from_bios = false;
-    std::vector<std::string> monitors; // left to right: "CGA colour", "MDA mono" ...
+    std::vector<std::string> monitors; // left to right: "CGA RGBI", "CGA composite", "MDA mono" ...
     double frame_hz = 0;               // frame rate of the adapter showing the BIOS mode
 };
 
-ScreenFacts screen_facts(sim::Machine &machine);
+// `cga_monitor` is what the window shows of the CGA (the other adapters have
+// one monitor each).
+ScreenFacts screen_facts(sim::Machine &machine,
+                         sim::CgaMonitor cga_monitor = sim::CgaMonitor::Rgbi);
 
-// "tavir - cga - mode 04h - 3D8h 0Ah 3D9h 30h - CGA colour - 59.92 Hz"
+// "tavir - cga - mode 04h - 3D8h 0Ah 3D9h 30h - CGA RGBI - 59.92 Hz"
 std::string format_title(const std::string &program, const ScreenFacts &facts);
 
 } // namespace frontend

@@ -53,14 +53,14 @@ TEST_P(WindowTitle, TellsWhatTheMonitorsShowAfterAModeSet) {
 INSTANTIATE_TEST_SUITE_P(
     Machines, WindowTitle,
     testing::Values(
-        TitleCase{"cga", 3, "tavir - cga - mode 03h - 3D8h 29h 3D9h 30h - CGA colour - 59.92 Hz"},
-        TitleCase{"cga", 4, "tavir - cga - mode 04h - 3D8h 2Ah 3D9h 30h - CGA colour - 59.92 Hz"},
-        TitleCase{"cga", 6, "tavir - cga - mode 06h - 3D8h 1Eh 3D9h 3Fh - CGA colour - 59.92 Hz"},
+        TitleCase{"cga", 3, "tavir - cga - mode 03h - 3D8h 29h 3D9h 30h - CGA RGBI - 59.92 Hz"},
+        TitleCase{"cga", 4, "tavir - cga - mode 04h - 3D8h 2Ah 3D9h 30h - CGA RGBI - 59.92 Hz"},
+        TitleCase{"cga", 6, "tavir - cga - mode 06h - 3D8h 1Eh 3D9h 3Fh - CGA RGBI - 59.92 Hz"},
         TitleCase{"cga+mda", 7,
-                  "tavir - cga+mda - mode 07h - 3D8h 29h 3D9h 30h - CGA colour + MDA mono - "
+                  "tavir - cga+mda - mode 07h - 3D8h 29h 3D9h 30h - CGA RGBI + MDA mono - "
                   "49.82 Hz"},
         TitleCase{"cga+mda", 1,
-                  "tavir - cga+mda - mode 01h - 3D8h 28h 3D9h 30h - CGA colour + MDA mono - "
+                  "tavir - cga+mda - mode 01h - 3D8h 28h 3D9h 30h - CGA RGBI + MDA mono - "
                   "59.92 Hz"},
         TitleCase{"mda", 7,
                   "tavir - mda - mode 07h - 3D8h 29h 3D9h 30h (BIOS copies) - MDA mono - "
@@ -88,16 +88,51 @@ TEST(WindowTitleChanges, FollowTheRegistersAsTheProgramWritesThem) {
     machine.port_out(0x3D8, 0x09); // blink off
     machine.port_out(0x3D9, 0x04);
     EXPECT_EQ(title_of(machine),
-              "tavir - cga - mode 03h - 3D8h 09h 3D9h 04h - CGA colour - 59.92 Hz");
+              "tavir - cga - mode 03h - 3D8h 09h 3D9h 04h - CGA RGBI - 59.92 Hz");
     // Vertical total adjust from 6 to 0 lines: 256 lines a frame.
     machine.port_out(0x3D4, 5);
     machine.port_out(0x3D5, 0);
     EXPECT_EQ(title_of(machine),
-              "tavir - cga - mode 03h - 3D8h 09h 3D9h 04h - CGA colour - 61.33 Hz");
+              "tavir - cga - mode 03h - 3D8h 09h 3D9h 04h - CGA RGBI - 61.33 Hz");
     // 40-column character clock: half the rate of characters.
     machine.port_out(0x3D8, 0x08);
     EXPECT_EQ(title_of(machine),
-              "tavir - cga - mode 03h - 3D8h 08h 3D9h 04h - CGA colour - 30.66 Hz");
+              "tavir - cga - mode 03h - 3D8h 08h 3D9h 04h - CGA RGBI - 30.66 Hz");
+}
+
+// The CGA's monitor as the window's key chooses it, named in the title; the
+// other adapters have one monitor each whatever is chosen.
+TEST(WindowTitleMonitors, NameTheCgaMonitorChosen) {
+    struct Case {
+        const char *machine;
+        sim::CgaMonitor monitor;
+        const char *monitors;
+    } cases[] = {
+        {"cga", sim::CgaMonitor::Rgbi, " - CGA RGBI - "},
+        {"cga", sim::CgaMonitor::Composite, " - CGA composite - "},
+        {"cga", sim::CgaMonitor::Both, " - CGA RGBI + CGA composite - "},
+        {"cga+mda", sim::CgaMonitor::Both, " - CGA RGBI + CGA composite + MDA mono - "},
+        {"cga+mda", sim::CgaMonitor::Composite, " - CGA composite + MDA mono - "},
+        {"ega", sim::CgaMonitor::Composite, " - EGA colour - "},
+        {"vga", sim::CgaMonitor::Both, " - VGA colour - "},
+        {"mda", sim::CgaMonitor::Composite, " - MDA mono - "},
+    };
+    for (const Case &c : cases) {
+        sim::Machine machine(sim::MachineOptions{c.machine});
+        std::string title =
+            frontend::format_title("tavir", frontend::screen_facts(machine, c.monitor));
+        EXPECT_NE(title.find(c.monitors), std::string::npos) << c.machine << ": " << title;
+    }
+}
+
+TEST(WindowMonitorKey, StepsRgbiCompositeBothAndBack) {
+    sim::CgaMonitor m = sim::CgaMonitor::Rgbi;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        seen.push_back(sim::monitor_name(m));
+        m = sim::next_monitor(m);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"rgbi", "composite", "both", "rgbi"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -183,13 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ctrl_f5", key(HostKey::F5, false, true), WindowCommand::Screenshot},
         CommandCase{"alt_enter", key(HostKey::Enter, false, false, true),
                     WindowCommand::ToggleFullScreen},
+        CommandCase{"f11", key(HostKey::F11), WindowCommand::NextMonitor},
         // Everything else is the program's, modified forms of these included.
         CommandCase{"f5", key(HostKey::F5), WindowCommand::None},
         CommandCase{"shift_f12", key(HostKey::F12, true), WindowCommand::None},
         CommandCase{"ctrl_alt_f5", key(HostKey::F5, false, true, true), WindowCommand::None},
         CommandCase{"enter", key(HostKey::Enter), WindowCommand::None},
         CommandCase{"ctrl_enter", key(HostKey::Enter, false, true), WindowCommand::None},
-        CommandCase{"f11", key(HostKey::F11), WindowCommand::None},
+        CommandCase{"shift_f11", key(HostKey::F11, true), WindowCommand::None},
+        CommandCase{"f10", key(HostKey::F10), WindowCommand::None},
         CommandCase{"alt_e", {HostKey::Character, 'e', false, false, true}, WindowCommand::None}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -98,7 +98,7 @@ def headless(tavir, keys, folder, name):
 def expected_title(dump):
     cga = dump["cga"]
     return (f"tavir - cga - mode {dump['mode']:02X}h - 3D8h {cga['mode_control']:02X}h "
-            f"3D9h {cga['colour_select']:02X}h - CGA colour - 59.92 Hz")
+            f"3D9h {cga['colour_select']:02X}h - CGA RGBI - 59.92 Hz")
 
 
 def geometry(display, window):
