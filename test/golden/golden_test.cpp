@@ -25,8 +25,9 @@ struct GoldenCase {
     const char *name;
     const char *program; // TAVIR_EXE or MONOCHART_EXE
     const char *machine;
-    const char *words; // the program's command line, or ""
-    const char *keys;  // pressed before the picture is taken
+    const char *words;            // the program's command line, or ""
+    const char *keys;             // pressed before the picture is taken
+    const char *monitor = "rgbi"; // the runner's --monitor: the CGA's monitor
 };
 
 struct Image {
@@ -73,9 +74,13 @@ TEST_P(Golden, PictureMatchesTheReference) {
     fs::path actual = folder / (std::string(c.name) + "-ACTUAL.png");
     fs::path shot = fs::temp_directory_path() /
                     ("golden-" + std::to_string(::getpid()) + "-" + c.name + ".png");
-    std::vector<std::string> args = {c.program, "--machine",
-                                     c.machine, "--headless",
-                                     "--keys",  std::string(c.keys) + " shot:" + shot.string()};
+    std::vector<std::string> args = {c.program,
+                                     "--machine",
+                                     c.machine,
+                                     "--headless",
+                                     std::string("--monitor=") + c.monitor,
+                                     "--keys",
+                                     std::string(c.keys) + " shot:" + shot.string()};
     if (*c.words)
         args.push_back(c.words);
     run(args); // the run ends when the keys run out; only the picture counts
@@ -98,31 +103,40 @@ TEST_P(Golden, PictureMatchesTheReference) {
 }
 
 // The UI screen of each kind with the menu open, each help page, each test
-// screen (and the plane mode), a few with bits flipped, both monochart screens.
+// screen (and the plane mode), a few with bits flipped, both monochart screens;
+// the CGA's graphics screens, 160x100 and one text mode on the composite
+// monitor, with and without the colour burst (3D8h bit 2, key 2).
 INSTANTIATE_TEST_SUITE_P(
     Screens, Golden,
-    testing::Values(GoldenCase{"ui_cga", TAVIR_EXE, "cga", "", ""},
-                    GoldenCase{"ui_mda", TAVIR_EXE, "mda", "", ""},
-                    GoldenCase{"ui_vga", TAVIR_EXE, "vga", "", ""},
-                    GoldenCase{"ui_ega", TAVIR_EXE, "ega", "", ""},
-                    GoldenCase{"ui_cga_mda_on_mda", TAVIR_EXE, "cga+mda", "/MDA", ""},
-                    GoldenCase{"ui_vga_mode7", TAVIR_EXE, "vga", "/MDA", ""},
-                    GoldenCase{"help1", TAVIR_EXE, "cga", "", "Enter"},
-                    GoldenCase{"help2", TAVIR_EXE, "cga", "", "Enter Space"},
-                    GoldenCase{"mode0", TAVIR_EXE, "cga", "", "Down Enter"},
-                    GoldenCase{"mode1", TAVIR_EXE, "cga", "", "Down*2 Enter"},
-                    GoldenCase{"mode2", TAVIR_EXE, "cga", "", "Down*3 Enter"},
-                    GoldenCase{"mode3", TAVIR_EXE, "cga", "", "Down*4 Enter"},
-                    GoldenCase{"mode4", TAVIR_EXE, "cga", "", "Down*5 Enter"},
-                    GoldenCase{"mode5", TAVIR_EXE, "cga", "", "Down*6 Enter"},
-                    GoldenCase{"mode6", TAVIR_EXE, "cga", "", "Down*7 Enter"},
-                    GoldenCase{"lores", TAVIR_EXE, "cga", "", "Down*8 Enter"},
-                    GoldenCase{"plane_mode", TAVIR_EXE, "cga-planes", "", "Down*7 Enter"},
-                    GoldenCase{"mode3_flipped_h", TAVIR_EXE, "cga", "", "Down*4 Enter h"},
-                    GoldenCase{"mode4_flipped_1f", TAVIR_EXE, "cga", "", "Down*5 Enter 1 f"},
-                    GoldenCase{"mode6_flipped_4b", TAVIR_EXE, "cga", "", "Down*7 Enter 4 b"},
-                    GoldenCase{"monochart1", MONOCHART_EXE, "mda", "", ""},
-                    GoldenCase{"monochart2", MONOCHART_EXE, "mda", "", "Space"}),
+    testing::Values(
+        GoldenCase{"ui_cga", TAVIR_EXE, "cga", "", ""},
+        GoldenCase{"ui_mda", TAVIR_EXE, "mda", "", ""},
+        GoldenCase{"ui_vga", TAVIR_EXE, "vga", "", ""},
+        GoldenCase{"ui_ega", TAVIR_EXE, "ega", "", ""},
+        GoldenCase{"ui_cga_mda_on_mda", TAVIR_EXE, "cga+mda", "/MDA", ""},
+        GoldenCase{"ui_vga_mode7", TAVIR_EXE, "vga", "/MDA", ""},
+        GoldenCase{"help1", TAVIR_EXE, "cga", "", "Enter"},
+        GoldenCase{"help2", TAVIR_EXE, "cga", "", "Enter Space"},
+        GoldenCase{"mode0", TAVIR_EXE, "cga", "", "Down Enter"},
+        GoldenCase{"mode1", TAVIR_EXE, "cga", "", "Down*2 Enter"},
+        GoldenCase{"mode2", TAVIR_EXE, "cga", "", "Down*3 Enter"},
+        GoldenCase{"mode3", TAVIR_EXE, "cga", "", "Down*4 Enter"},
+        GoldenCase{"mode4", TAVIR_EXE, "cga", "", "Down*5 Enter"},
+        GoldenCase{"mode5", TAVIR_EXE, "cga", "", "Down*6 Enter"},
+        GoldenCase{"mode6", TAVIR_EXE, "cga", "", "Down*7 Enter"},
+        GoldenCase{"lores", TAVIR_EXE, "cga", "", "Down*8 Enter"},
+        GoldenCase{"plane_mode", TAVIR_EXE, "cga-planes", "", "Down*7 Enter"},
+        GoldenCase{"mode3_flipped_h", TAVIR_EXE, "cga", "", "Down*4 Enter h"},
+        GoldenCase{"mode4_flipped_1f", TAVIR_EXE, "cga", "", "Down*5 Enter 1 f"},
+        GoldenCase{"mode6_flipped_4b", TAVIR_EXE, "cga", "", "Down*7 Enter 4 b"},
+        GoldenCase{"composite_mode1", TAVIR_EXE, "cga", "", "Down*2 Enter", "composite"},
+        GoldenCase{"composite_mode4", TAVIR_EXE, "cga", "", "Down*5 Enter", "composite"},
+        GoldenCase{"composite_mode5", TAVIR_EXE, "cga", "", "Down*6 Enter", "composite"},
+        GoldenCase{"composite_mode6_flipped_2", TAVIR_EXE, "cga", "", "Down*7 Enter 2",
+                   "composite"},
+        GoldenCase{"composite_lores", TAVIR_EXE, "cga", "", "Down*8 Enter", "composite"},
+        GoldenCase{"monochart1", MONOCHART_EXE, "mda", "", ""},
+        GoldenCase{"monochart2", MONOCHART_EXE, "mda", "", "Space"}),
     [](const testing::TestParamInfo<GoldenCase> &info) { return std::string(info.param.name); });
 
 } // namespace
