@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <utility>
+
 using e2e::run_process;
 using e2e::ScratchDir;
 
@@ -12,8 +16,26 @@ namespace {
 TEST(RunnerCli, HelpListsOptionsKeysAndMachines) {
     auto result = run_process(TAVIR_EXE, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char *text : {"--machine", "--keys", "--shot", "--dump", "--start-mode", "cga+mda",
-                             "cga-planes", "PgUp", "Alt+A", "Ctrl+Z", "F10", "shot:", "dump:"})
+    for (const char *text : {"--machine",
+                             "--keys",
+                             "--shot",
+                             "--dump",
+                             "--start-mode",
+                             "cga+mda",
+                             "cga-planes",
+                             "PgUp",
+                             "Alt+A",
+                             "Ctrl+Z",
+                             "F10",
+                             "shot:",
+                             "dump:",
+                             "--monitor",
+                             "composite",
+                             "--composite-card",
+                             "--composite-hue",
+                             "--composite-saturation",
+                             "--composite-contrast",
+                             "--composite-brightness"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 
@@ -44,6 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--keys", "0xG1"}, "0xG1"}, BadInvocation{{"--keys", "Down*0"}, "Down*0"},
         BadInvocation{{"--keys", "shot:"}, "shot:"}, BadInvocation{{"--start-mode", "300"}, "300"},
         BadInvocation{{"--colour"}, "--colour"},
+        BadInvocation{{"--monitor", "tv"}, "rgbi, composite or both, not 'tv'"},
+        BadInvocation{{"--composite-card", "mid"}, "old or new, not 'mid'"},
+        BadInvocation{{"--composite-hue", "10x"}, "'10x'"},
+        BadInvocation{{"--composite-hue", "1e2"}, "'1e2'"},
+        BadInvocation{{"--composite-hue=-181"}, "-180 to 180"},
+        BadInvocation{{"--composite-saturation", "4.5"}, "0 to 4"},
+        BadInvocation{{"--composite-contrast", ""}, "--composite-contrast"},
+        BadInvocation{{"--composite-brightness", "nan"}, "'nan'"},
         BadInvocation{{"--window"}, "window"}, // the tests run with no display
         BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
@@ -76,6 +106,55 @@ TEST(RunnerCli, ShotAndDumpItemsActWhenTheProgramNextWaits) {
     EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 0x13);
     EXPECT_EQ(e2e::read_json(dir.path("mode0.json"))["mode"], 0);
     EXPECT_TRUE(std::filesystem::file_size(dir.path("mode0.png")) > 100);
+}
+
+// A PNG's width and height from its header (IHDR, big-endian, bytes 16-23).
+std::pair<int, int> png_size(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char *>(header), sizeof header);
+    auto word = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
+std::string file_text(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// --shot and shot: show the CGA's monitor as --monitor chooses, the other
+// adapters as ever; the dump is the machine's state, the same on every monitor.
+TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
+    ScratchDir dir;
+    struct Case {
+        const char *machine, *monitor;
+        int width;
+    } cases[] = {{"cga", "rgbi", 720},      {"cga", "composite", 720}, {"cga", "both", 1440},
+                 {"cga+mda", "both", 2192}, {"vga", "composite", 720}, {"mda", "both", 752}};
+    for (const Case &c : cases) {
+        std::string name = std::string(c.machine) + "-" + c.monitor;
+        auto result =
+            run_process(TAVIR_EXE, {"--machine", c.machine, "--monitor", c.monitor, "--keys",
+                                    "shot:" + dir.path(name + "-item.png") + " Esc", "--shot",
+                                    dir.path(name + ".png"), "--dump", dir.path(name + ".json")});
+        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(png_size(dir.path(name + ".png")).first, c.width) << name;
+        EXPECT_EQ(png_size(dir.path(name + "-item.png")).first, c.width) << name;
+    }
+    EXPECT_EQ(png_size(dir.path("cga-composite.png")).second, 480);
+    EXPECT_NE(file_text(dir.path("cga-rgbi.png")), file_text(dir.path("cga-composite.png")));
+    EXPECT_EQ(file_text(dir.path("cga-rgbi.json")), file_text(dir.path("cga-composite.json")));
+    EXPECT_EQ(file_text(dir.path("cga-rgbi.json")), file_text(dir.path("cga-both.json")));
+    // The composite controls change the picture, not the run.
+    auto tinted =
+        run_process(TAVIR_EXE, {"--monitor=composite", "--composite-hue=-33.5", "--composite-card",
+                                "new", "--composite-saturation", "1.5", "--composite-contrast=0.9",
+                                "--composite-brightness", "0.05", "--keys", "Esc", "--shot",
+                                dir.path("tinted.png")});
+    EXPECT_EQ(tinted.status, 0) << tinted.err;
+    EXPECT_NE(file_text(dir.path("tinted.png")), file_text(dir.path("cga-composite.png")));
 }
 
 } // namespace

@@ -7,8 +7,10 @@ small window manager (full screen needs one), and checks from outside:
   runner's dump of the same state;
 - F12 and Ctrl+F5 write numbered PNGs to the current folder, say so on
   standard error, and hold the same picture as the headless --shot;
-- Alt+Enter fills the screen and gives the window back its size, and none of
-  these keys reaches the program;
+- Alt+Enter fills the screen and gives the window back its size;
+- F11 steps the CGA's monitor rgbi -> composite -> both -> rgbi, the title
+  names it and F12 then writes the headless --monitor composite picture;
+- none of these keys reaches the program;
 - the program leaves through its menu with exit code 0.
 Exit code 77 (skipped) when Xvfb, evilwm or xdotool is missing.
 """
@@ -83,22 +85,22 @@ class Display:
                     process.wait()
 
 
-def headless(tavir, keys, folder, name):
+def headless(tavir, keys, folder, name, monitor="rgbi"):
     """The headless runner's screenshot and dump after `keys`."""
     shot = os.path.join(folder, name + ".png")
     dump = os.path.join(folder, name + ".json")
-    subprocess.run([tavir, "--machine", "cga", "--headless", "--keys", keys, "--shot", shot,
-                    "--dump", dump], capture_output=True, timeout=60)
+    subprocess.run([tavir, "--machine", "cga", "--headless", "--monitor", monitor, "--keys", keys,
+                    "--shot", shot, "--dump", dump], capture_output=True, timeout=60)
     with open(shot, "rb") as f:
         picture = f.read()
     with open(dump) as f:
         return picture, json.load(f)
 
 
-def expected_title(dump):
+def expected_title(dump, monitors="CGA RGBI"):
     cga = dump["cga"]
     return (f"tavir - cga - mode {dump['mode']:02X}h - 3D8h {cga['mode_control']:02X}h "
-            f"3D9h {cga['colour_select']:02X}h - CGA RGBI - 59.92 Hz")
+            f"3D9h {cga['colour_select']:02X}h - {monitors} - 59.92 Hz")
 
 
 def geometry(display, window):
@@ -116,6 +118,7 @@ def run(tavir):
     program = None
     try:
         menu_shot, menu_dump = headless(tavir, "", work, "menu")
+        menu_composite_shot, _ = headless(tavir, "", work, "menu-composite", "composite")
         _, mode0_dump = headless(tavir, "Down Enter", work, "mode0")
         _, menu_again_dump = headless(tavir, "Down Enter Esc", work, "menu-again")
         shots = os.path.join(work, "shots")
@@ -135,14 +138,14 @@ def run(tavir):
         def key(*names):
             display.xdotool("key", "--delay", "60", *names)
 
-        def screenshot(keys, number):
+        def screenshot(keys, number, want=menu_shot):
             key(keys)
             path = os.path.join(shots, f"tavir-{number:04d}.png")
             wait_for(path, lambda: os.path.exists(path) and
                      f"screenshot written to {path}" in open(stderr_path).read())
             time.sleep(0.2)  # written through a temporary name, then renamed: complete now
             with open(path, "rb") as f:
-                check(f.read() == menu_shot, f"{path} differs from the headless --shot of the menu")
+                check(f.read() == want, f"{path} differs from the headless --shot of the menu")
 
         screenshot("F12", 1)
         key("alt+Return")
@@ -152,6 +155,16 @@ def run(tavir):
         wait_for("the window's size again", lambda: geometry(display, window) == first_size)
         check(title() == expected_title(menu_dump), f"title after the window keys: {title()!r}")
 
+        key("F11")
+        wait_for("the composite monitor's title",
+                 lambda: title() == expected_title(menu_dump, "CGA composite"))
+        screenshot("F12", 3, menu_composite_shot)
+        key("F11")
+        wait_for("both monitors' title",
+                 lambda: title() == expected_title(menu_dump, "CGA RGBI + CGA composite"))
+        key("F11")
+        wait_for("the RGBI monitor's title again", lambda: title() == expected_title(menu_dump))
+
         key("Down", "Return")
         wait_for("the title of mode 0", lambda: title() == expected_title(mode0_dump))
         key("Escape")
@@ -160,7 +173,7 @@ def run(tavir):
         key("Up", "Return")  # up from the first entry, Help, is Exit
         status = program.wait(timeout=20)
         check(status == 0, f"exit code {status}, standard error: {open(stderr_path).read()!r}")
-        check(sorted(os.listdir(shots)) == ["tavir-0001.png", "tavir-0002.png"],
+        check(sorted(os.listdir(shots)) == ["tavir-0001.png", "tavir-0002.png", "tavir-0003.png"],
               f"files written: {sorted(os.listdir(shots))}")
     finally:
         if program and program.poll() is None:
@@ -184,7 +197,7 @@ def main():
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
-    print("window under Xvfb: title, screenshots, full screen: passed")
+    print("window under Xvfb: title, screenshots, full screen, monitor key: passed")
     return 0
 
 
