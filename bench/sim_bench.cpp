@@ -1,11 +1,13 @@
 // What the simulated PC costs: one frame of each monitor kind (the scan to an
-// indexed frame and the palette to RGB) against filling the same RGB picture,
+// indexed frame and the palette to RGB, or the CGA's composite decoder)
+// against filling the same RGB picture,
 // a memory byte written through the machine against a plain array store, and
 // the host program's scripted tour of every test screen.
 //
 //   sim_bench --benchmark_format=json
 // gives frame/KIND and fill/KIND with the same KIND, bus_write and
-// plain_store, so the ratios can be read off one run.
+// plain_store, so the ratios can be read off one run; frame/composite* are
+// the same scans as frame/cga320 and frame/cga640 on the composite monitor.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -21,6 +23,7 @@
 #include "sim/ega_vga/scan.h"
 #include "sim/machine.h"
 #include "sim/mda/scan.h"
+#include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 
 extern char **environ;
@@ -33,10 +36,12 @@ template <size_t N> void random_fill(std::array<uint8_t, N> &bytes, unsigned see
         b = static_cast<uint8_t>(random());
 }
 
-sim::CgaState cga_in_mode(int mode) {
+// The mode as the BIOS sets it, video memory random; `burst_on` clears bit 2
+// of 3D8h, so that a composite monitor decodes colour.
+sim::CgaState cga_in_mode(int mode, bool burst_on = false) {
     const sim::VideoModeEntry &entry = *sim::cga_mode_entry(mode);
     sim::CgaState cga;
-    cga.mode_control = entry.mode_control;
+    cga.mode_control = burst_on ? entry.mode_control & ~0x04 : entry.mode_control;
     cga.colour_select = entry.colour_select;
     cga.crtc.load(*entry.crtc);
     random_fill(cga.planes[0], 1);
@@ -97,9 +102,39 @@ void fill(benchmark::State &state, int width, int height) {
     }
 }
 
+// The same on the composite monitor: scan, then decode (and line doubling).
+template <typename Scan> void composite_frame(benchmark::State &state, Scan scan) {
+    sim::IndexedFrame indexed;
+    sim::Picture picture;
+    const sim::composite::CompositeSettings settings;
+    uint64_t number = 0;
+    for (auto _ : state) {
+        scan(number++, indexed);
+        sim::to_composite_picture(indexed, settings, picture);
+        benchmark::DoNotOptimize(picture.rgb.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void frame_cga320(benchmark::State &state) {
     const sim::CgaState cga = cga_in_mode(4);
     frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
+}
+void frame_cga640(benchmark::State &state) {
+    const sim::CgaState cga = cga_in_mode(6, true);
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
+}
+void frame_composite320(benchmark::State &state) {
+    const sim::CgaState cga = cga_in_mode(4);
+    composite_frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
+}
+void frame_composite640(benchmark::State &state) {
+    const sim::CgaState cga = cga_in_mode(6, true);
+    composite_frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
+}
+void frame_composite_text80(benchmark::State &state) {
+    const sim::CgaState cga = cga_in_mode(3);
+    composite_frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
 }
 void frame_cga_text80(benchmark::State &state) {
     const sim::CgaState cga = cga_in_mode(3);
@@ -171,6 +206,10 @@ void tour(benchmark::State &state) {
 
 BENCHMARK(frame_cga320)->Name("frame/cga320");
 BENCHMARK(fill_colour)->Name("fill/cga320");
+BENCHMARK(frame_cga640)->Name("frame/cga640");
+BENCHMARK(frame_composite320)->Name("frame/composite")->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_composite640)->Name("frame/composite640")->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_composite_text80)->Name("frame/composite_text80")->Unit(benchmark::kMicrosecond);
 BENCHMARK(frame_cga_text80)->Name("frame/cga_text80");
 BENCHMARK(fill_colour)->Name("fill/cga_text80");
 BENCHMARK(frame_mda)->Name("frame/mda");
