@@ -1,0 +1,257 @@
+#!/usr/bin/env node
+// Boots DOSBox-X (the WebAssembly build in the npm package "emulators")
+// headless with every file of a folder on drive C:, runs the test helpers and
+// RUN.BAT, and writes back into the folder what the run left:
+//
+//   STEPnnn.BIN  KEYDUMP's dump at each key read (BIOS data area, video memory)
+//   STEPnnn.PNG  the emulated screen at that key read, as DOSBox-X draws it
+//   EXIT.BIN     KEYDUMP's dump at the program's end
+//   EXIT.TXT     the program's errorlevel, written by RUN.BAT
+//   EXIT.PNG     the screen when RUN.BAT has ended
+//   MACHINE.TXT  the machine and CPU type DOSBox-X took from the configuration
+//
+//   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
+//                     [--timeout SECONDS]
+//
+// The folder must hold KEYDUMP.COM, KEYGATE.COM, KEYS.BIN and RUN.BAT, whose
+// last line before EXIT writes RUNEND.TXT: DOSBox-X's shell does not end the
+// emulator at EXIT, so the driver waits for that file. KEYGATE holds the
+// program at each key read until a key press, so the screenshot shows the
+// screen exactly as the dump does; the press only opens the gate, the program
+// gets the key file's byte.
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+
+const GO_KEY = 32; // the emulator's key code of the space bar
+const POLL_MS = 10;
+// A frame drawn after the dump: wait at least this long, then until the
+// picture has been still for a while (a blinking cursor never stops).
+const SETTLE_MIN_MS = 50;
+const SETTLE_QUIET_MS = 30;
+const SETTLE_MAX_MS = 300;
+const DONE_FILE = "RUNEND.TXT";
+
+function parseArguments(argv) {
+    const options = { cputype: "386", timeout: 60, modules: null };
+    for (let k = 0; k < argv.length; k++) {
+        const name = argv[k];
+        const value = argv[k + 1];
+        if (!name.startsWith("--") || value === undefined)
+            throw new Error(`bad argument ${name}`);
+        options[name.slice(2)] = value;
+        k++;
+    }
+    if (!options.folder || !options.machine)
+        throw new Error("usage: dosx_boot.js --folder DIR --machine NAME [--cputype TYPE] [--modules DIR] [--timeout S]");
+    options.timeout = Number(options.timeout);
+    return options;
+}
+
+function loadEmulators(modules) {
+    // The bundle wants the browser's ImageData for screenshots; a plain record does.
+    globalThis.ImageData = class {
+        constructor(data, width, height) {
+            this.data = data;
+            this.width = width;
+            this.height = height;
+        }
+    };
+    const entry = require.resolve("emulators", modules ? { paths: [modules] } : undefined);
+    require(entry); // sets globalThis.emulators
+    const emulators = globalThis.emulators;
+    emulators.pathPrefix = path.dirname(entry) + "/";
+    return emulators;
+}
+
+function dosboxConfig(machine, cputype) {
+    // The start banner stays on: without it about one boot in ten dies in the
+    // shell's first console write.
+    return `[dosbox]
+machine=${machine}
+memsize=4
+fastbioslogo=true
+[cpu]
+core=normal
+cputype=${cputype}
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+[autoexec]
+mount c .
+c:
+config -get dosbox machine >MACHINE.TXT
+config -get cpu cputype >>MACHINE.TXT
+KEYDUMP.COM KEYS.BIN
+KEYGATE.COM
+RUN.BAT
+`;
+}
+
+// ------------------------------------------------------------------ PNG
+
+const CRC_TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+        let c = n;
+        for (let k = 0; k < 8; k++)
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        table[n] = c >>> 0;
+    }
+    return table;
+})();
+
+function crc32(bytes) {
+    let c = 0xffffffff;
+    for (const b of bytes)
+        c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+}
+
+function pngChunk(kind, data) {
+    const body = Buffer.concat([Buffer.from(kind, "ascii"), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+}
+
+// 8-bit RGB PNG from RGBA pixels (the emulator's alpha is always opaque).
+function encodePng(width, height, rgba) {
+    const raw = Buffer.alloc(height * (1 + width * 3));
+    let at = 0;
+    for (let y = 0; y < height; y++) {
+        raw[at++] = 0; // filter: none
+        for (let x = 0; x < width; x++) {
+            const p = (y * width + x) * 4;
+            raw[at++] = rgba[p];
+            raw[at++] = rgba[p + 1];
+            raw[at++] = rgba[p + 2];
+        }
+    }
+    const header = Buffer.alloc(13);
+    header.writeUInt32BE(width, 0);
+    header.writeUInt32BE(height, 4);
+    header.set([8, 2, 0, 0, 0], 8);
+    return Buffer.concat([
+        Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+        pngChunk("IHDR", header),
+        pngChunk("IDAT", zlib.deflateSync(raw)),
+        pngChunk("IEND", Buffer.alloc(0)),
+    ]);
+}
+
+// ------------------------------------------------------------------ run
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A KEYDUMP dump is complete when it is as long as its header says.
+function dumpComplete(bytes) {
+    if (bytes.length < 32)
+        return false;
+    const view = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+    let size = 32;
+    const count = view.readUInt16LE(12);
+    for (let k = 0; k < count; k++)
+        size += view.readUInt16LE(14 + 4 * k + 2);
+    return bytes.length === size;
+}
+
+function writeWhole(file, data) {
+    const temporary = file + ".part";
+    fs.writeFileSync(temporary, data);
+    fs.renameSync(temporary, file);
+}
+
+async function run(options) {
+    const emulators = loadEmulators(options.modules);
+    const init = [dosboxConfig(options.machine, options.cputype)];
+    for (const name of fs.readdirSync(options.folder)) {
+        const file = path.join(options.folder, name);
+        if (fs.statSync(file).isFile())
+            init.push({ path: name, contents: new Uint8Array(fs.readFileSync(file)) }); // a copy, not a pooled view
+    }
+    const ci = await emulators.dosboxXNode(init);
+    let lastFrame = Date.now();
+    ci.events().onFrame(() => (lastFrame = Date.now()));
+
+    async function screenshot(name) {
+        const seen = Date.now();
+        await sleep(SETTLE_MIN_MS);
+        while (Date.now() - lastFrame < SETTLE_QUIET_MS && Date.now() - seen < SETTLE_MAX_MS)
+            await sleep(5);
+        const shot = await ci.screenshot();
+        writeWhole(path.join(options.folder, name), encodePng(shot.width, shot.height, shot.data));
+    }
+
+    async function fetch(name) {
+        writeWhole(path.join(options.folder, name), Buffer.from(await ci.fsReadFile(name)));
+    }
+
+    const deadline = Date.now() + options.timeout * 1000;
+    let step = 0;
+    let finished = false;
+    try {
+        while (Date.now() < deadline) {
+            await sleep(POLL_MS);
+            const tree = await ci.fsTree();
+            const files = new Map((tree.nodes || []).map((node) => [node.name.toUpperCase(), node]));
+            if (files.has(DONE_FILE)) {
+                for (const name of ["EXIT.BIN", "EXIT.TXT", "MACHINE.TXT"])
+                    if (files.has(name))
+                        await fetch(name);
+                await screenshot("EXIT.PNG");
+                finished = true;
+                break;
+            }
+            const name = `STEP${String(step).padStart(3, "0")}`;
+            if (!files.has(`${name}.BIN`))
+                continue;
+            const dump = await ci.fsReadFile(`${name}.BIN`);
+            if (!dumpComplete(dump))
+                continue; // still being written
+            writeWhole(path.join(options.folder, `${name}.BIN`), Buffer.from(dump));
+            await screenshot(`${name}.PNG`);
+            step++;
+            ci.simulateKeyPress(GO_KEY);
+        }
+    } finally {
+        await ci.exit();
+    }
+    if (!finished)
+        throw new Error(`DOSBox-X did not finish within ${options.timeout} s (${step} key reads seen)`);
+    return step;
+}
+
+const options = parseArguments(process.argv.slice(2));
+run(options).then(
+    (steps) => {
+        process.stdout.write(`${steps} key reads\n`);
+        process.exit(0);
+    },
+    (error) => {
+        process.stderr.write(`dosx_boot: ${error.message}\n`);
+        process.exit(2);
+    });
