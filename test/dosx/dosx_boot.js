@@ -5,9 +5,10 @@
 //
 //   STEPnnn.BIN  KEYDUMP's dump at each key read (BIOS data area, video memory)
 //   STEPnnn.PNG  the emulated screen at that key read, as DOSBox-X draws it
+//                (and STEPnnn.PPM, the same pixels uncompressed)
 //   EXIT.BIN     KEYDUMP's dump at the program's end
 //   EXIT.TXT     the program's errorlevel, written by RUN.BAT
-//   EXIT.PNG     the screen when RUN.BAT has ended
+//   EXIT.PNG     the screen when RUN.BAT has ended (and EXIT.PPM)
 //   MACHINE.TXT  the machine and CPU type DOSBox-X took from the configuration
 //
 //   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
@@ -138,19 +139,21 @@ function pngChunk(kind, data) {
     return Buffer.concat([length, body, crc]);
 }
 
-// 8-bit RGB PNG from RGBA pixels (the emulator's alpha is always opaque).
-function encodePng(width, height, rgba) {
-    const raw = Buffer.alloc(height * (1 + width * 3));
-    let at = 0;
-    for (let y = 0; y < height; y++) {
-        raw[at++] = 0; // filter: none
-        for (let x = 0; x < width; x++) {
-            const p = (y * width + x) * 4;
-            raw[at++] = rgba[p];
-            raw[at++] = rgba[p + 1];
-            raw[at++] = rgba[p + 2];
-        }
+function rgbOf(width, height, rgba) {
+    const rgb = Buffer.alloc(width * height * 3);
+    for (let p = 0, q = 0; p < rgba.length; p += 4) {
+        rgb[q++] = rgba[p];
+        rgb[q++] = rgba[p + 1];
+        rgb[q++] = rgba[p + 2];
     }
+    return rgb;
+}
+
+// 8-bit RGB PNG, every row unfiltered.
+function encodePng(width, height, rgb) {
+    const raw = Buffer.alloc(height * (1 + width * 3));
+    for (let y = 0; y < height; y++)
+        rgb.copy(raw, y * (1 + width * 3) + 1, y * width * 3, (y + 1) * width * 3);
     const header = Buffer.alloc(13);
     header.writeUInt32BE(width, 0);
     header.writeUInt32BE(height, 4);
@@ -203,7 +206,11 @@ async function run(options) {
         while (Date.now() - lastFrame < SETTLE_QUIET_MS && Date.now() - seen < SETTLE_MAX_MS)
             await sleep(5);
         const shot = await ci.screenshot();
-        writeWhole(path.join(options.folder, name), encodePng(shot.width, shot.height, shot.data));
+        const rgb = rgbOf(shot.width, shot.height, shot.data);
+        writeWhole(path.join(options.folder, `${name}.PNG`), encodePng(shot.width, shot.height, rgb));
+        // The same pixels as PPM, which the comparisons read without a PNG decoder.
+        writeWhole(path.join(options.folder, `${name}.PPM`),
+            Buffer.concat([Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`, "ascii"), rgb]));
     }
 
     async function fetch(name) {
@@ -222,7 +229,7 @@ async function run(options) {
                 for (const name of ["EXIT.BIN", "EXIT.TXT", "MACHINE.TXT"])
                     if (files.has(name))
                         await fetch(name);
-                await screenshot("EXIT.PNG");
+                await screenshot("EXIT");
                 finished = true;
                 break;
             }
@@ -233,7 +240,7 @@ async function run(options) {
             if (!dumpComplete(dump))
                 continue; // still being written
             writeWhole(path.join(options.folder, `${name}.BIN`), Buffer.from(dump));
-            await screenshot(`${name}.PNG`);
+            await screenshot(name);
             step++;
             ci.simulateKeyPress(GO_KEY);
         }

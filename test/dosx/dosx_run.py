@@ -9,7 +9,7 @@ As a command:
                 [--cputype 386] [--modules NODE_MODULES_PARENT] [-- WORDS...]
 prints the exit code and the number of dumps, and leaves in DIR the files
 test/dos/dosbox_run.py leaves (STEPnnn.BIN, EXIT.BIN, EXIT.TXT) and the
-screenshots STEPnnn.PNG and EXIT.PNG.
+screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
 """
 
 import argparse
@@ -36,12 +36,12 @@ class Result(dosbox_run.Result):
         self.machine_seen = machine_seen
         self.cpu_seen = cpu_seen
 
-    def step_shot(self, index):
-        return os.path.join(self.folder, f"STEP{index:03d}.PNG")
+    def step_shot(self, index, kind="PNG"):
+        """The screenshot at key read index; kind PNG or PPM."""
+        return os.path.join(self.folder, f"STEP{index:03d}.{kind}")
 
-    @property
-    def exit_shot(self):
-        return os.path.join(self.folder, "EXIT.PNG")
+    def exit_shot(self, kind="PNG"):
+        return os.path.join(self.folder, f"EXIT.{kind}")
 
 
 def run_batch(command):

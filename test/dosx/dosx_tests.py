@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""The DOS build in DOSBox-X, compared with the host build: the planned tours
+and the seeded random key sequences of the DOSBox tests (test/dos) on the
+DOSBox-X machines cga, mda, hercules, ega, vgaonly and mcga, every key wait's
+dump byte for byte and its picture against the host's monitor picture; and
+the entry stub's CPU check on cputype 8086 and 286.
+
+    dosx_tests.py --list
+    dosx_tests.py --case NAME --dos-dir DIR --host-dir DIR --helper KEYDUMP.COM \\
+                  --gate KEYGATE.COM --modules DIR [--work DIR]
+
+Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
+"""
+
+import argparse
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "dos"))
+import dos_keys  # noqa: E402
+import dos_tests  # noqa: E402
+import dosbox_run  # noqa: E402
+import dosx_run  # noqa: E402
+import pictures  # noqa: E402
+
+SKIP = 77
+Failure = dos_tests.Failure
+check = dos_tests.check
+
+MACHINES = ("cga", "mda", "hercules", "ega", "vgaonly", "mcga")
+# The host presets that model the DOSBox-X machines. The host has no MCGA:
+# its VGA is the nearest (mode 13h, the VGA BIOS calls), see MCGA_* below.
+HOST_MACHINE = {"cga": "cga", "mda": "mda", "hercules": "mda", "ega": "ega", "vgaonly": "vga", "mcga": "vga"}
+START_MODE = {"cga": 0x03, "mda": 0x07, "hercules": 0x07, "ega": 0x03, "vgaonly": 0x03, "mcga": 0x03}
+UI_MODE = {"cga": 0x05, "mda": 0x07, "hercules": 0x07, "ega": 0x05, "vgaonly": 0x13, "mcga": 0x13}
+MONOCHROME = ("mda", "hercules")
+
+# ---------------------------------------------------------------- scenarios
+
+SCENARIOS = {}
+
+
+def add(scenario, cputype="386"):
+    scenario.cputype = cputype
+    SCENARIOS[scenario.name] = scenario
+
+
+for machine in MACHINES:
+    keys, modes = dos_tests.tour(UI_MODE[machine])
+    add(dos_tests.Scenario(f"tavir_tour_{machine}", "TAVIR.EXE", machine, keys=keys,
+                           expected_modes=modes if machine not in MONOCHROME else None,
+                           final_mode=START_MODE[machine], compare=True))
+
+# The DOSBox tests' seeds (sequences that keep the program going for 20 keys
+# or more), dealt out over the machines in turn.
+for k, seed in enumerate((2, 3, 7, 8, 10, 13, 16, 21)):
+    machine = MACHINES[k % len(MACHINES)]
+    chooser = random.Random(seed)
+    words = [chooser.choice(dos_tests.RANDOM_KEY_WORDS) for _ in range(chooser.randint(30, 60))]
+    add(dos_tests.Scenario(f"tavir_random_{machine}_{seed}", "TAVIR.EXE", machine,
+                           keys=" ".join(words + ["Esc"] * 12), final_mode=START_MODE[machine],
+                           compare=True, may_leave_keys=True))
+
+for machine in MONOCHROME:
+    add(dos_tests.Scenario(f"monochart_{machine}", "MONOCHRT.COM", machine, keys="Space Space",
+                           expected_modes=[0x07, 0x07], final_mode=0x07, compare=True))
+add(dos_tests.Scenario("monochart_cga", "MONOCHRT.COM", "cga", exit_code=1, expected_modes=[],
+                       final_mode=0x03, final_text="Not in MDA mono mode. Aborting.", compare=True,
+                       display_untouched=True))
+
+# The CPU check: refused before anything else runs, on the console, exit 1.
+for cputype in ("8086", "286"):
+    for program, name, machine in (("TAVIR.EXE", "tavir", "cga"), ("MONOCHRT.COM", "monochart", "mda")):
+        add(dos_tests.Scenario(f"cpu_{name}_{cputype}", program, machine, keys="Esc", exit_code=1,
+                               expected_modes=[], final_mode=START_MODE[machine],
+                               final_text=f"{name} needs an 80386 or later", may_leave_keys=True),
+            cputype)
+
+# ---------------------------------------------------------------- host side
+
+
+def run_host(scenario, host_dir, folder):
+    """The same keys on the host build, with a dump and a monitor picture at
+    every key word's wait."""
+    program = os.path.join(host_dir, "tavir" if scenario.program == "TAVIR.EXE" else "monochart")
+    words = dos_keys.key_list(scenario.keys)
+    script = []
+    for k, word in enumerate(words):
+        script += [f"dump:{os.path.join(folder, f'host{k:03d}.json')}",
+                   f"shot:{os.path.join(folder, f'host{k:03d}.png')}", word]
+    script_path = os.path.join(folder, "host_keys.txt")
+    with open(script_path, "w") as f:
+        f.write(" ".join(script) + "\n")
+    final_path = os.path.join(folder, "host_final.json")
+    command = [program, "--machine", HOST_MACHINE[scenario.machine], "--key-file", script_path,
+               "--dump", final_path, "--", *scenario.words]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=60)
+    steps, shots = [], []
+    for k in range(len(words)):
+        path = os.path.join(folder, f"host{k:03d}.json")
+        steps.append(json.load(open(path)) if os.path.exists(path) else None)
+        shot = os.path.join(folder, f"host{k:03d}.png")
+        shots.append(shot if os.path.exists(shot) else None)
+    final = json.load(open(final_path)) if os.path.exists(final_path) else None
+    return run.returncode, run.stderr, steps, shots, final
+
+
+# ---------------------------------------------------------------- dumps
+#
+# Known DOSBox-X differences, each named where it is applied:
+# - HERCULES_LEAVES_0466H: as DOSBox 0.74, DOSBox-X's mode set on hercules
+#   never writes 0466h (00h from boot); a real BIOS, and the host, store 30h.
+# - DOS_SESSION_TEXT: the program never set a mode that took (see
+#   dos_tests.Scenario.display_untouched).
+
+
+def compare_dump(machine, dos, host, untouched_display=False):
+    """Differences between a DOSBox-X dump and a host JSON dump, as messages."""
+    problems = []
+    if dos.mode != host["mode"]:
+        problems.append(f"mode: DOSBox-X {dos.mode:02X}h, host {host['mode']:02X}h")
+    for key, offset in (("bda_65", 0x65), ("bda_66", 0x66)):
+        if machine == "hercules" and offset == 0x66:
+            continue  # HERCULES_LEAVES_0466H
+        if dos.bda[offset] != host[key]:
+            problems.append(f"{offset + 0x400:04X}h: DOSBox-X {dos.bda[offset]:02X}h, host {host[key]:02X}h")
+    if not untouched_display:  # else DOS_SESSION_TEXT
+        for name, hex_text in host["memory"].items():
+            host_bytes = bytes.fromhex(hex_text)
+            dos_bytes = dos.memory(dos_tests.WINDOWS[name])[:len(host_bytes)]
+            if dos_bytes != host_bytes:
+                problems.append(dos_tests.describe_bytes(name, dos_bytes, host_bytes))
+    return problems
+
+
+def compared_steps(scenario, result, host_steps):
+    """(key word index, DOSBox-X step index) of every wait both builds reached,
+    and the problems of the alignment itself."""
+    indices, _ = dos_tests.key_step_indices(scenario.keys)
+    words = dos_keys.key_list(scenario.keys)
+    problems = []
+    if scenario.may_leave_keys:
+        read = sum(1 for step in host_steps if step is not None)
+        host_bytes = sum(len(dos_keys.word_bytes(word)) for word in words[:read])
+        if any(step is not None for step in host_steps[read:]):
+            problems.append("the host's dumps have a gap")
+        if host_bytes != len(result.steps):
+            problems.append(f"DOSBox-X read {len(result.steps)} key bytes, the host {host_bytes}")
+        indices = indices[:read]
+    return list(enumerate(indices)), problems
+
+
+# ---------------------------------------------------------------- pictures
+#
+# Known picture differences, each named where it is applied:
+# - BLINK_PHASE and CURSOR_PHASE: see pictures.py; blinking cells and the
+#   cursor's cell are left out.
+# - SLOW_CLOCK_WIDE_ROWS: a text screen whose rows are wider than the tube
+#   (the test cleared mode control bit 0 under an 80-column CRTC table: 80
+#   characters of 16 dots, a scan line of 114 x 16 dots, half the horizontal
+#   rate a CGA monitor locks to). No monitor shows a steady picture of it;
+#   DOSBox-X squeezes all 80 columns into its frame, the host shows the first
+#   40 and cuts the rest at the tube's edge. Not compared; the dumps are.
+
+
+def cga_layout(host):
+    cga = host["cga"]
+    control, crtc = cga["mode_control"], cga["crtc"]
+    if control & 0x02 or not control & 0x08:
+        return pictures.Layout("dots")
+    columns, rows, lines = crtc[1], crtc[6], crtc[9] + 1
+    cell_dots = 8 if control & 0x01 else 16
+    if columns * cell_dots > 640:
+        return pictures.Layout("none")  # SLOW_CLOCK_WIDE_ROWS
+    start = (crtc[12] << 8 | crtc[13]) * 2
+    memory = bytes.fromhex(host["memory"]["B800"])
+    skipped = skipped_cells(memory, start, columns, rows, control & 0x20, (crtc[14] << 8 | crtc[15]) * 2 - start)
+    # 160x100 shows two glyph lines a row, the same in every font: dot for dot.
+    kind = "dots" if lines <= 2 or rows * lines > 200 else "cells"
+    return pictures.Layout(kind, columns, rows, cell_dots, lines, skipped)
+
+
+def skipped_cells(memory, start, columns, rows, blinking, cursor_offset):
+    skipped = set()
+    if blinking:  # BLINK_PHASE
+        for k in range(columns * rows):
+            at = (start + 2 * k + 1) % len(memory)
+            if memory[at] & 0x80:
+                skipped.add((k % columns, k // columns))
+    if 0 <= cursor_offset < 2 * columns * rows:  # CURSOR_PHASE
+        skipped.add((cursor_offset // 2 % columns, cursor_offset // 2 // columns))
+    return skipped
+
+
+def layout_for(machine, dos, host):
+    if machine in MONOCHROME:
+        mda = host["mda"]
+        crtc = mda["crtc"]
+        start = (crtc[12] << 8 | crtc[13]) * 2
+        memory = bytes.fromhex(host["memory"]["B000"])
+        return pictures.Layout("mda", 80, 25, 9, 14,
+                               skipped_cells(memory, start, 80, 25, mda["mode_control"] & 0x20,
+                                             (crtc[14] << 8 | crtc[15]) * 2 - start))
+    if machine == "cga":
+        return cga_layout(host)
+    # EGA, VGA, MCGA: the BIOS mode says it all; the attribute controller
+    # blinks bit 7 from the mode set on.
+    if dos.mode not in (0, 1, 2, 3):
+        return pictures.Layout("dots")
+    columns = 40 if dos.mode < 2 else 80
+    memory = bytes.fromhex(host["memory"]["B800"])
+    cursor = dos.bda[0x50] + columns * dos.bda[0x51]
+    return pictures.Layout("cells", columns, 25, 16 if columns == 40 else 8, 8,
+                           skipped_cells(memory, 0, columns, 25, True, 2 * cursor))
+
+
+def compare_pictures(scenario, result, steps, host_steps, host_shots, node):
+    pairs = [(k, index) for k, index in steps if host_shots[k] and os.path.exists(result.step_shot(index, "PPM"))]
+    pictures.convert(node, [host_shots[k] for k, _ in pairs], HERE)
+    words = dos_keys.key_list(scenario.keys)
+    problems, compared = [], 0
+    for k, index in pairs:
+        layout = layout_for(scenario.machine, result.steps[index], host_steps[k])
+        if layout.kind == "none":
+            continue
+        compared += 1
+        found = pictures.compare(host_shots[k][:-4] + ".ppm", result.step_shot(index, "PPM"), layout)
+        problems += [f"step {k} (before {words[k]}) picture ({layout.kind}): {p}" for p in found[:5]]
+        if len(found) > 5:
+            problems.append(f"step {k}: {len(found) - 5} more picture differences")
+    return problems, compared
+
+
+# ---------------------------------------------------------------- cases
+
+
+def run_case(options):
+    scenario = SCENARIOS[options.case]
+    folder = os.path.join(options.work, options.case)
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    program = os.path.join(options.dos_dir, scenario.program)
+    if not os.path.exists(program):
+        print(f"skipped: {program} has not been built")
+        return SKIP
+    result = dosx_run.run(program, scenario.machine, dos_keys.key_bytes(scenario.keys), options.helper,
+                          options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
+                          options.modules, options.node, options.timeout)
+    if scenario.cputype != "386":
+        check(not result.steps, f"{len(result.steps)} key reads on a {scenario.cputype}")
+    dos_tests.check_dos_run(scenario, result)
+    summary = (f"{options.case}: DOSBox-X {scenario.machine} ({scenario.cputype}) run as expected "
+               f"({len(result.steps)} key reads, exit {result.exit_code})")
+    if scenario.compare:
+        host_folder = os.path.join(folder, "host")
+        os.makedirs(host_folder)
+        status, stderr, host_steps, host_shots, host_final = run_host(scenario, options.host_dir, host_folder)
+        check(status == scenario.exit_code, f"host exit status {status}, DOSBox-X {scenario.exit_code}: {stderr}")
+        steps, problems = compared_steps(scenario, result, host_steps)
+        words = dos_keys.key_list(scenario.keys)
+        for k, index in steps:
+            if host_steps[k] is None:
+                problems.append(f"step {k} ({words[k]}): the host took no dump")
+                continue
+            for p in compare_dump(scenario.machine, result.steps[index], host_steps[k], scenario.display_untouched):
+                problems.append(f"step {k} (before {words[k]}): {p}")
+        if host_final is None:
+            problems.append("end: the host took no dump")
+        else:
+            for p in compare_dump(scenario.machine, result.final, host_final, scenario.display_untouched):
+                problems.append(f"end: {p}")
+        picture_problems, picture_count = ([], 0)
+        if not scenario.display_untouched:
+            picture_problems, picture_count = compare_pictures(scenario, result, steps, host_steps, host_shots,
+                                                               options.node)
+        problems += picture_problems
+        if problems:
+            raise Failure(f"{len(problems)} differences between DOSBox-X and the host "
+                          f"({HOST_MACHINE[scenario.machine]}):\n  " + "\n  ".join(problems[:60]))
+        summary += (f"; {len(steps) + 1} dumps and {picture_count} pictures agree with the host "
+                    f"({HOST_MACHINE[scenario.machine]})")
+    print(summary)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--case")
+    parser.add_argument("--dos-dir", help="folder of TAVIR.EXE and MONOCHRT.COM")
+    parser.add_argument("--host-dir", help="folder of the host tavir and monochart")
+    parser.add_argument("--helper", help="KEYDUMP.COM")
+    parser.add_argument("--gate", help="KEYGATE.COM")
+    parser.add_argument("--modules", help="folder holding node_modules/emulators")
+    parser.add_argument("--node", default="node")
+    parser.add_argument("--work", default="dosx-test-runs", help="folder for the runs' files")
+    parser.add_argument("--timeout", type=float, default=90)
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    for what, path in (("the KEYDUMP.COM helper", options.helper), ("the KEYGATE.COM helper", options.gate)):
+        if not path or not os.path.exists(path):
+            print(f"skipped: {what} has not been built (nasm missing?)")
+            return SKIP
+    if shutil.which(options.node) is None:
+        print(f"skipped: {options.node} not found")
+        return SKIP
+    if not options.modules or not os.path.isdir(os.path.join(options.modules, "node_modules", "emulators")):
+        print("skipped: the npm package emulators is not installed (the dosx_npm_ci test installs it)")
+        return SKIP
+    if not options.host_dir or not os.path.exists(os.path.join(options.host_dir, "tavir")):
+        print("skipped: no host build")
+        return SKIP
+    try:
+        return run_case(options)
+    except (Failure, RuntimeError) as failure:
+        print(f"{options.case}: FAILED: {failure}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
