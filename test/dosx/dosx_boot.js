@@ -9,10 +9,13 @@
 //   EXIT.BIN     KEYDUMP's dump at the program's end
 //   EXIT.TXT     the program's errorlevel, written by RUN.BAT
 //   EXIT.PNG     the screen when RUN.BAT has ended (and EXIT.PPM)
-//   MACHINE.TXT  the machine and CPU type DOSBox-X took from the configuration
+//   MACHINE.TXT  with --check-config yes: the machine and CPU type DOSBox-X
+//                took from the configuration (DOSBox-X quietly takes svga_s3
+//                for a machine name it does not know, auto for a CPU type)
+//   CONSOLE.TXT  what the DOS shell printed
 //
 //   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
-//                     [--timeout SECONDS]
+//                     [--timeout SECONDS] [--check-config yes]
 //
 // The folder must hold KEYDUMP.COM, KEYGATE.COM, KEYS.BIN and RUN.BAT, whose
 // last line before EXIT writes RUNEND.TXT: DOSBox-X's shell does not end the
@@ -36,7 +39,7 @@ const SETTLE_MAX_MS = 300;
 const DONE_FILE = "RUNEND.TXT";
 
 function parseArguments(argv) {
-    const options = { cputype: "386", timeout: 60, modules: null };
+    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no" };
     for (let k = 0; k < argv.length; k++) {
         const name = argv[k];
         const value = argv[k + 1];
@@ -67,7 +70,7 @@ function loadEmulators(modules) {
     return emulators;
 }
 
-function dosboxConfig(machine, cputype) {
+function dosboxConfig(machine, cputype, checkConfig) {
     // The start banner stays on: without it about one boot in ten dies in the
     // shell's first console write.
     return `[dosbox]
@@ -102,9 +105,7 @@ umb=false
 [autoexec]
 mount c .
 c:
-config -get dosbox machine >MACHINE.TXT
-config -get cpu cputype >>MACHINE.TXT
-KEYDUMP.COM KEYS.BIN
+${checkConfig ? "config -get dosbox machine\nconfig -get cpu cputype\n" : ""}KEYDUMP.COM KEYS.BIN
 KEYGATE.COM
 RUN.BAT
 `;
@@ -182,6 +183,20 @@ function dumpComplete(bytes) {
     return bytes.length === size;
 }
 
+// What the shell printed after each "config -get" line. (The config command
+// crashes the WebAssembly DOSBox-X in about one boot in eight on some
+// machines, with its output redirected or not, so only the run that checks
+// the names uses it.)
+function configAnswers(console) {
+    const lines = console.split(/\r?\n/).map((line) => line.trim());
+    const answers = [];
+    lines.forEach((line, k) => {
+        if (/config -get /i.test(line))
+            answers.push(k + 1 < lines.length ? lines[k + 1] : "?");
+    });
+    return answers;
+}
+
 function writeWhole(file, data) {
     const temporary = file + ".part";
     fs.writeFileSync(temporary, data);
@@ -190,7 +205,7 @@ function writeWhole(file, data) {
 
 async function run(options) {
     const emulators = loadEmulators(options.modules);
-    const init = [dosboxConfig(options.machine, options.cputype)];
+    const init = [dosboxConfig(options.machine, options.cputype, options["check-config"] === "yes")];
     for (const name of fs.readdirSync(options.folder)) {
         const file = path.join(options.folder, name);
         if (fs.statSync(file).isFile())
@@ -199,6 +214,11 @@ async function run(options) {
     const ci = await emulators.dosboxXNode(init);
     let lastFrame = Date.now();
     ci.events().onFrame(() => (lastFrame = Date.now()));
+    let console = "";
+    ci.events().onStdout((text) => {
+        console += text;
+        process.stderr.write(text); // shown when a run fails
+    });
 
     async function screenshot(name) {
         const seen = Date.now();
@@ -226,9 +246,12 @@ async function run(options) {
             const tree = await ci.fsTree();
             const files = new Map((tree.nodes || []).map((node) => [node.name.toUpperCase(), node]));
             if (files.has(DONE_FILE)) {
-                for (const name of ["EXIT.BIN", "EXIT.TXT", "MACHINE.TXT"])
+                for (const name of ["EXIT.BIN", "EXIT.TXT"])
                     if (files.has(name))
                         await fetch(name);
+                if (options["check-config"] === "yes")
+                    writeWhole(path.join(options.folder, "MACHINE.TXT"), configAnswers(console).join("\n") + "\n");
+                writeWhole(path.join(options.folder, "CONSOLE.TXT"), console);
                 await screenshot("EXIT");
                 finished = true;
                 break;

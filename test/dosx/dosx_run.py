@@ -27,14 +27,16 @@ import dosbox_run  # noqa: E402
 # name it does not know, so the driver reports what it took.
 MACHINES = ("cga", "cga_composite", "mda", "hercules", "ega", "vgaonly", "mcga")
 CPU_TYPES = ("8086", "80186", "286", "386", "486")
+CRASH_RETRIES = 3
 BOOT_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosx_boot.js")
 
 
 class Result(dosbox_run.Result):
-    def __init__(self, base, machine_seen, cpu_seen):
+    def __init__(self, base, machine_seen, cpu_seen, crashes):
         super().__init__(base.folder, base.exit_code, base.steps, base.final)
-        self.machine_seen = machine_seen
+        self.machine_seen = machine_seen  # None unless the run checked the names
         self.cpu_seen = cpu_seen
+        self.crashes = crashes            # boots the emulator itself died in, then retried
 
     def step_shot(self, index, kind="PNG"):
         """The screenshot at key read index; kind PNG or PPM."""
@@ -53,8 +55,10 @@ def run_batch(command):
 
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
-        node="node", timeout=60):
-    """Runs program on machine with key_bytes; returns a Result."""
+        node="node", timeout=60, check_config=False):
+    """Runs program on machine with key_bytes; returns a Result. With
+    check_config, the run also asks DOSBox-X which machine and CPU type it
+    took and fails unless they are the ones asked for."""
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
@@ -70,18 +74,38 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     with open(os.path.join(folder, "RUN.BAT"), "w", newline="") as f:
         f.write(run_batch(" ".join([name, *words])))
     command = [node, BOOT_SCRIPT, "--folder", folder, "--machine", machine, "--cputype", cputype,
-               "--timeout", str(timeout)]
+               "--timeout", str(timeout), "--check-config", "yes" if check_config else "no"]
     if modules:
         command += ["--modules", modules]
-    booted = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 30)
-    if booted.returncode != 0:
-        raise RuntimeError(f"DOSBox-X run failed (folder {folder}): {booted.stderr.strip()[-2000:]}")
-    seen = open(os.path.join(folder, "MACHINE.TXT")).read().split()
-    machine_seen, cpu_seen = (seen + ["?", "?"])[:2]
-    if machine_seen.lower() != machine or cpu_seen.lower() != cputype:
-        raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
-                           f"asked for {machine}, {cputype}")
-    return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen)
+    given = set(os.listdir(folder))
+    crashes = 0
+    while True:
+        booted = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 30)
+        if booted.returncode == 0:
+            break
+        # The WebAssembly build now and then dies inside the emulator itself
+        # (RuntimeError from the wasm code, not anything the DOS program does):
+        # such a run is started again from the same files, a few times at most.
+        if "RuntimeError" not in booted.stderr or crashes >= CRASH_RETRIES:
+            raise RuntimeError(f"DOSBox-X run failed (folder {folder}): {readable(booted.stderr)}")
+        crashes += 1
+        for name in set(os.listdir(folder)) - given:
+            os.remove(os.path.join(folder, name))
+    machine_seen = cpu_seen = None
+    if check_config:
+        seen = open(os.path.join(folder, "MACHINE.TXT")).read().split()
+        machine_seen, cpu_seen = (seen + ["?", "?"])[:2]
+        if machine_seen.lower() != machine or cpu_seen.lower() != cputype:
+            raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
+                               f"asked for {machine}, {cputype}")
+    return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen, crashes)
+
+
+def readable(stderr):
+    """The driver's messages and the console text, without the minified
+    source line Node prints with an uncaught error."""
+    lines = [line for line in stderr.splitlines() if len(line) < 300 and not line.startswith("    at ")]
+    return "\n".join(lines[-25:])
 
 
 def main():
@@ -96,11 +120,13 @@ def main():
     parser.add_argument("--modules", help="folder holding node_modules/emulators")
     parser.add_argument("--node", default="node")
     parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--check-config", action="store_true",
+                        help="ask DOSBox-X which machine and CPU type it took")
     parser.add_argument("words", nargs="*", help="the program's command line")
     options = parser.parse_args()
     result = run(options.program, options.machine, dos_keys.key_bytes(options.keys), options.helper,
                  options.gate, options.words, options.out, options.cputype, options.modules, options.node,
-                 options.timeout)
+                 options.timeout, options.check_config)
     print(f"exit code {result.exit_code}, {len(result.steps)} key dumps with screenshots, "
           f"final dump {'yes' if result.final else 'no'}, in {result.folder}")
     return 0

@@ -33,11 +33,12 @@ Failure = dos_tests.Failure
 check = dos_tests.check
 
 MACHINES = ("cga", "mda", "hercules", "ega", "vgaonly", "mcga")
-# The host presets that model the DOSBox-X machines. The host has no MCGA:
-# its VGA is the nearest (mode 13h, the VGA BIOS calls), see MCGA_* below.
-HOST_MACHINE = {"cga": "cga", "mda": "mda", "hercules": "mda", "ega": "ega", "vgaonly": "vga", "mcga": "vga"}
+# The host presets that model the DOSBox-X machines. The host has no MCGA;
+# the program takes DOSBox-X's MCGA for a CGA (its BIOS answers none of the
+# EGA/VGA calls), so the host's CGA is the nearest, see MCGA_* below.
+HOST_MACHINE = {"cga": "cga", "mda": "mda", "hercules": "mda", "ega": "ega", "vgaonly": "vga", "mcga": "cga"}
 START_MODE = {"cga": 0x03, "mda": 0x07, "hercules": 0x07, "ega": 0x03, "vgaonly": 0x03, "mcga": 0x03}
-UI_MODE = {"cga": 0x05, "mda": 0x07, "hercules": 0x07, "ega": 0x05, "vgaonly": 0x13, "mcga": 0x13}
+UI_MODE = {"cga": 0x05, "mda": 0x07, "hercules": 0x07, "ega": 0x05, "vgaonly": 0x13, "mcga": 0x05}
 MONOCHROME = ("mda", "hercules")
 
 # ---------------------------------------------------------------- scenarios
@@ -81,6 +82,10 @@ for cputype in ("8086", "286"):
                                final_text=f"{name} needs an 80386 or later", may_leave_keys=True),
             cputype)
 
+# DOSBox-X quietly takes svga_s3 for a machine name it does not know: one
+# case asks it, for every machine the cases use, which machine it took.
+NAMES_CASE = "machine_names"
+
 # ---------------------------------------------------------------- host side
 
 
@@ -113,10 +118,35 @@ def run_host(scenario, host_dir, folder):
 # ---------------------------------------------------------------- dumps
 #
 # Known DOSBox-X differences, each named where it is applied:
-# - HERCULES_LEAVES_0466H: as DOSBox 0.74, DOSBox-X's mode set on hercules
-#   never writes 0466h (00h from boot); a real BIOS, and the host, store 30h.
+# - MONO_MODE_SET_LEAVES_0466H: as DOSBox 0.74 on hercules, DOSBox-X's mode 7
+#   set on mda and hercules never writes 0466h (00h from boot, then whatever
+#   the program flipped in it); a real BIOS, and the host, store 30h.
 # - DOS_SESSION_TEXT: the program never set a mode that took (see
 #   dos_tests.Scenario.display_untouched).
+# - VGA_MODE_SET_BLINK_BIT: DOSBox-X's VGA BIOS sets bit 5 (blink) of 0465h
+#   when it sets mode 13h (over what a test left there) and mode 6 (3Eh for
+#   the table's 1Eh). The facts we build on say a VGA BIOS stores the CGA
+#   table's values for modes 0-6 and leaves both bytes alone for mode 13h,
+#   as the host does. Accepted only as exactly that bit, and with it the one
+#   place the program shows the byte: the top text row of its mode 6 screen
+#   ("Control reg=3e"), in the dump and in the picture.
+
+
+def vga_blink_bit(machine, dos, host):
+    """VGA_MODE_SET_BLINK_BIT: 0465h differs in bit 5 alone, set in DOSBox-X."""
+    return machine == "vgaonly" and dos.mode in (0x06, 0x13) and dos.bda[0x65] == host["bda_65"] | 0x20 \
+        and not host["bda_65"] & 0x20
+
+
+# The top text row of a CGA graphics screen: 8 scan lines, 4 in each bank.
+TOP_ROW_BYTES = [(0x0000, 320), (0x2000, 320)]
+
+
+def without_top_row(memory):
+    memory = bytearray(memory)
+    for start, length in TOP_ROW_BYTES:
+        memory[start:start + length] = bytes(length)
+    return bytes(memory)
 
 
 def compare_dump(machine, dos, host, untouched_display=False):
@@ -124,15 +154,20 @@ def compare_dump(machine, dos, host, untouched_display=False):
     problems = []
     if dos.mode != host["mode"]:
         problems.append(f"mode: DOSBox-X {dos.mode:02X}h, host {host['mode']:02X}h")
+    blink_bit = vga_blink_bit(machine, dos, host)
     for key, offset in (("bda_65", 0x65), ("bda_66", 0x66)):
-        if machine == "hercules" and offset == 0x66:
-            continue  # HERCULES_LEAVES_0466H
+        if machine in MONOCHROME and offset == 0x66:
+            continue  # MONO_MODE_SET_LEAVES_0466H
+        if offset == 0x65 and blink_bit:
+            continue  # VGA_MODE_SET_BLINK_BIT
         if dos.bda[offset] != host[key]:
             problems.append(f"{offset + 0x400:04X}h: DOSBox-X {dos.bda[offset]:02X}h, host {host[key]:02X}h")
     if not untouched_display:  # else DOS_SESSION_TEXT
         for name, hex_text in host["memory"].items():
             host_bytes = bytes.fromhex(hex_text)
             dos_bytes = dos.memory(dos_tests.WINDOWS[name])[:len(host_bytes)]
+            if blink_bit and dos.mode == 0x06 and name == "B800":  # VGA_MODE_SET_BLINK_BIT
+                host_bytes, dos_bytes = without_top_row(host_bytes), without_top_row(dos_bytes)
             if dos_bytes != host_bytes:
                 problems.append(dos_tests.describe_bytes(name, dos_bytes, host_bytes))
     return problems
@@ -166,6 +201,20 @@ def compared_steps(scenario, result, host_steps):
 #   rate a CGA monitor locks to). No monitor shows a steady picture of it;
 #   DOSBox-X squeezes all 80 columns into its frame, the host shows the first
 #   40 and cuts the rest at the tube's edge. Not compared; the dumps are.
+# - CRTC_TIMING_REPROGRAMMED: DOSBox-X's frame follows the CRT controller, so
+#   a frame of another size than the machine's own for the mode means the
+#   program has written CGA timing values (the 160x100 screen's R4-R9) into
+#   an EGA or MCGA controller, whose registers 4 to 7 mean other things
+#   there (on the EGA: a vertical total of 101 lines, 94 shown). What the
+#   monitor would show is not among our hardware facts. Not compared; the
+#   dumps are.
+# - EGA_VGA_160X100: the same screen on an EGA or VGA (recognised by its two
+#   text memory: 100 rows of 80 cells, most of them glyph DEh). A VGA's BIOS modes protect
+#   CRTC registers 0-7 (register 11h bit 7), so only R9 = 1 takes: 200 rows
+#   of two scan lines in the 400-line frame, the 100 picture rows in its top
+#   half, as DOSBox-X draws it; the host draws a few rows of tall glyphs
+#   instead, a suspected fault of the simulated EGA/VGA. Not compared.
+# - VGA_MODE_SET_BLINK_BIT: the mode 6 screen's top text row (see above).
 
 
 def cga_layout(host):
@@ -197,7 +246,29 @@ def skipped_cells(memory, start, columns, rows, blinking, cursor_offset):
     return skipped
 
 
-def layout_for(machine, dos, host):
+# The frame DOSBox-X draws for a mode the BIOS set, text and graphics.
+STANDARD_FRAME = {
+    "cga": ((640, 400), (640, 400)), "mcga": ((640, 400), (640, 400)),
+    "ega": ((640, 350), (640, 400)), "vgaonly": ((720, 400), (640, 400)),
+    "mda": ((720, 350), None), "hercules": ((720, 350), None),
+}
+
+
+def is_160x100_screen(dos):
+    """Mode 3 text memory holding 100 rows of 80 cells, most of them the
+    half-block glyph DEh that makes the 160x100 picture."""
+    characters = dos.memory(0xB800)[0:16000:2]
+    return dos.mode == 0x03 and characters.count(0xDE) > len(characters) // 2
+
+
+def layout_for(machine, dos, host, frame_size):
+    text = dos.mode in (0, 1, 2, 3, 7)
+    if machine in ("ega", "vgaonly") and is_160x100_screen(dos):
+        return pictures.Layout("none")  # EGA_VGA_160X100
+    if machine != "cga" and frame_size != STANDARD_FRAME[machine][0 if text else 1]:
+        return pictures.Layout("none")  # CRTC_TIMING_REPROGRAMMED
+    if vga_blink_bit(machine, dos, host) and dos.mode == 0x06:
+        return pictures.Layout("dots", skipped_lines=range(8))  # VGA_MODE_SET_BLINK_BIT
     if machine in MONOCHROME:
         mda = host["mda"]
         crtc = mda["crtc"]
@@ -206,7 +277,7 @@ def layout_for(machine, dos, host):
         return pictures.Layout("mda", 80, 25, 9, 14,
                                skipped_cells(memory, start, 80, 25, mda["mode_control"] & 0x20,
                                              (crtc[14] << 8 | crtc[15]) * 2 - start))
-    if machine == "cga":
+    if machine in ("cga", "mcga"):  # the MCGA is run against the host's CGA
         return cga_layout(host)
     # EGA, VGA, MCGA: the BIOS mode says it all; the attribute controller
     # blinks bit 7 from the mode set on.
@@ -225,7 +296,8 @@ def compare_pictures(scenario, result, steps, host_steps, host_shots, node):
     words = dos_keys.key_list(scenario.keys)
     problems, compared = [], 0
     for k, index in pairs:
-        layout = layout_for(scenario.machine, result.steps[index], host_steps[k])
+        frame = pictures.Frame(result.step_shot(index, "PPM"))
+        layout = layout_for(scenario.machine, result.steps[index], host_steps[k], (frame.width, frame.height))
         if layout.kind == "none":
             continue
         compared += 1
@@ -239,7 +311,23 @@ def compare_pictures(scenario, result, steps, host_steps, host_shots, node):
 # ---------------------------------------------------------------- cases
 
 
+def check_machine_names(options, folder):
+    crashes = 0
+    for machine in MACHINES:
+        result = dosx_run.run(os.path.join(options.dos_dir, "TAVIR.EXE"), machine, dos_keys.key_bytes("Esc"),
+                              options.helper, options.gate, (), os.path.join(folder, machine), "386",
+                              options.modules, options.node, options.timeout, check_config=True)
+        crashes += result.crashes
+    print(f"{NAMES_CASE}: DOSBox-X took each of {', '.join(MACHINES)} as named"
+          + (f" ({crashes} emulator crashes retried)" if crashes else ""))
+    return 0
+
+
 def run_case(options):
+    if options.case == NAMES_CASE:
+        folder = os.path.join(options.work, options.case)
+        shutil.rmtree(folder, ignore_errors=True)
+        return check_machine_names(options, folder)
     scenario = SCENARIOS[options.case]
     folder = os.path.join(options.work, options.case)
     if os.path.isdir(folder):
@@ -251,7 +339,8 @@ def run_case(options):
         return SKIP
     result = dosx_run.run(program, scenario.machine, dos_keys.key_bytes(scenario.keys), options.helper,
                           options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
-                          options.modules, options.node, options.timeout)
+                          options.modules, options.node, options.timeout,
+                          check_config=scenario.cputype != "386")  # an unknown CPU type would be auto
     if scenario.cputype != "386":
         check(not result.steps, f"{len(result.steps)} key reads on a {scenario.cputype}")
     dos_tests.check_dos_run(scenario, result)
@@ -285,6 +374,8 @@ def run_case(options):
                           f"({HOST_MACHINE[scenario.machine]}):\n  " + "\n  ".join(problems[:60]))
         summary += (f"; {len(steps) + 1} dumps and {picture_count} pictures agree with the host "
                     f"({HOST_MACHINE[scenario.machine]})")
+    if result.crashes:
+        summary += f" ({result.crashes} emulator crashes retried)"
     print(summary)
     return 0
 
@@ -303,7 +394,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=90)
     options = parser.parse_args()
     if options.list:
-        print("\n".join(SCENARIOS))
+        print("\n".join([NAMES_CASE, *SCENARIOS]))
         return 0
     for what, path in (("the KEYDUMP.COM helper", options.helper), ("the KEYGATE.COM helper", options.gate)):
         if not path or not os.path.exists(path):

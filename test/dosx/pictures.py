@@ -78,25 +78,31 @@ def luminance_class(pixel):
 
 
 def mda_effect(grid, column, row):
-    """The look of an MDA cell: its luminance classes and whether its
-    underline scan line (13) is lit right across."""
-    classes = set()
+    """The look of an MDA cell: its luminance classes, and on a dark ground
+    whether the underline scan line (13) is lit right across. (In reverse
+    video the last line shows only where each font's descenders end.)"""
+    counts = {}
     for line in range(14):
-        classes |= {luminance_class(p) for p in colours_of(grid.line(row * 14 + line, column * 9, 9))}
+        pixels = grid.line(row * 14 + line, column * 9, 9)
+        for k in range(0, len(pixels), 3):
+            level = luminance_class(pixels[k:k + 3])
+            counts[level] = counts.get(level, 0) + 1
+    ground = max(counts, key=counts.get)
     underline = grid.line(row * 14 + 13, column * 9, 8)
-    lit = all(luminance_class(underline[k:k + 3]) > 0 for k in range(0, len(underline), 3))
-    return tuple(sorted(classes)), lit
+    lit = ground == 0 and all(luminance_class(underline[k:k + 3]) > 0 for k in range(0, len(underline), 3))
+    return tuple(sorted(counts)), lit
 
 
 class Layout:
     """What the picture of one key wait holds, from the dump and the host's
     view of the adapter."""
 
-    def __init__(self, kind, columns=80, rows=25, cell_dots=8, cell_lines=8, skipped=()):
+    def __init__(self, kind, columns=80, rows=25, cell_dots=8, cell_lines=8, skipped=(), skipped_lines=()):
         self.kind = kind                # "dots", "cells", "mda" or "none" (not compared)
         self.columns, self.rows = columns, rows
         self.cell_dots, self.cell_lines = cell_dots, cell_lines
         self.skipped = set(skipped)     # (column, row) of blinking cells and the cursor
+        self.skipped_lines = set(skipped_lines)  # dot lines left out
 
 
 def hex_colour(pixel):
@@ -107,6 +113,8 @@ def compare_dots(host, dosx, layout, width=640, height=200):
     """Dot for dot over the active area, but for the skipped cells."""
     problems = []
     for y in range(height):
+        if y in layout.skipped_lines:
+            continue
         a, b = host.line(y, 0, width), dosx.line(y, 0, width)
         if a == b:
             continue
