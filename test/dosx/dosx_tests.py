@@ -201,6 +201,18 @@ def compared_steps(scenario, result, host_steps):
 #   rate a CGA monitor locks to). No monitor shows a steady picture of it;
 #   DOSBox-X squeezes all 80 columns into its frame, the host shows the first
 #   40 and cuts the rest at the tube's edge. Not compared; the dumps are.
+# - GRAPHICS_UNDER_TEXT_CRTC: the graphics bit set by a test on a text
+#   screen, so the CRTC still gives each row 8 scan lines. Only the row
+#   address's bit 0 picks the memory bank on a CGA (its scan line 0 from
+#   0000h, 1 from 2000h), so each row shows its two scan lines four times,
+#   as the host draws it; DOSBox-X takes the next bit too and draws four
+#   different lines twice. DOSBox-X's fault; not compared, the dumps are.
+# - VIDEO_OFF_IN_BORDER_COLOUR: with the video-enable bit clear, DOSBox-X
+#   fills the active area with the border colour. Our facts: the active area
+#   shows as if memory were zero (text and 640x200 black, 320x200 the
+#   background colour, which is the border colour anyway), as the host
+#   draws it. Not compared where the two can differ: text and 640x200 with
+#   a border colour other than black.
 # - CRTC_TIMING_REPROGRAMMED: DOSBox-X's frame follows the CRT controller, so
 #   a frame of another size than the machine's own for the mode means the
 #   program has written CGA timing values (the 160x100 screen's R4-R9) into
@@ -215,11 +227,23 @@ def compared_steps(scenario, result, host_steps):
 #   half, as DOSBox-X draws it; the host draws a few rows of tall glyphs
 #   instead, a suspected fault of the simulated EGA/VGA. Not compared.
 # - VGA_MODE_SET_BLINK_BIT: the mode 6 screen's top text row (see above).
+# - MDA_DARK_FOREGROUND: attributes with foreground 0 on a background of 1-6
+#   (10h, 18h ... 68h). DOSBox-X draws their glyphs at the foreground's
+#   level (normal, bright with bit 3), the host leaves the cells dark. Our
+#   facts name only 00h, 08h, 80h and 88h as invisible and 70h as reverse,
+#   which leaves these undecided. Cells left out.
+# - MDA_REVERSE_BRIGHT: 78h and F8h (reverse with the intensity bit).
+#   DOSBox-X draws the glyph in a dim level on the normal ground, the host in
+#   black as 70h. Undecided by our facts too. Cells left out.
 
 
 def cga_layout(host):
     cga = host["cga"]
     control, crtc = cga["mode_control"], cga["crtc"]
+    if control & 0x02 and crtc[9] > 1:
+        return pictures.Layout("none")  # GRAPHICS_UNDER_TEXT_CRTC
+    if not control & 0x08 and (not control & 0x02 or control & 0x10) and cga["colour_select"] & 0x0F:
+        return pictures.Layout("none")  # VIDEO_OFF_IN_BORDER_COLOUR
     if control & 0x02 or not control & 0x08:
         return pictures.Layout("dots")
     columns, rows, lines = crtc[1], crtc[6], crtc[9] + 1
@@ -274,9 +298,17 @@ def layout_for(machine, dos, host, frame_size):
         crtc = mda["crtc"]
         start = (crtc[12] << 8 | crtc[13]) * 2
         memory = bytes.fromhex(host["memory"]["B000"])
-        return pictures.Layout("mda", 80, 25, 9, 14,
-                               skipped_cells(memory, start, 80, 25, mda["mode_control"] & 0x20,
-                                             (crtc[14] << 8 | crtc[15]) * 2 - start))
+        layout = pictures.Layout("mda", 80, 25, 9, 14,
+                                 skipped_cells(memory, start, 80, 25, mda["mode_control"] & 0x20,
+                                               (crtc[14] << 8 | crtc[15]) * 2 - start))
+        layout.codes = bytes(memory[(start + 2 * k) % len(memory)] for k in range(80 * 25))
+        for k in range(80 * 25):
+            attribute = memory[(start + 2 * k + 1) % len(memory)]
+            dark_foreground = attribute & 0x07 == 0 and attribute & 0x70 not in (0x00, 0x70)
+            reverse_bright = attribute & 0x7F == 0x78
+            if dark_foreground or reverse_bright:  # MDA_DARK_FOREGROUND, MDA_REVERSE_BRIGHT
+                layout.skipped.add((k % 80, k // 80))
+        return layout
     if machine in ("cga", "mcga"):  # the MCGA is run against the host's CGA
         return cga_layout(host)
     # EGA, VGA, MCGA: the BIOS mode says it all; the attribute controller

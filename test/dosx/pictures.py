@@ -3,7 +3,7 @@ waits, both brought to the adapter's own grid: graphics (and text with one
 or two scan lines a row, as in 160x100) dot for dot over the 640x200 active
 area; other text by the colours of each character cell, since the two fonts
 differ; the MDA by each cell's attribute effect (dark, normal, bright,
-underline), so that the phosphor's tint does not matter.
+underline), so that neither the phosphor's tint nor the font matters.
 
 Cells that blink (attribute bit 7 while the mode control register's blink bit
 is set) and the cursor's cell are left out: DOSBox-X draws them in whatever
@@ -77,20 +77,27 @@ def luminance_class(pixel):
     return 0 if level < 0x40 else 1 if level < 0xD0 else 2
 
 
-def mda_effect(grid, column, row):
-    """The look of an MDA cell: its luminance classes, and on a dark ground
-    whether the underline scan line (13) is lit right across. (In reverse
-    video the last line shows only where each font's descenders end.)"""
-    counts = {}
-    for line in range(14):
-        pixels = grid.line(row * 14 + line, column * 9, 9)
-        for k in range(0, len(pixels), 3):
-            level = luminance_class(pixels[k:k + 3])
-            counts[level] = counts.get(level, 0) + 1
-    ground = max(counts, key=counts.get)
-    underline = grid.line(row * 14 + 13, column * 9, 8)
-    lit = ground == 0 and all(luminance_class(underline[k:k + 3]) > 0 for k in range(0, len(underline), 3))
-    return tuple(sorted(counts)), lit
+def mda_effect(grid, column, row, code):
+    """The look of an MDA cell, as far as it does not depend on the font:
+    the ground's luminance class, the glyph's class (None where no dot
+    differs from the ground), and whether the underline shows. For codes
+    other than C0h-DFh the 9th dot column is the ground, so its lines 0-12
+    give the ground and its line 13 the underline, whatever the glyph."""
+    levels = [[luminance_class(p) for p in pixels_of(grid.line(row * 14 + line, column * 9, 9))]
+              for line in range(14)]
+    if 0xC0 <= code <= 0xDF:
+        flat = [level for line in levels for level in line]
+        ground = max(set(flat), key=flat.count)
+        underline = ground == 0 and all(levels[13])
+    else:
+        ground = max(set(line[8] for line in levels[:13]), key=[line[8] for line in levels[:13]].count)
+        underline = ground == 0 and levels[13][8] > 0
+    glyph = [level for line in levels for level in line[:8] if level != ground]
+    return ground, max(glyph) if glyph else None, underline
+
+
+def pixels_of(data):
+    return [data[k:k + 3] for k in range(0, len(data), 3)]
 
 
 class Layout:
@@ -103,6 +110,7 @@ class Layout:
         self.cell_dots, self.cell_lines = cell_dots, cell_lines
         self.skipped = set(skipped)     # (column, row) of blinking cells and the cursor
         self.skipped_lines = set(skipped_lines)  # dot lines left out
+        self.codes = b""                # MDA: the character code of each cell
 
 
 def hex_colour(pixel):
@@ -160,15 +168,26 @@ def compare_cells(host_frame, dosx_frame, layout):
     return problems
 
 
-def compare_mda(host, dosx, layout):
+# Codes every font draws with some dots: the printable ASCII characters.
+DRAWN_IN_EVERY_FONT = range(0x21, 0x7F)
+
+
+def compare_mda(host, dosx, layout, codes):
+    """codes: the character code of each cell, row by row."""
     problems = []
     for row in range(25):
         for column in range(80):
             if (column, row) in layout.skipped:
                 continue
-            a, b = mda_effect(host, column, row), mda_effect(dosx, column, row)
+            code = codes[row * 80 + column]
+            a, b = mda_effect(host, column, row, code), mda_effect(dosx, column, row, code)
+            if a[1] is None or b[1] is None:
+                # A glyph one font leaves blank says nothing about the attribute.
+                if code not in DRAWN_IN_EVERY_FONT:
+                    a, b = (a[0], None, a[2]), (b[0], None, b[2])
             if a != b:
-                problems.append(f"MDA cell ({column},{row}): host {a}, DOSBox-X {b}")
+                problems.append(f"MDA cell ({column},{row}) code {code:02X}h: host (ground, glyph, underline) "
+                                f"{a}, DOSBox-X {b}")
     return problems
 
 
@@ -180,7 +199,7 @@ def compare(host_ppm, dosx_ppm, layout):
     if layout.kind == "mda":
         host = host_grid(host_frame, mono=True)
         dosx = dosx_grid(dosx_frame, 720, 350)
-        return compare_mda(host, dosx, layout)
+        return compare_mda(host, dosx, layout, layout.codes)
     if layout.kind == "dots":
         return compare_dots(host_grid(host_frame, mono=False), dosx_grid(dosx_frame, 640, 200), layout)
     return compare_cells(host_frame, dosx_frame, layout)
