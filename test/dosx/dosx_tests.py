@@ -13,6 +13,7 @@ Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
 """
 
 import argparse
+import copy
 import json
 import os
 import random
@@ -117,12 +118,13 @@ def run_host(scenario, host_dir, folder):
 
 # ---------------------------------------------------------------- dumps
 #
-# Known DOSBox-X differences, each named where it is applied:
-# - MONO_MODE_SET_LEAVES_0466H: as DOSBox 0.74 on hercules, DOSBox-X's mode 7
-#   set on mda and hercules never writes 0466h (00h from boot, then whatever
-#   the program flipped in it); a real BIOS, and the host, store 30h.
-# - DOS_SESSION_TEXT: the program never set a mode that took (see
-#   dos_tests.Scenario.display_untouched).
+# The dumps are compared by the DOSBox tests' own comparison
+# (dos_tests.compare_runs) with its named exceptions. Of those DOSBox-X meets
+# HERCULES_LEAVES_0466H, on mda as on hercules (its mode 7 set never writes
+# 0466h; a real BIOS, and the host, store 30h), so the mda is compared under
+# the hercules rules; its VGA reads FFh from the window the mode leaves
+# undecoded, as the host's does. DOSBox-X's own differences are applied to
+# the host's dump first, each named where it is applied:
 # - VGA_MODE_SET_BLINK_BIT: DOSBox-X's VGA BIOS sets bit 5 (blink) of 0465h
 #   when it sets mode 13h (over what a test left there) and mode 6 (3Eh for
 #   the table's 1Eh). The facts we build on say a VGA BIOS stores the CGA
@@ -130,6 +132,8 @@ def run_host(scenario, host_dir, folder):
 #   as the host does. Accepted only as exactly that bit, and with it the one
 #   place the program shows the byte: the top text row of its mode 6 screen
 #   ("Control reg=3e"), in the dump and in the picture.
+# The MCGA is compared with the host's CGA under the cga rules.
+RULES_OF = {"mda": "hercules", "mcga": "cga"}
 
 
 def vga_blink_bit(machine, dos, host):
@@ -142,52 +146,35 @@ def vga_blink_bit(machine, dos, host):
 TOP_ROW_BYTES = [(0x0000, 320), (0x2000, 320)]
 
 
-def without_top_row(memory):
-    memory = bytearray(memory)
-    for start, length in TOP_ROW_BYTES:
-        memory[start:start + length] = bytes(length)
-    return bytes(memory)
+def with_dosx_differences(machine, dos, host):
+    """The host's dump with DOSBox-X's named differences carried over from the
+    DOSBox-X dump taken at the same wait."""
+    if host is None or not vga_blink_bit(machine, dos, host):
+        return host
+    host = dict(host, bda_65=dos.bda[0x65])
+    if dos.mode == 0x06:
+        memory = bytearray.fromhex(host["memory"]["B800"])
+        for start, length in TOP_ROW_BYTES:
+            memory[start:start + length] = dos.memory(0xB800)[start:start + length]
+        host["memory"] = dict(host["memory"], B800=memory.hex())
+    return host
 
 
-def compare_dump(machine, dos, host, untouched_display=False):
-    """Differences between a DOSBox-X dump and a host JSON dump, as messages."""
-    problems = []
-    if dos.mode != host["mode"]:
-        problems.append(f"mode: DOSBox-X {dos.mode:02X}h, host {host['mode']:02X}h")
-    blink_bit = vga_blink_bit(machine, dos, host)
-    for key, offset in (("bda_65", 0x65), ("bda_66", 0x66)):
-        if machine in MONOCHROME and offset == 0x66:
-            continue  # MONO_MODE_SET_LEAVES_0466H
-        if offset == 0x65 and blink_bit:
-            continue  # VGA_MODE_SET_BLINK_BIT
-        if dos.bda[offset] != host[key]:
-            problems.append(f"{offset + 0x400:04X}h: DOSBox-X {dos.bda[offset]:02X}h, host {host[key]:02X}h")
-    if not untouched_display:  # else DOS_SESSION_TEXT
-        for name, hex_text in host["memory"].items():
-            host_bytes = bytes.fromhex(hex_text)
-            dos_bytes = dos.memory(dos_tests.WINDOWS[name])[:len(host_bytes)]
-            if blink_bit and dos.mode == 0x06 and name == "B800":  # VGA_MODE_SET_BLINK_BIT
-                host_bytes, dos_bytes = without_top_row(host_bytes), without_top_row(dos_bytes)
-            if dos_bytes != host_bytes:
-                problems.append(dos_tests.describe_bytes(name, dos_bytes, host_bytes))
-    return problems
-
-
-def compared_steps(scenario, result, host_steps):
-    """(key word index, DOSBox-X step index) of every wait both builds reached,
-    and the problems of the alignment itself."""
+def compare_dumps(scenario, result, host_steps, host_final):
+    """Messages and the number of dumps compared, as dos_tests.compare_runs
+    gives them, and the (key word, DOSBox-X step) pairs of the waits both
+    builds reached."""
     indices, _ = dos_tests.key_step_indices(scenario.keys)
-    words = dos_keys.key_list(scenario.keys)
-    problems = []
-    if scenario.may_leave_keys:
-        read = sum(1 for step in host_steps if step is not None)
-        host_bytes = sum(len(dos_keys.word_bytes(word)) for word in words[:read])
-        if any(step is not None for step in host_steps[read:]):
-            problems.append("the host's dumps have a gap")
-        if host_bytes != len(result.steps):
-            problems.append(f"DOSBox-X read {len(result.steps)} key bytes, the host {host_bytes}")
-        indices = indices[:read]
-    return list(enumerate(indices)), problems
+    reached = [(k, index) for k, index in enumerate(indices)
+               if k < len(host_steps) and host_steps[k] is not None and index < len(result.steps)]
+    adjusted = [with_dosx_differences(scenario.machine, result.steps[indices[k]], host)
+                if host is not None and indices[k] < len(result.steps) else host
+                for k, host in enumerate(host_steps)]
+    final = with_dosx_differences(scenario.machine, result.final, host_final) if result.final else host_final
+    as_seen = copy.copy(scenario)
+    as_seen.machine = RULES_OF.get(scenario.machine, scenario.machine)
+    problems, compared = dos_tests.compare_runs(as_seen, result, adjusted, final)
+    return problems, compared, reached
 
 
 # ---------------------------------------------------------------- pictures
@@ -383,19 +370,7 @@ def run_case(options):
         os.makedirs(host_folder)
         status, stderr, host_steps, host_shots, host_final = run_host(scenario, options.host_dir, host_folder)
         check(status == scenario.exit_code, f"host exit status {status}, DOSBox-X {scenario.exit_code}: {stderr}")
-        steps, problems = compared_steps(scenario, result, host_steps)
-        words = dos_keys.key_list(scenario.keys)
-        for k, index in steps:
-            if host_steps[k] is None:
-                problems.append(f"step {k} ({words[k]}): the host took no dump")
-                continue
-            for p in compare_dump(scenario.machine, result.steps[index], host_steps[k], scenario.display_untouched):
-                problems.append(f"step {k} (before {words[k]}): {p}")
-        if host_final is None:
-            problems.append("end: the host took no dump")
-        else:
-            for p in compare_dump(scenario.machine, result.final, host_final, scenario.display_untouched):
-                problems.append(f"end: {p}")
+        problems, compared, steps = compare_dumps(scenario, result, host_steps, host_final)
         picture_problems, picture_count = ([], 0)
         if not scenario.display_untouched:
             picture_problems, picture_count = compare_pictures(scenario, result, steps, host_steps, host_shots,
@@ -404,7 +379,7 @@ def run_case(options):
         if problems:
             raise Failure(f"{len(problems)} differences between DOSBox-X and the host "
                           f"({HOST_MACHINE[scenario.machine]}):\n  " + "\n  ".join(problems[:60]))
-        summary += (f"; {len(steps) + 1} dumps and {picture_count} pictures agree with the host "
+        summary += (f"; {compared} dumps and {picture_count} pictures agree with the host "
                     f"({HOST_MACHINE[scenario.machine]})")
     if result.crashes:
         summary += f" ({result.crashes} emulator crashes retried)"
