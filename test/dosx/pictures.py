@@ -10,6 +10,7 @@ is set) and the cursor's cell are left out: DOSBox-X draws them in whatever
 phase its own clock is in when the screenshot is taken.
 """
 
+import functools
 import os
 
 # Host picture geometry (sim/render.h): the colour monitor's 640x200 active
@@ -71,6 +72,7 @@ def colours_of(pixels):
     return {pixels[k:k + 3] for k in range(0, len(pixels), 3)}
 
 
+@functools.lru_cache(maxsize=None)
 def luminance_class(pixel):
     """0 dark, 1 normal, 2 bright, whatever the phosphor's colour."""
     level = max(pixel)
@@ -83,9 +85,15 @@ def mda_effect(grid, column, row, code):
     differs from the ground), and whether the underline shows. For codes
     other than C0h-DFh the 9th dot column is the ground, so its lines 0-12
     give the ground and its line 13 the underline, whatever the glyph."""
-    levels = [[luminance_class(p) for p in pixels_of(grid.line(row * 14 + line, column * 9, 9))]
-              for line in range(14)]
-    if 0xC0 <= code <= 0xDF:
+    cell = b"".join(grid.line(row * 14 + line, column * 9, 9) for line in range(14))
+    return _cell_effect(cell, 0xC0 <= code <= 0xDF)
+
+
+@functools.lru_cache(maxsize=65536)
+def _cell_effect(cell, line_drawing):
+    """mda_effect of a cell's 9x14 pixels (most cells repeat: cached)."""
+    levels = [[luminance_class(p) for p in pixels_of(cell[line * 27:(line + 1) * 27])] for line in range(14)]
+    if line_drawing:
         flat = [level for line in levels for level in line]
         ground = max(set(flat), key=flat.count)
         underline = ground == 0 and all(levels[13])
