@@ -25,7 +25,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 import dos_keys  # noqa: E402
 import dos_tests  # noqa: E402
-import dosbox_run  # noqa: E402
 import dosx_run  # noqa: E402
 import pictures  # noqa: E402
 

@@ -12,6 +12,7 @@ phase its own clock is in when the screenshot is taken.
 
 import functools
 import os
+import subprocess
 
 # Host picture geometry (sim/render.h): the colour monitor's 640x200 active
 # area at (40, 40), every scan line twice; the monochrome monitor's 720x350
@@ -26,20 +27,26 @@ class Frame:
     def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
-        fields = data.split(maxsplit=4)
+        # Four header fields, each ended by one white-space byte; the pixels
+        # follow at once (their first byte may itself look like white space).
+        fields, at = [], 0
+        while len(fields) < 4:
+            end = at
+            while data[end:end + 1] not in (b" ", b"\n", b"\t", b"\r"):
+                end += 1
+            fields.append(data[at:end])
+            at = end + 1
         if fields[0] != b"P6" or fields[3] != b"255":
             raise ValueError(f"{path}: not an 8-bit binary PPM")
         self.width, self.height = int(fields[1]), int(fields[2])
-        self.pixels = fields[4]
+        self.pixels = data[at:]
         if len(self.pixels) != self.width * self.height * 3:
             raise ValueError(f"{path}: {len(self.pixels)} bytes of pixels")
 
-    def row(self, y, x0, count, step=1):
-        """count pixels of row y from x0, every step-th, as bytes."""
+    def row(self, y, x0, count):
+        """count pixels of row y from x0, as bytes."""
         start = (y * self.width + x0) * 3
-        if step == 1:
-            return self.pixels[start:start + 3 * count]
-        return b"".join(self.pixels[start + 3 * step * k:start + 3 * step * k + 3] for k in range(count))
+        return self.pixels[start:start + 3 * count]
 
 
 class Grid:
@@ -215,7 +222,6 @@ def compare(host_ppm, dosx_ppm, layout):
 
 def convert(node, png_files, tool_dir):
     """PNG -> PPM next to each file, in one Node run."""
-    import subprocess
     if png_files:
         subprocess.run([node, os.path.join(tool_dir, "png_to_ppm.js"), *png_files], check=True, timeout=120)
     return [f[:-4] + ".ppm" for f in png_files]
