@@ -6,6 +6,11 @@ packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-d
           nlohmann-json3-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
           mtools dpkg-dev groff-base)
 
+# Node and npm for the DOSBox-X tests (test/dosx), from Debian unless some
+# other Node is installed already.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Runs one DOS program in DOSBox-X (WebAssembly, under Node, headless) with
+the KEYDUMP and KEYGATE helpers: a dump and a screenshot at every key read,
+the dump at the program's end and its exit code.
+
+As a command:
+    dosx_run.py --program TAVIR.EXE --machine cga --helper KEYDUMP.COM \\
+                --gate KEYGATE.COM --keys "Down Enter Esc" --out DIR \\
+                [--cputype 386] [--modules NODE_MODULES_PARENT] [-- WORDS...]
+prints the exit code and the number of dumps, and leaves in DIR the files
+test/dos/dosbox_run.py leaves (STEPnnn.BIN, EXIT.BIN, EXIT.TXT) and the
+screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos"))
+import dos_keys  # noqa: E402
+import dosbox_run  # noqa: E402
+
+# The DOSBox-X machines the tests use; DOSBox-X silently takes svga_s3 for a
+# name it does not know, so the driver reports what it took.
+MACHINES = ("cga", "cga_composite", "mda", "hercules", "ega", "vgaonly", "mcga")
+CPU_TYPES = ("8086", "80186", "286", "386", "486")
+CRASH_RETRIES = 3
+BOOT_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosx_boot.js")
+
+
+class Result(dosbox_run.Result):
+    def __init__(self, base, machine_seen, cpu_seen, crashes):
+        super().__init__(base.folder, base.exit_code, base.steps, base.final)
+        self.machine_seen = machine_seen  # None unless the run checked the names
+        self.cpu_seen = cpu_seen
+        self.crashes = crashes            # boots the emulator itself died in, then retried
+
+    def step_shot(self, index, kind="PNG"):
+        """The screenshot at key read index; kind PNG or PPM."""
+        return os.path.join(self.folder, f"STEP{index:03d}.{kind}")
+
+    def exit_shot(self, kind="PNG"):
+        return os.path.join(self.folder, f"EXIT.{kind}")
+
+
+def run_batch(command):
+    """dosbox_run's errorlevel batch, with a last line the driver waits for."""
+    batch = dosbox_run.errorlevel_batch(command)
+    ending = "EXIT\r\n"
+    assert batch.endswith(ending)
+    return batch[:-len(ending)] + "ECHO end>RUNEND.TXT\r\n" + ending
+
+
+def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
+        node="node", timeout=60, check_config=False):
+    """Runs program on machine with key_bytes; returns a Result. With
+    check_config, the run also asks DOSBox-X which machine and CPU type it
+    took and fails unless they are the ones asked for."""
+    if machine not in MACHINES:
+        raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
+    folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    name = os.path.basename(program).upper()
+    shutil.copy(program, os.path.join(folder, name))
+    shutil.copy(helper, os.path.join(folder, "KEYDUMP.COM"))
+    shutil.copy(gate, os.path.join(folder, "KEYGATE.COM"))
+    with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
+        f.write(bytes(key_bytes))
+    with open(os.path.join(folder, "RUN.BAT"), "w", newline="") as f:
+        f.write(run_batch(" ".join([name, *words])))
+    command = [node, BOOT_SCRIPT, "--folder", folder, "--machine", machine, "--cputype", cputype,
+               "--timeout", str(timeout), "--check-config", "yes" if check_config else "no"]
+    if modules:
+        command += ["--modules", modules]
+    given = set(os.listdir(folder))
+    crashes = 0
+    while True:
+        booted = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 30)
+        if booted.returncode == 0:
+            break
+        # The WebAssembly build now and then dies inside the emulator itself
+        # (RuntimeError from the wasm code, not anything the DOS program does):
+        # such a run is started again from the same files, a few times at most.
+        if "RuntimeError" not in booted.stderr or crashes >= CRASH_RETRIES:
+            raise RuntimeError(f"DOSBox-X run failed (folder {folder}): {readable(booted.stderr)}")
+        crashes += 1
+        for name in set(os.listdir(folder)) - given:
+            os.remove(os.path.join(folder, name))
+    machine_seen = cpu_seen = None
+    if check_config:
+        seen = open(os.path.join(folder, "MACHINE.TXT")).read().split()
+        machine_seen, cpu_seen = (seen + ["?", "?"])[:2]
+        if machine_seen.lower() != machine or cpu_seen.lower() != cputype:
+            raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
+                               f"asked for {machine}, {cputype}")
+    return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen, crashes)
+
+
+def readable(stderr):
+    """The driver's messages and the console text, without the minified
+    source line Node prints with an uncaught error."""
+    lines = [line for line in stderr.splitlines() if len(line) < 300 and not line.startswith("    at ")]
+    return "\n".join(lines[-25:])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--machine", required=True, choices=MACHINES)
+    parser.add_argument("--cputype", default="386", choices=CPU_TYPES)
+    parser.add_argument("--helper", required=True, help="KEYDUMP.COM")
+    parser.add_argument("--gate", required=True, help="KEYGATE.COM")
+    parser.add_argument("--keys", default="", help="key words, as in the host runner's key scripts")
+    parser.add_argument("--out", required=True, help="folder for the dumps and screenshots")
+    parser.add_argument("--modules", help="folder holding node_modules/emulators")
+    parser.add_argument("--node", default="node")
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--check-config", action="store_true",
+                        help="ask DOSBox-X which machine and CPU type it took")
+    parser.add_argument("words", nargs="*", help="the program's command line")
+    options = parser.parse_args()
+    result = run(options.program, options.machine, dos_keys.key_bytes(options.keys), options.helper,
+                 options.gate, options.words, options.out, options.cputype, options.modules, options.node,
+                 options.timeout, options.check_config)
+    print(f"exit code {result.exit_code}, {len(result.steps)} key dumps with screenshots, "
+          f"final dump {'yes' if result.final else 'no'}, in {result.folder}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

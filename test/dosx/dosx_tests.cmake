@@ -1,0 +1,56 @@
+# Tests of the DOS build in DOSBox-X (label dosx): the npm package emulators
+# (DOSBox-X as WebAssembly) run headless under Node. Included from
+# test/CMakeLists.txt; the DOS executables and KEYDUMP.COM come from the DOS
+# build in the same build tree, the host programs from src/.
+
+set(DOSX_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(DOSX_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dosx)
+set(DOSX_NODE_DIR ${DOSX_OUTPUT_DIR}/node)
+set(DOSX_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${DOSX_OUTPUT_DIR})
+
+find_program(TAVIR_NODE NAMES node nodejs)
+find_program(TAVIR_NPM npm)
+find_program(TAVIR_DOSX_NASM nasm)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+if(NOT Python3_Interpreter_FOUND OR NOT TAVIR_NODE OR NOT TAVIR_NPM OR NOT TAVIR_DOSX_NASM)
+    message(STATUS "DOSBox-X tests: python3, node, npm or nasm not found, no dosx tests")
+    return()
+endif()
+
+set(DOSX_GATE ${DOSX_OUTPUT_DIR}/KEYGATE.COM)
+add_custom_command(
+    OUTPUT ${DOSX_GATE}
+    COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${DOSX_GATE} ${DOSX_TEST_DIR}/keygate.asm
+    DEPENDS ${DOSX_TEST_DIR}/keygate.asm
+    COMMENT "DOS: assembling the KEYGATE test helper"
+    VERBATIM)
+add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE})
+
+# The npm package, installed from the lock file into the build tree by the
+# first test (a fixture, so that the build itself never needs the network).
+add_test(NAME dosx_npm_ci
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${DOSX_TEST_DIR} -DNODE_DIR=${DOSX_NODE_DIR} -DNPM=${TAVIR_NPM}
+                 -P ${DOSX_TEST_DIR}/npm_ci.cmake)
+set_tests_properties(dosx_npm_ci PROPERTIES LABELS dosx FIXTURES_SETUP dosx_node TIMEOUT 300)
+
+execute_process(COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/dosx_tests.py --list
+                OUTPUT_VARIABLE DOSX_TEST_CASES RESULT_VARIABLE listed)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSX_TEST_DIR}/dosx_tests.py)
+if(NOT listed EQUAL 0)
+    message(WARNING "DOSBox-X tests: dosx_tests.py --list failed")
+    return()
+endif()
+string(REPLACE "\n" ";" DOSX_TEST_CASES "${DOSX_TEST_CASES}")
+foreach(case ${DOSX_TEST_CASES})
+    if(case STREQUAL "")
+        continue()
+    endif()
+    add_test(NAME dosx_${case}
+             COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/dosx_tests.py --case ${case}
+                     --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
+                     --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
+                     --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
+    set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
+                         FIXTURES_REQUIRED dosx_node)
+endforeach()

@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""The DOS build in DOSBox-X, compared with the host build: the planned tours
+and the seeded random key sequences of the DOSBox tests (test/dos) on the
+DOSBox-X machines cga, mda, hercules, ega, vgaonly and mcga, every key wait's
+dump byte for byte and its picture against the host's monitor picture; and
+the entry stub's CPU check on cputype 8086 and 286.
+
+    dosx_tests.py --list
+    dosx_tests.py --case NAME --dos-dir DIR --host-dir DIR --helper KEYDUMP.COM \\
+                  --gate KEYGATE.COM --modules DIR [--work DIR]
+
+Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
+"""
+
+import argparse
+import copy
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "dos"))
+import dos_keys  # noqa: E402
+import dos_tests  # noqa: E402
+import dosx_run  # noqa: E402
+import pictures  # noqa: E402
+
+SKIP = 77
+Failure = dos_tests.Failure
+check = dos_tests.check
+
+MACHINES = ("cga", "mda", "hercules", "ega", "vgaonly", "mcga")
+# The host presets that model the DOSBox-X machines. The host has no MCGA;
+# the program takes DOSBox-X's MCGA for a CGA (its BIOS answers none of the
+# EGA/VGA calls), so the host's CGA is the nearest, see MCGA_* below.
+HOST_MACHINE = {"cga": "cga", "mda": "mda", "hercules": "mda", "ega": "ega", "vgaonly": "vga", "mcga": "cga"}
+START_MODE = {"cga": 0x03, "mda": 0x07, "hercules": 0x07, "ega": 0x03, "vgaonly": 0x03, "mcga": 0x03}
+UI_MODE = {"cga": 0x05, "mda": 0x07, "hercules": 0x07, "ega": 0x05, "vgaonly": 0x13, "mcga": 0x05}
+MONOCHROME = ("mda", "hercules")
+
+# ---------------------------------------------------------------- scenarios
+
+SCENARIOS = {}
+
+
+def add(scenario, cputype="386"):
+    scenario.cputype = cputype
+    SCENARIOS[scenario.name] = scenario
+
+
+for machine in MACHINES:
+    keys, modes = dos_tests.tour(UI_MODE[machine])
+    add(dos_tests.Scenario(f"tavir_tour_{machine}", "TAVIR.EXE", machine, keys=keys,
+                           expected_modes=modes if machine not in MONOCHROME else None,
+                           final_mode=START_MODE[machine], compare=True))
+
+# The DOSBox tests' seeds (sequences that keep the program going for 20 keys
+# or more), dealt out over the machines in turn.
+for k, seed in enumerate((2, 3, 7, 8, 10, 13, 16, 21)):
+    machine = MACHINES[k % len(MACHINES)]
+    chooser = random.Random(seed)
+    words = [chooser.choice(dos_tests.RANDOM_KEY_WORDS) for _ in range(chooser.randint(30, 60))]
+    add(dos_tests.Scenario(f"tavir_random_{machine}_{seed}", "TAVIR.EXE", machine,
+                           keys=" ".join(words + ["Esc"] * 12), final_mode=START_MODE[machine],
+                           compare=True, may_leave_keys=True))
+
+for machine in MONOCHROME:
+    add(dos_tests.Scenario(f"monochart_{machine}", "MONOCHRT.COM", machine, keys="Space Space",
+                           expected_modes=[0x07, 0x07], final_mode=0x07, compare=True))
+add(dos_tests.Scenario("monochart_cga", "MONOCHRT.COM", "cga", exit_code=1, expected_modes=[],
+                       final_mode=0x03, final_text="Not in MDA mono mode. Aborting.", compare=True,
+                       display_untouched=True))
+
+# The CPU check: refused before anything else runs, on the console, exit 1.
+for cputype in ("8086", "286"):
+    for program, name, machine in (("TAVIR.EXE", "tavir", "cga"), ("MONOCHRT.COM", "monochart", "mda")):
+        add(dos_tests.Scenario(f"cpu_{name}_{cputype}", program, machine, keys="Esc", exit_code=1,
+                               expected_modes=[], final_mode=START_MODE[machine],
+                               final_text=f"{name} needs an 80386 or later", may_leave_keys=True),
+            cputype)
+
+# DOSBox-X quietly takes svga_s3 for a machine name it does not know: one
+# case asks it, for every machine the cases use, which machine it took.
+NAMES_CASE = "machine_names"
+
+# ---------------------------------------------------------------- host side
+
+
+def run_host(scenario, host_dir, folder):
+    """The same keys on the host build, with a dump and a monitor picture at
+    every key word's wait."""
+    program = os.path.join(host_dir, "tavir" if scenario.program == "TAVIR.EXE" else "monochart")
+    words = dos_keys.key_list(scenario.keys)
+    script = []
+    for k, word in enumerate(words):
+        script += [f"dump:{os.path.join(folder, f'host{k:03d}.json')}",
+                   f"shot:{os.path.join(folder, f'host{k:03d}.png')}", word]
+    script_path = os.path.join(folder, "host_keys.txt")
+    with open(script_path, "w") as f:
+        f.write(" ".join(script) + "\n")
+    final_path = os.path.join(folder, "host_final.json")
+    command = [program, "--machine", HOST_MACHINE[scenario.machine], "--key-file", script_path,
+               "--dump", final_path, "--", *scenario.words]
+    run = subprocess.run(command, capture_output=True, text=True, timeout=60)
+    steps, shots = [], []
+    for k in range(len(words)):
+        path = os.path.join(folder, f"host{k:03d}.json")
+        steps.append(json.load(open(path)) if os.path.exists(path) else None)
+        shot = os.path.join(folder, f"host{k:03d}.png")
+        shots.append(shot if os.path.exists(shot) else None)
+    final = json.load(open(final_path)) if os.path.exists(final_path) else None
+    return run.returncode, run.stderr, steps, shots, final
+
+
+# ---------------------------------------------------------------- dumps
+#
+# The dumps are compared by the DOSBox tests' own comparison
+# (dos_tests.compare_runs) with its named exceptions. Of those DOSBox-X meets
+# HERCULES_LEAVES_0466H, on mda as on hercules (its mode 7 set never writes
+# 0466h; a real BIOS, and the host, store 30h), so the mda is compared under
+# the hercules rules; its VGA reads FFh from the window the mode leaves
+# undecoded, as the host's does. DOSBox-X's own differences are applied to
+# the host's dump first, each named where it is applied:
+# - VGA_MODE_SET_BLINK_BIT: DOSBox-X's VGA BIOS sets bit 5 (blink) of 0465h
+#   when it sets mode 13h (over what a test left there) and mode 6 (3Eh for
+#   the table's 1Eh). The facts we build on say a VGA BIOS stores the CGA
+#   table's values for modes 0-6 and leaves both bytes alone for mode 13h,
+#   as the host does. Accepted only as exactly that bit, and with it the one
+#   place the program shows the byte: the top text row of its mode 6 screen
+#   ("Control reg=3e"), in the dump and in the picture.
+# The MCGA is compared with the host's CGA under the cga rules.
+RULES_OF = {"mda": "hercules", "mcga": "cga"}
+
+
+def vga_blink_bit(machine, dos, host):
+    """VGA_MODE_SET_BLINK_BIT: 0465h differs in bit 5 alone, set in DOSBox-X."""
+    return machine == "vgaonly" and dos.mode in (0x06, 0x13) and dos.bda[0x65] == host["bda_65"] | 0x20 \
+        and not host["bda_65"] & 0x20
+
+
+# The top text row of a CGA graphics screen: 8 scan lines, 4 in each bank.
+TOP_ROW_BYTES = [(0x0000, 320), (0x2000, 320)]
+
+
+def with_dosx_differences(machine, dos, host):
+    """The host's dump with DOSBox-X's named differences carried over from the
+    DOSBox-X dump taken at the same wait."""
+    if host is None or not vga_blink_bit(machine, dos, host):
+        return host
+    host = dict(host, bda_65=dos.bda[0x65])
+    if dos.mode == 0x06:
+        memory = bytearray.fromhex(host["memory"]["B800"])
+        for start, length in TOP_ROW_BYTES:
+            memory[start:start + length] = dos.memory(0xB800)[start:start + length]
+        host["memory"] = dict(host["memory"], B800=memory.hex())
+    return host
+
+
+def compare_dumps(scenario, result, host_steps, host_final):
+    """Messages and the number of dumps compared, as dos_tests.compare_runs
+    gives them, and the (key word, DOSBox-X step) pairs of the waits both
+    builds reached."""
+    indices, _ = dos_tests.key_step_indices(scenario.keys)
+    reached = [(k, index) for k, index in enumerate(indices)
+               if k < len(host_steps) and host_steps[k] is not None and index < len(result.steps)]
+    adjusted = [with_dosx_differences(scenario.machine, result.steps[indices[k]], host)
+                if host is not None and indices[k] < len(result.steps) else host
+                for k, host in enumerate(host_steps)]
+    final = with_dosx_differences(scenario.machine, result.final, host_final) if result.final else host_final
+    as_seen = copy.copy(scenario)
+    as_seen.machine = RULES_OF.get(scenario.machine, scenario.machine)
+    problems, compared = dos_tests.compare_runs(as_seen, result, adjusted, final)
+    return problems, compared, reached
+
+
+# ---------------------------------------------------------------- pictures
+#
+# Known picture differences, each named where it is applied:
+# - BLINK_PHASE and CURSOR_PHASE: see pictures.py; blinking cells and the
+#   cursor's cell are left out.
+# - SLOW_CLOCK_WIDE_ROWS: a text screen whose rows are wider than the tube
+#   (the test cleared mode control bit 0 under an 80-column CRTC table: 80
+#   characters of 16 dots, a scan line of 114 x 16 dots, half the horizontal
+#   rate a CGA monitor locks to). No monitor shows a steady picture of it;
+#   DOSBox-X squeezes all 80 columns into its frame, the host shows the first
+#   40 and cuts the rest at the tube's edge. Not compared; the dumps are.
+# - GRAPHICS_UNDER_TEXT_CRTC: the graphics bit set by a test on a text
+#   screen, so the CRTC still gives each row 8 scan lines. Only the row
+#   address's bit 0 picks the memory bank on a CGA (its scan line 0 from
+#   0000h, 1 from 2000h), so each row shows its two scan lines four times,
+#   as the host draws it; DOSBox-X takes the next bit too and draws four
+#   different lines twice. DOSBox-X's fault; not compared, the dumps are.
+# - VIDEO_OFF_IN_BORDER_COLOUR: with the video-enable bit clear, DOSBox-X
+#   fills the active area with the border colour. Our facts: the active area
+#   shows as if memory were zero (text and 640x200 black, 320x200 the
+#   background colour, which is the border colour anyway), as the host
+#   draws it. Not compared where the two can differ: text and 640x200 with
+#   a border colour other than black.
+# - CRTC_TIMING_REPROGRAMMED: DOSBox-X's frame follows the CRT controller, so
+#   a frame of another size than the machine's own for the mode means the
+#   program has written CGA timing values (the 160x100 screen's R4-R9) into
+#   an EGA or MCGA controller, whose registers 4 to 7 mean other things
+#   there (on the EGA: a vertical total of 101 lines, 94 shown). What the
+#   monitor would show is not among our hardware facts. Not compared; the
+#   dumps are.
+# - EGA_VGA_160X100: the same screen on an EGA or VGA (recognised by its two
+#   text memory: 100 rows of 80 cells, most of them glyph DEh). A VGA's BIOS modes protect
+#   CRTC registers 0-7 (register 11h bit 7), so only R9 = 1 takes: 200 rows
+#   of two scan lines in the 400-line frame, the 100 picture rows in its top
+#   half, as DOSBox-X draws it; the host draws a few rows of tall glyphs
+#   instead, a suspected fault of the simulated EGA/VGA. Not compared.
+# - VGA_MODE_SET_BLINK_BIT: the mode 6 screen's top text row (see above).
+# - MDA_DARK_FOREGROUND: attributes with foreground 0 on a background of 1-6
+#   (10h, 18h ... 68h). DOSBox-X draws their glyphs at the foreground's
+#   level (normal, bright with bit 3), the host leaves the cells dark. Our
+#   facts name only 00h, 08h, 80h and 88h as invisible and 70h as reverse,
+#   which leaves these undecided. Cells left out.
+# - MDA_REVERSE_BRIGHT: 78h and F8h (reverse with the intensity bit).
+#   DOSBox-X draws the glyph in a dim level on the normal ground, the host in
+#   black as 70h. Undecided by our facts too. Cells left out.
+
+
+def cga_layout(host):
+    cga = host["cga"]
+    control, crtc = cga["mode_control"], cga["crtc"]
+    if control & 0x02 and crtc[9] > 1:
+        return pictures.Layout("none")  # GRAPHICS_UNDER_TEXT_CRTC
+    if not control & 0x08 and (not control & 0x02 or control & 0x10) and cga["colour_select"] & 0x0F:
+        return pictures.Layout("none")  # VIDEO_OFF_IN_BORDER_COLOUR
+    if control & 0x02 or not control & 0x08:
+        return pictures.Layout("dots")
+    columns, rows, lines = crtc[1], crtc[6], crtc[9] + 1
+    cell_dots = 8 if control & 0x01 else 16
+    if columns * cell_dots > 640:
+        return pictures.Layout("none")  # SLOW_CLOCK_WIDE_ROWS
+    start = (crtc[12] << 8 | crtc[13]) * 2
+    memory = bytes.fromhex(host["memory"]["B800"])
+    skipped = skipped_cells(memory, start, columns, rows, control & 0x20, (crtc[14] << 8 | crtc[15]) * 2 - start)
+    # 160x100 shows two glyph lines a row, the same in every font: dot for dot.
+    kind = "dots" if lines <= 2 or rows * lines > 200 else "cells"
+    return pictures.Layout(kind, columns, rows, cell_dots, lines, skipped)
+
+
+def skipped_cells(memory, start, columns, rows, blinking, cursor_offset):
+    skipped = set()
+    if blinking:  # BLINK_PHASE
+        for k in range(columns * rows):
+            at = (start + 2 * k + 1) % len(memory)
+            if memory[at] & 0x80:
+                skipped.add((k % columns, k // columns))
+    if 0 <= cursor_offset < 2 * columns * rows:  # CURSOR_PHASE
+        skipped.add((cursor_offset // 2 % columns, cursor_offset // 2 // columns))
+    return skipped
+
+
+# The frame DOSBox-X draws for a mode the BIOS set, text and graphics.
+STANDARD_FRAME = {
+    "cga": ((640, 400), (640, 400)), "mcga": ((640, 400), (640, 400)),
+    "ega": ((640, 350), (640, 400)), "vgaonly": ((720, 400), (640, 400)),
+    "mda": ((720, 350), None), "hercules": ((720, 350), None),
+}
+
+
+def is_160x100_screen(dos):
+    """Mode 3 text memory holding 100 rows of 80 cells, most of them the
+    half-block glyph DEh that makes the 160x100 picture."""
+    characters = dos.memory(0xB800)[0:16000:2]
+    return dos.mode == 0x03 and characters.count(0xDE) > len(characters) // 2
+
+
+def layout_for(machine, dos, host, frame_size):
+    text = dos.mode in (0, 1, 2, 3, 7)
+    if machine in ("ega", "vgaonly") and is_160x100_screen(dos):
+        return pictures.Layout("none")  # EGA_VGA_160X100
+    if machine != "cga" and frame_size != STANDARD_FRAME[machine][0 if text else 1]:
+        return pictures.Layout("none")  # CRTC_TIMING_REPROGRAMMED
+    if vga_blink_bit(machine, dos, host) and dos.mode == 0x06:
+        return pictures.Layout("dots", skipped_lines=range(8))  # VGA_MODE_SET_BLINK_BIT
+    if machine in MONOCHROME:
+        mda = host["mda"]
+        crtc = mda["crtc"]
+        start = (crtc[12] << 8 | crtc[13]) * 2
+        memory = bytes.fromhex(host["memory"]["B000"])
+        layout = pictures.Layout("mda", 80, 25, 9, 14,
+                                 skipped_cells(memory, start, 80, 25, mda["mode_control"] & 0x20,
+                                               (crtc[14] << 8 | crtc[15]) * 2 - start))
+        layout.codes = bytes(memory[(start + 2 * k) % len(memory)] for k in range(80 * 25))
+        for k in range(80 * 25):
+            attribute = memory[(start + 2 * k + 1) % len(memory)]
+            dark_foreground = attribute & 0x07 == 0 and attribute & 0x70 not in (0x00, 0x70)
+            reverse_bright = attribute & 0x7F == 0x78
+            if dark_foreground or reverse_bright:  # MDA_DARK_FOREGROUND, MDA_REVERSE_BRIGHT
+                layout.skipped.add((k % 80, k // 80))
+        return layout
+    if machine in ("cga", "mcga"):  # the MCGA is run against the host's CGA
+        return cga_layout(host)
+    # EGA, VGA, MCGA: the BIOS mode says it all; the attribute controller
+    # blinks bit 7 from the mode set on.
+    if dos.mode not in (0, 1, 2, 3):
+        return pictures.Layout("dots")
+    columns = 40 if dos.mode < 2 else 80
+    memory = bytes.fromhex(host["memory"]["B800"])
+    cursor = dos.bda[0x50] + columns * dos.bda[0x51]
+    return pictures.Layout("cells", columns, 25, 16 if columns == 40 else 8, 8,
+                           skipped_cells(memory, 0, columns, 25, True, 2 * cursor))
+
+
+def compare_pictures(scenario, result, steps, host_steps, host_shots, node):
+    pairs = [(k, index) for k, index in steps if host_shots[k] and os.path.exists(result.step_shot(index, "PPM"))]
+    pictures.convert(node, [host_shots[k] for k, _ in pairs], HERE)
+    words = dos_keys.key_list(scenario.keys)
+    problems, compared = [], 0
+    for k, index in pairs:
+        frame = pictures.Frame(result.step_shot(index, "PPM"))
+        layout = layout_for(scenario.machine, result.steps[index], host_steps[k], (frame.width, frame.height))
+        if layout.kind == "none":
+            continue
+        compared += 1
+        found = pictures.compare(host_shots[k][:-4] + ".ppm", result.step_shot(index, "PPM"), layout)
+        problems += [f"step {k} (before {words[k]}) picture ({layout.kind}): {p}" for p in found[:5]]
+        if len(found) > 5:
+            problems.append(f"step {k}: {len(found) - 5} more picture differences")
+    return problems, compared
+
+
+# ---------------------------------------------------------------- cases
+
+
+def check_machine_names(options, folder):
+    crashes = 0
+    for machine in MACHINES:
+        result = dosx_run.run(os.path.join(options.dos_dir, "TAVIR.EXE"), machine, dos_keys.key_bytes("Esc"),
+                              options.helper, options.gate, (), os.path.join(folder, machine), "386",
+                              options.modules, options.node, options.timeout, check_config=True)
+        crashes += result.crashes
+    print(f"{NAMES_CASE}: DOSBox-X took each of {', '.join(MACHINES)} as named"
+          + (f" ({crashes} emulator crashes retried)" if crashes else ""))
+    return 0
+
+
+def run_case(options):
+    if options.case == NAMES_CASE:
+        folder = os.path.join(options.work, options.case)
+        shutil.rmtree(folder, ignore_errors=True)
+        return check_machine_names(options, folder)
+    scenario = SCENARIOS[options.case]
+    folder = os.path.join(options.work, options.case)
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    program = os.path.join(options.dos_dir, scenario.program)
+    if not os.path.exists(program):
+        print(f"skipped: {program} has not been built")
+        return SKIP
+    result = dosx_run.run(program, scenario.machine, dos_keys.key_bytes(scenario.keys), options.helper,
+                          options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
+                          options.modules, options.node, options.timeout,
+                          check_config=scenario.cputype != "386")  # an unknown CPU type would be auto
+    if scenario.cputype != "386":
+        check(not result.steps, f"{len(result.steps)} key reads on a {scenario.cputype}")
+    dos_tests.check_dos_run(scenario, result)
+    summary = (f"{options.case}: DOSBox-X {scenario.machine} ({scenario.cputype}) run as expected "
+               f"({len(result.steps)} key reads, exit {result.exit_code})")
+    if scenario.compare:
+        host_folder = os.path.join(folder, "host")
+        os.makedirs(host_folder)
+        status, stderr, host_steps, host_shots, host_final = run_host(scenario, options.host_dir, host_folder)
+        check(status == scenario.exit_code, f"host exit status {status}, DOSBox-X {scenario.exit_code}: {stderr}")
+        problems, compared, steps = compare_dumps(scenario, result, host_steps, host_final)
+        picture_problems, picture_count = ([], 0)
+        if not scenario.display_untouched:
+            picture_problems, picture_count = compare_pictures(scenario, result, steps, host_steps, host_shots,
+                                                               options.node)
+        problems += picture_problems
+        if problems:
+            raise Failure(f"{len(problems)} differences between DOSBox-X and the host "
+                          f"({HOST_MACHINE[scenario.machine]}):\n  " + "\n  ".join(problems[:60]))
+        summary += (f"; {compared} dumps and {picture_count} pictures agree with the host "
+                    f"({HOST_MACHINE[scenario.machine]})")
+    if result.crashes:
+        summary += f" ({result.crashes} emulator crashes retried)"
+    print(summary)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--case")
+    parser.add_argument("--dos-dir", help="folder of TAVIR.EXE and MONOCHRT.COM")
+    parser.add_argument("--host-dir", help="folder of the host tavir and monochart")
+    parser.add_argument("--helper", help="KEYDUMP.COM")
+    parser.add_argument("--gate", help="KEYGATE.COM")
+    parser.add_argument("--modules", help="folder holding node_modules/emulators")
+    parser.add_argument("--node", default="node")
+    parser.add_argument("--work", default="dosx-test-runs", help="folder for the runs' files")
+    parser.add_argument("--timeout", type=float, default=90)
+    options = parser.parse_args()
+    if options.list:
+        print("\n".join([NAMES_CASE, *SCENARIOS]))
+        return 0
+    for what, path in (("the KEYDUMP.COM helper", options.helper), ("the KEYGATE.COM helper", options.gate)):
+        if not path or not os.path.exists(path):
+            print(f"skipped: {what} has not been built (nasm missing?)")
+            return SKIP
+    if shutil.which(options.node) is None:
+        print(f"skipped: {options.node} not found")
+        return SKIP
+    if not options.modules or not os.path.isdir(os.path.join(options.modules, "node_modules", "emulators")):
+        print("skipped: the npm package emulators is not installed (the dosx_npm_ci test installs it)")
+        return SKIP
+    if not options.host_dir or not os.path.exists(os.path.join(options.host_dir, "tavir")):
+        print("skipped: no host build")
+        return SKIP
+    try:
+        return run_case(options)
+    except (Failure, RuntimeError) as failure:
+        print(f"{options.case}: FAILED: {failure}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
