@@ -54,3 +54,14 @@ foreach(case ${DOSX_TEST_CASES})
     set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
                          FIXTURES_REQUIRED dosx_node)
 endforeach()
+
+# The composite monitor against DOSBox-X's cga_composite, patch by patch.
+foreach(case composite_mode4 composite_mode6_burst_on composite_mode5)
+    add_test(NAME dosx_${case}
+             COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/composite_tests.py --case ${case}
+                     --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
+                     --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
+                     --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
+    set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
+                         FIXTURES_REQUIRED dosx_node)
+endforeach()
