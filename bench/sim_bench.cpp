@@ -67,18 +67,29 @@ sim::EgaVgaState vga_in_mode_13h() {
     return state;
 }
 
-// One frame as the window draws it: scan, then palette, into buffers kept
-// from the frame before.
-template <typename Scan> void frame(benchmark::State &state, Scan scan) {
+// One frame as the window draws it: scan, then the monitor (the palette, or
+// the composite decoder with its line doubling), into buffers kept from the
+// frame before.
+template <typename Scan, typename Show> void frame(benchmark::State &state, Scan scan, Show show) {
     sim::IndexedFrame indexed;
     sim::Picture picture;
     uint64_t number = 0;
     for (auto _ : state) {
         scan(number++, indexed);
-        sim::to_picture(indexed, picture);
+        show(indexed, picture);
         benchmark::DoNotOptimize(picture.rgb.data());
         benchmark::ClobberMemory();
     }
+}
+template <typename Scan> void frame(benchmark::State &state, Scan scan) {
+    frame(state, scan,
+          [](const sim::IndexedFrame &in, sim::Picture &out) { sim::to_picture(in, out); });
+}
+template <typename Scan> void composite_frame(benchmark::State &state, Scan scan) {
+    const sim::composite::CompositeSettings settings;
+    frame(state, scan, [&](const sim::IndexedFrame &in, sim::Picture &out) {
+        sim::to_composite_picture(in, settings, out);
+    });
 }
 
 // The cheapest way to give every pixel of the same picture a colour.
@@ -97,20 +108,6 @@ void fill(benchmark::State &state, int width, int height) {
             rgb[i + 2] = c.b;
         }
         ++level;
-        benchmark::DoNotOptimize(picture.rgb.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-// The same on the composite monitor: scan, then decode (and line doubling).
-template <typename Scan> void composite_frame(benchmark::State &state, Scan scan) {
-    sim::IndexedFrame indexed;
-    sim::Picture picture;
-    const sim::composite::CompositeSettings settings;
-    uint64_t number = 0;
-    for (auto _ : state) {
-        scan(number++, indexed);
-        sim::to_composite_picture(indexed, settings, picture);
         benchmark::DoNotOptimize(picture.rgb.data());
         benchmark::ClobberMemory();
     }
