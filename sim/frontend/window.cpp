@@ -139,6 +139,12 @@ void ignore_display_library_leaks() {
 }
 
 constexpr int kInitialHeight = 540; // each monitor 720x540 at first
+
+// The window's width for `monitors` 4:3 screens side by side at `height`.
+int width_for(int monitors, int height) {
+    monitors = std::max(1, monitors);
+    return monitors * static_cast<int>(height * sim::kMonitorAspect) + (monitors - 1) * kMonitorGap;
+}
 constexpr uint32_t kFrameMs = 1000 / 60;
 
 // Stops SDL's video, and SDL itself when nothing else of it runs, so that
@@ -361,9 +367,18 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
                      shown.c_str());
 }
 
-// The next CGA monitor; the window keeps its size, the pictures share it.
+// The next CGA monitor. A window (not full screen) keeps its height and
+// takes the width of the screens it now shows.
 void next_monitor(Window &w, sim::Machine &machine) {
+    size_t before = sim::render_monitors(machine, w.options.monitors).size();
     w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
+    size_t after = sim::render_monitors(machine, w.options.monitors).size();
+    bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
+    if (after != before && !full) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w.window, &width, &height);
+        SDL_SetWindowSize(w.window, width_for(static_cast<int>(after), height), height);
+    }
     update_title(w, machine);
 }
 
@@ -461,9 +476,7 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
         return;
     }
     int monitors = static_cast<int>(sim::render_monitors(machine, w->options.monitors).size());
-    monitors = std::max(1, monitors);
-    int width = monitors * static_cast<int>(kInitialHeight * sim::kMonitorAspect) +
-                (monitors - 1) * kMonitorGap;
+    int width = width_for(monitors, kInitialHeight);
     w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga));
     w->window =
         SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

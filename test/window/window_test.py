@@ -9,7 +9,8 @@ small window manager (full screen needs one), and checks from outside:
   standard error, and hold the same picture as the headless --shot;
 - Alt+Enter fills the screen and gives the window back its size;
 - F11 steps the CGA's monitor rgbi -> composite -> both -> rgbi, the title
-  names it and F12 then writes the headless --monitor composite picture;
+  names it, F12 then writes the headless --monitor composite picture, and
+  the window widens for both monitors and narrows again;
 - none of these keys reaches the program;
 - the program leaves through its menu with exit code 0.
 Exit code 77 (skipped) when Xvfb, evilwm or xdotool is missing.
@@ -162,8 +163,12 @@ def run(tavir):
         key("F11")
         wait_for("both monitors' title",
                  lambda: title() == expected_title(menu_dump, "CGA RGBI + CGA composite"))
+        height = first_size[1]
+        both_size = (2 * (height * 4 // 3) + 8, height)  # two 4:3 screens and the gap
+        wait_for("the window widened for two monitors", lambda: geometry(display, window) == both_size)
         key("F11")
         wait_for("the RGBI monitor's title again", lambda: title() == expected_title(menu_dump))
+        wait_for("the window's size again", lambda: geometry(display, window) == first_size)
 
         key("Down", "Return")
         wait_for("the title of mode 0", lambda: title() == expected_title(mode0_dump))
