@@ -12,6 +12,7 @@
 #define TAVIR_HAVE_WINDOW_API 1
 #endif
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -296,6 +297,20 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
 }
 
 } // namespace
+
+std::string impossible_machine(const sim::MachineOptions &options) {
+    std::string preset;
+    for (char c : options.preset)
+        preset += char(std::tolower(static_cast<unsigned char>(c)));
+    bool has_cga = preset == "cga" || preset == "cga+mda" || preset == "cga-planes";
+    bool probe_finds_planes = options.plane_probe == sim::PlaneProbeAnswer::PortBit5Clear &&
+                              options.plane_status_value >= 0 &&
+                              (options.plane_status_value & 0x20) != 0;
+    if (has_cga || !probe_finds_planes)
+        return "";
+    return "--plane-probe bit5-clear with --port-37a bit 5 set finds the plane hardware, but the " +
+           options.preset + " machine has no CGA for it";
+}
 
 int run(const ProgramInfo &program, int argc, char **argv) {
     try {
