@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
-          nlohmann-json3-dev python3 dosbox nasm binutils xvfb xdotool)
+          nlohmann-json3-dev python3 dosbox nasm binutils xvfb xdotool
+          clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

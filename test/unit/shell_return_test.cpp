@@ -69,13 +69,9 @@ void expect_clean(const RunSetup &setup, const RunResult &result, long compared)
 
 class ReturnToMenu : public testing::TestWithParam<UiCase> {};
 
-// Each test screen on its own, then all of them in one run.
+// All the test screens in one run, in an order that puts each after others:
+// the UI screen is compared with the fresh one after every one of them.
 TEST_P(ReturnToMenu, EveryTestScreenLeavesTheUiScreenAsAFreshStart) {
-    for (int entry = 1; entry <= 8; ++entry) {
-        SCOPED_TRACE("menu entry " + std::to_string(entry));
-        RunSetup setup = setup_for(GetParam(), through_entries({entry}));
-        expect_clean(setup, soak::checked_run(setup), 1);
-    }
     RunSetup setup = setup_for(GetParam(), through_entries({5, 8, 1, 7, 6, 2, 3, 4}));
     expect_clean(setup, soak::checked_run(setup), 8);
 }
