@@ -48,6 +48,10 @@ const UiCase ui_cases[] = {
     {"Vga", "vga", 3, {}},
 };
 
+void PrintTo(const UiCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 RunSetup setup_for(const UiCase &c, std::vector<uint8_t> keys) {
     RunSetup setup;
     setup.machine.preset = c.preset;
