@@ -8,8 +8,6 @@
 namespace frontend {
 namespace {
 
-constexpr long max_repeat = 100000;
-
 bool parse_hex_byte(const std::string &word, uint8_t &byte) {
     if (word.size() != 4 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X'))
         return false;
@@ -53,38 +51,59 @@ bool key_word(const std::string &word, ScriptItem &item, std::string &reason) {
     return true;
 }
 
+// A repeat suffix: everything after the last '*' is decimal digits. Returns
+// false when the word has none; count is 0 when the digits are out of range.
+bool repeat_suffix(const std::string &word, std::string &base, long &count) {
+    size_t star = word.rfind('*');
+    if (star == std::string::npos || star == 0 || star + 1 == word.size())
+        return false;
+    long value = 0;
+    for (size_t k = star + 1; k < word.size(); ++k) {
+        if (!std::isdigit(static_cast<unsigned char>(word[k])))
+            return false;
+        if (value <= max_script_keys)
+            value = 10 * value + (word[k] - '0');
+    }
+    count = value > max_script_keys ? 0 : value;
+    base = word.substr(0, star);
+    return true;
+}
+
 } // namespace
 
 ScriptParse parse_key_script(const std::string &text) {
     ScriptParse result;
     std::istringstream words(text);
     std::string word;
+    auto refuse = [&](const std::string &reason) {
+        result.bad_word = word;
+        result.reason = reason;
+        result.items.clear();
+        return result;
+    };
     while (words >> word) {
         std::string base = word;
         long repeat = 1;
-        size_t star = word.rfind('*');
-        if (star != std::string::npos && star > 0 && star + 1 < word.size()) {
-            std::string count = word.substr(star + 1);
-            bool digits = count.size() <= 6;
-            for (char c : count)
-                digits = digits && std::isdigit(static_cast<unsigned char>(c));
-            if (digits) {
-                repeat = std::stol(count);
-                base = word.substr(0, star);
-                if (repeat < 1 || repeat > max_repeat) {
-                    result.bad_word = word;
-                    result.reason = "a repeat count is 1 to 100000";
-                    return result;
-                }
-            }
-        }
+        if (repeat_suffix(word, base, repeat) && repeat == 0)
+            return refuse("a repeat count is 1 to " + std::to_string(max_script_keys));
         ScriptItem item;
-        if (!key_word(base, item, result.reason)) {
-            result.bad_word = word;
-            return result;
+        std::string reason;
+        if (!key_word(base, item, reason))
+            return refuse(reason);
+        if (repeat > max_script_keys - result.keys)
+            return refuse("a key script holds at most " + std::to_string(max_script_keys) +
+                          " keys, repeats counted");
+        result.keys += repeat;
+        if (item.kind != ScriptItem::Kind::Bytes) {
+            for (long k = 0; k < repeat; ++k)
+                result.items.push_back(item);
+            continue;
         }
+        if (result.items.empty() || result.items.back().kind != ScriptItem::Kind::Bytes)
+            result.items.push_back(ScriptItem{});
+        std::vector<uint8_t> &bytes = result.items.back().bytes;
         for (long k = 0; k < repeat; ++k)
-            result.items.push_back(item);
+            bytes.insert(bytes.end(), item.bytes.begin(), item.bytes.end());
     }
     return result;
 }

@@ -9,16 +9,22 @@
 
 namespace frontend {
 
+// The most keys a whole script may hold, repeats counted, and the most one
+// repeat may ask for: enough for any run a person would type, and small
+// enough that no script can make the runner queue more than a few megabytes.
+constexpr long max_script_keys = 100000;
+
 struct ScriptItem {
     enum class Kind { Bytes, Shot, Dump };
     Kind kind = Kind::Bytes;
-    std::vector<uint8_t> bytes; // Kind::Bytes: what DOS delivers for the key
+    std::vector<uint8_t> bytes; // Kind::Bytes: what DOS delivers, for one or more keys
     std::string path;           // Kind::Shot and Kind::Dump
 };
 
 struct ScriptParse {
-    std::vector<ScriptItem> items;
-    std::string bad_word; // non-empty when a word could not be read
+    std::vector<ScriptItem> items; // consecutive keys share one Bytes item
+    long keys = 0;                 // key words, repeats counted
+    std::string bad_word;          // non-empty when a word could not be read
     std::string reason;
 };
 

@@ -4,6 +4,7 @@
 #include "sim/file_output.h"
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"
+#include "sim/frontend/output_paths.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
@@ -17,9 +18,11 @@
 #define TAVIR_VERSION "unknown"
 #endif
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -38,6 +41,7 @@ struct Options {
     sim::MachineOptions machine;
     bool keys_given = false;
     std::string key_text;
+    std::vector<std::string> key_files;
     std::string shot_path;
     std::string dump_path;
     std::string log_path;
@@ -62,17 +66,24 @@ std::string join(const std::vector<std::string> &names) {
     return out;
 }
 
-// A number in decimal or, with 0x, hexadecimal, from 0 to limit.
+// A number in decimal (no sign, blank or leading zero, so 010 is not taken
+// for octal) or 0x and hexadecimal digits, from 0 to limit.
 long parse_number(const std::string &text, long limit, const std::string &what) {
-    size_t used = 0;
-    long value = -1;
-    try {
-        value = std::stol(text, &used, 0);
-    } catch (const std::exception &) {
-        used = 0;
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    size_t first = hex ? 2 : 0;
+    bool ok = !text.empty() && (hex || text == "0" || text[0] != '0');
+    long value = 0;
+    for (size_t k = first; ok && k < text.size(); ++k) {
+        unsigned char c = static_cast<unsigned char>(text[k]);
+        ok = hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+        if (ok)
+            value =
+                value * (hex ? 16 : 10) + (std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+        ok = ok && value <= limit;
     }
-    if (text.empty() || used != text.size() || value < 0 || value > limit)
-        throw RunnerError(what + ", not '" + text + "'");
+    if (!ok)
+        throw RunnerError(what + " (decimal, or 0x and hexadecimal digits), not '" + shown(text) +
+                          "'");
     return value;
 }
 
@@ -90,8 +101,8 @@ sim::PlaneProbeAnswer parse_plane_probe(const std::string &text) {
         return sim::PlaneProbeAnswer::BxZero;
     if (text == "bit5-clear")
         return sim::PlaneProbeAnswer::PortBit5Clear;
-    throw RunnerError("--plane-probe takes normal, carry-set, bx-zero or bit5-clear, not '" + text +
-                      "'");
+    throw RunnerError("--plane-probe takes normal, carry-set, bx-zero or bit5-clear, not '" +
+                      shown(text) + "'");
 }
 
 // A decimal number (sign, digits, point; no exponent, no blanks) from low to
@@ -102,14 +113,14 @@ double parse_decimal(const std::string &text, double low, double high, const std
     auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value) ||
         value < low || value > high)
-        throw RunnerError(what + ", not '" + text + "'");
+        throw RunnerError(what + ", not '" + shown(text) + "'");
     return value;
 }
 
 sim::CgaMonitor parse_monitor(const std::string &text) {
     sim::CgaMonitor monitor;
     if (!sim::parse_monitor_name(text, monitor))
-        throw RunnerError("--monitor takes rgbi, composite or both, not '" + text + "'");
+        throw RunnerError("--monitor takes rgbi, composite or both, not '" + shown(text) + "'");
     return monitor;
 }
 
@@ -118,7 +129,7 @@ sim::composite::CgaCardStyle parse_card_style(const std::string &text) {
         return sim::composite::CgaCardStyle::Old;
     if (text == "new")
         return sim::composite::CgaCardStyle::New;
-    throw RunnerError("--composite-card takes old or new, not '" + text + "'");
+    throw RunnerError("--composite-card takes old or new, not '" + shown(text) + "'");
 }
 
 // The composite monitor's controls, one option each.
@@ -151,12 +162,18 @@ void set_composite_option(const std::string &name, const std::string &value,
             parse_decimal(value, -1, 1, "--composite-brightness takes a level from -1 to 1");
 }
 
+// The whole key file; a FIFO such as /dev/stdin is read to its end.
 std::string read_text_file(const std::string &path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw RunnerError("--key-file " + shown(path) + " is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw RunnerError("cannot read key file " + path);
+        throw RunnerError("cannot read key file " + shown(path));
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad())
+        throw RunnerError("cannot read key file " + shown(path));
     return text.str();
 }
 
@@ -181,12 +198,21 @@ Options parse_options(int argc, char **argv) {
             value = arg.substr(eq + 1);
             has_value = true;
         }
-        auto take_value = [&]() -> std::string {
-            if (has_value)
-                return value;
-            if (i + 1 >= argc)
-                throw RunnerError(name + " needs a value");
-            return argv[++i];
+        // A value is never empty (but a key script may hold no keys), and the
+        // next word is not taken for it when it is an option itself (a
+        // forgotten value).
+        auto take_value = [&](bool may_be_empty = false) -> std::string {
+            if (!has_value) {
+                if (i + 1 >= argc)
+                    throw RunnerError(name + " needs a value");
+                value = argv[++i];
+                if (value.rfind("--", 0) == 0)
+                    throw RunnerError(name + " needs a value, not the option '" + shown(value) +
+                                      "'");
+            }
+            if (value.empty() && !may_be_empty)
+                throw RunnerError(name + " needs a value, not an empty word");
+            return value;
         };
         auto no_value = [&]() {
             if (has_value)
@@ -197,10 +223,11 @@ Options parse_options(int argc, char **argv) {
         else if (name == "--start-mode")
             options.machine.start_mode = parse_mode_number(take_value());
         else if (name == "--keys") {
-            options.key_text.append(" ").append(take_value());
+            options.key_text.append(" ").append(take_value(true));
             options.keys_given = true;
         } else if (name == "--key-file") {
-            options.key_text.append(" ").append(read_text_file(take_value()));
+            options.key_files.push_back(take_value());
+            options.key_text.append(" ").append(read_text_file(options.key_files.back()));
             options.keys_given = true;
         } else if (name == "--shot")
             options.shot_path = take_value();
@@ -238,7 +265,7 @@ Options parse_options(int argc, char **argv) {
             no_value();
             options.version = true;
         } else
-            throw RunnerError("unknown option " + name + " (see --help)");
+            throw RunnerError("unknown option " + shown(name) + " (see --help)");
     }
     if (options.force_window && options.force_headless)
         throw RunnerError("--window and --headless exclude each other");
@@ -254,7 +281,7 @@ void print_help(const ProgramInfo &program) {
         "  --machine NAME       the simulated PC (default %s): %s\n"
         "  --start-mode N       BIOS video mode at boot (default: 7 on mda, else 3)\n"
         "  --keys SCRIPT        key script, words separated by blanks (may repeat)\n"
-        "  --key-file FILE      key script read from a file\n"
+        "  --key-file FILE      key script read from a file (may repeat)\n"
         "  --shot FILE.png      picture of every monitor, side by side, when the run ends\n"
         "  --monitor KIND       the CGA's monitor: rgbi (default), composite (NTSC, on the\n"
         "                       RCA jack) or both side by side; other adapters keep theirs\n"
@@ -289,34 +316,81 @@ void print_help(const ProgramInfo &program) {
         "  WORD*N               WORD repeated N times\n"
         "  shot:FILE.png        picture of the monitors when the program next waits for a key\n"
         "  dump:FILE            JSON dump when the program next waits for a key\n"
-        "  named keys:          %s\n\n"
-        "exit status: the program's own exit code; 3 when the key script runs out while the\n"
-        "program waits for a key; 2 for a bad option, machine, key word or unwritable file.\n",
+        "  named keys:          %s\n"
+        "  a script holds at most %ld keys in all, repeats counted\n\n"
+        "every output file is checked before the run: a folder, device or FIFO is never\n"
+        "replaced, and no file may be named for two outputs.\n\n"
+        "exit status: the program's own exit code (also after Ctrl+C, which is reported on\n"
+        "standard error); 3 when the key script runs out while the program waits for a key;\n"
+        "4 for a program fault; 2 for a bad option, machine, key word or unwritable file,\n"
+        "or when an output, standard output included, cannot be written.\n",
         program.name, program.name, program.default_machine,
-        join(sim::Machine::preset_names()).c_str(), join(sim::named_key_list()).c_str());
+        join(sim::Machine::preset_names()).c_str(), join(sim::named_key_list()).c_str(),
+        max_script_keys);
 }
 
-// Refuses an output path that cannot be written before anything runs, so that
-// a run never ends with half its results.
-void check_writable(const std::string &path) {
-    std::string probe = path + ".probe" + std::to_string(getpid());
-    std::ofstream out(probe, std::ios::binary);
-    bool ok = static_cast<bool>(out);
-    out.close();
-    std::remove(probe.c_str());
-    if (!ok)
-        throw RunnerError("cannot write " + path);
+// The preset and start mode are known and the probe answers describe a PC,
+// before anything is built or written.
+void check_machine(const sim::MachineOptions &options) {
+    std::string preset;
+    for (char c : options.preset)
+        preset += char(std::tolower(static_cast<unsigned char>(c)));
+    bool known = false;
+    for (const std::string &name : sim::Machine::preset_names())
+        known = known || name == preset;
+    if (!known)
+        throw RunnerError("unknown machine '" + shown(options.preset) +
+                          "'; the machines are: " + join(sim::Machine::preset_names()));
+    if (std::string reason = impossible_machine(options); !reason.empty())
+        throw RunnerError(reason);
+    if (options.start_mode >= 0) {
+        sim::MachineOptions plain;
+        plain.preset = options.preset;
+        plain.start_mode = options.start_mode;
+        try {
+            sim::Machine probe(plain);
+        } catch (const std::invalid_argument &) {
+            throw RunnerError("--start-mode " + std::to_string(options.start_mode) +
+                              ": the BIOS of the " + preset + " machine has no such video mode");
+        }
+    }
+}
+
+// Every file the run may write, from the options and the key script.
+void check_outputs(const Options &options, const ScriptParse &script) {
+    std::vector<NamedPath> outputs, inputs;
+    if (!options.shot_path.empty())
+        outputs.push_back({options.shot_path, "--shot"});
+    if (!options.dump_path.empty())
+        outputs.push_back({options.dump_path, "--dump"});
+    if (!options.log_path.empty())
+        outputs.push_back({options.log_path, "--log"});
+    for (const auto &item : script.items)
+        if (item.kind != ScriptItem::Kind::Bytes)
+            outputs.push_back({item.path, item.kind == ScriptItem::Kind::Shot
+                                              ? "shot: in the key script"
+                                              : "dump: in the key script"});
+    for (const std::string &path : options.key_files)
+        inputs.push_back({path, "--key-file"});
+    if (std::string reason = check_output_paths(outputs, inputs); !reason.empty())
+        throw RunnerError(reason);
+}
+
+// Standard output is an output like the files: a failed write is an error.
+void finish_standard_output() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw RunnerError("cannot write standard output");
 }
 
 void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors,
                 const std::string &path) {
     if (!sim::write_png(path, sim::side_by_side(sim::render_monitors(machine, monitors))))
-        throw RunnerError("cannot write " + path);
+        throw RunnerError("cannot write " + shown(path));
 }
 
 void write_dump(sim::Machine &machine, const std::string &path) {
     if (!sim::write_whole_file(path, dump_json(machine)))
-        throw RunnerError("cannot write " + path);
+        throw RunnerError("cannot write " + shown(path));
 }
 
 void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
@@ -371,6 +445,9 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
         status = program.entry(static_cast<int>(words.size()), argv.data());
     } catch (const sim::ProgramExit &exit) {
         status = exit.code;
+        if (exit.by_ctrl_c)
+            std::fprintf(stderr, "%s: ended by Ctrl+C, with exit status %d as DOS gives it\n",
+                         program.name, status);
     } catch (const sim::KeysExhausted &) {
         std::fprintf(stderr, "%s: %s while the program waited for a key\n", program.name,
                      windowed ? "the window was closed" : "the key script ran out");
@@ -390,11 +467,26 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
 
 } // namespace
 
+std::string impossible_machine(const sim::MachineOptions &options) {
+    std::string preset;
+    for (char c : options.preset)
+        preset += char(std::tolower(static_cast<unsigned char>(c)));
+    bool has_cga = preset == "cga" || preset == "cga+mda" || preset == "cga-planes";
+    bool probe_finds_planes = options.plane_probe == sim::PlaneProbeAnswer::PortBit5Clear &&
+                              options.plane_status_value >= 0 &&
+                              (options.plane_status_value & 0x20) != 0;
+    if (has_cga || !probe_finds_planes)
+        return "";
+    return "--plane-probe bit5-clear with --port-37a bit 5 set finds the plane hardware, but the " +
+           options.preset + " machine has no CGA for it";
+}
+
 int run(const ProgramInfo &program, int argc, char **argv) {
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
             print_help(program);
+            finish_standard_output();
             return 0;
         }
         if (options.version) {
@@ -405,24 +497,15 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             options.machine.preset = program.default_machine;
         ScriptParse script = parse_key_script(options.key_text);
         if (!script.bad_word.empty())
-            throw RunnerError("bad key word '" + script.bad_word + "': " + script.reason);
-
-        std::vector<std::string> outputs;
-        for (const auto &item : script.items)
-            if (item.kind != ScriptItem::Kind::Bytes)
-                outputs.push_back(item.path);
-        for (const std::string *path : {&options.shot_path, &options.dump_path, &options.log_path})
-            if (!path->empty())
-                outputs.push_back(*path);
-        for (const auto &path : outputs)
-            check_writable(path);
+            throw RunnerError("bad key word '" + shown(script.bad_word) + "': " + script.reason);
+        check_machine(options.machine);
+        check_outputs(options, script);
 
         std::unique_ptr<sim::Machine> machine;
         try {
             machine = std::make_unique<sim::Machine>(options.machine);
-        } catch (const std::invalid_argument &) {
-            throw RunnerError("unknown machine '" + options.machine.preset +
-                              "'; the machines are: " + join(sim::Machine::preset_names()));
+        } catch (const std::invalid_argument &error) {
+            throw RunnerError(error.what());
         }
         queue_script(*machine, script.items, options.monitors);
         bool windowed = want_window(options);
@@ -444,7 +527,8 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             write_dump(*machine, options.dump_path);
         if (!options.log_path.empty() &&
             !sim::write_whole_file(options.log_path, log_json(*machine)))
-            throw RunnerError("cannot write " + options.log_path);
+            throw RunnerError("cannot write " + shown(options.log_path));
+        finish_standard_output();
         return status;
     } catch (const RunnerError &error) {
         std::fprintf(stderr, "%s: %s\n", program.name, error.what());

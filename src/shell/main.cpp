@@ -32,6 +32,7 @@ int main(int argc, char **argv) {
 
     if (ui_on_mda)
         bios_set_cursor_shape(saved_cursor_shape);
-    bios_set_mode(start_mode);
+    // Without bit 7 (keep video memory), so the prompt comes back on a cleared screen.
+    bios_set_mode(static_cast<u8>(start_mode & 0x7F));
     return 0;
 }

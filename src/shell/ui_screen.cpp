@@ -76,6 +76,8 @@ u8 init_ui_screen() {
         saved_cursor_shape = bios_get_cursor_shape();
         bios_set_cursor_shape(static_cast<u16>(saved_cursor_shape | 0x2000)); // bit 5 of CH: off
     }
+    // Both halves of the colour: a test's status line may have left any foreground.
+    set_foreground_colour(0);
     set_background_colour(29);
     clear_ui_screen();
     draw_title_bar(title_text);

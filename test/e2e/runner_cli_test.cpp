@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <utility>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 using e2e::run_process;
 using e2e::ScratchDir;
@@ -40,22 +43,46 @@ TEST(RunnerCli, HelpListsOptionsKeysAndMachines) {
 }
 
 struct BadInvocation {
-    std::vector<std::string> args;
+    std::vector<std::string> args; // "{dir}" stands for the test's scratch folder
     std::string message_part;
 };
+
+std::string in_dir(std::string text, const ScratchDir &dir) {
+    for (size_t at; (at = text.find("{dir}")) != std::string::npos;)
+        text.replace(at, 5, dir.path(""));
+    return text;
+}
+
+// What a scratch folder holds before each refused run: a folder, a FIFO, a
+// key file and one with a NUL in a word; no refused run may replace or add to
+// them.
+std::vector<std::string> make_fixtures(const ScratchDir &dir) {
+    std::filesystem::create_directory(dir.path("folder"));
+    EXPECT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    std::ofstream(dir.path("nul_keys.txt"), std::ios::binary) << std::string("Do\0wn Enter", 11);
+    std::ofstream(dir.path("keys.txt")) << "Esc\n";
+    auto names = dir.files();
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class RunnerRejects : public testing::TestWithParam<BadInvocation> {};
 
 TEST_P(RunnerRejects, WithStatusTwoAndOneLineNamingTheFault) {
     ScratchDir dir;
-    std::vector<std::string> args = GetParam().args;
-    args.push_back("--shot");
-    args.push_back(dir.path("never.png"));
+    std::vector<std::string> before = make_fixtures(dir);
+    std::vector<std::string> args = {"--shot", dir.path("never.png")};
+    for (const std::string &arg : GetParam().args)
+        args.push_back(in_dir(arg, dir));
     auto result = run_process(TAVIR_EXE, args);
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find(GetParam().message_part), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(in_dir(GetParam().message_part, dir)), std::string::npos)
+        << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_TRUE(dir.files().empty()) << "an error must leave nothing behind";
+    auto after = dir.files();
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "an error must leave nothing behind";
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path("fifo")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,10 +102,78 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--composite-contrast", ""}, "--composite-contrast"},
         BadInvocation{{"--composite-brightness", "nan"}, "'nan'"},
         BadInvocation{{"--window"}, "window"}, // the tests run with no display
-        BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}),
+        BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"},
+        // A start mode the machine's BIOS refuses names the mode, not the machine.
+        BadInvocation{{"--start-mode", "99"}, "the BIOS of the cga machine has no such video mode"},
+        BadInvocation{{"--machine", "cga-planes", "--start-mode", "7"},
+                      "cga-planes machine has no"},
+        // Empty values.
+        BadInvocation{{"--dump", ""}, "--dump needs a value"},
+        BadInvocation{{"--shot", ""}, "--shot needs a value"},
+        BadInvocation{{"--log", ""}, "--log needs a value"},
+        BadInvocation{{"--machine", ""}, "--machine needs a value"},
+        BadInvocation{{"--machine="}, "--machine needs a value"},
+        BadInvocation{{"--key-file", ""}, "--key-file needs a value"},
+        // Key files and key words.
+        BadInvocation{{"--key-file", "{dir}folder"}, "is a folder"},
+        BadInvocation{{"--key-file", "{dir}nul_keys.txt"}, "'Do\\x00wn'"},
+        BadInvocation{{"--keys", "Down*99999999999"}, "a repeat count is 1 to 100000"},
+        BadInvocation{{"--keys", "Up*60000 Down*60000"}, "at most 100000 keys"},
+        // Every output is checked before the run, those in the script too.
+        BadInvocation{{"--shot", "{dir}s.png", "--dump", "{dir}folder"}, "is a folder"},
+        BadInvocation{{"--dump", "{dir}d.json", "--log", "{dir}folder"}, "is a folder"},
+        BadInvocation{{"--keys", "shot:{dir}a.png Down dump:{dir}folder Esc"}, "is a folder"},
+        BadInvocation{{"--keys", "Esc", "--dump", "{dir}fifo"}, "not a regular file"},
+        BadInvocation{{"--keys", "Esc", "--log", "/dev/null"}, "not a regular file"},
+        BadInvocation{{"--dump", "{dir}x", "--log", "{dir}x"}, "named twice, by --dump and --log"},
+        BadInvocation{{"--dump", "{dir}x", "--log", "{dir}./x"}, "named twice"},
+        BadInvocation{{"--keys", "dump:{dir}m.json Esc", "--dump", "{dir}m.json"}, "named twice"},
+        BadInvocation{{"--key-file", "{dir}keys.txt", "--log", "{dir}keys.txt"},
+                      "named twice, by --key-file and --log"},
+        // Numbers: decimal or 0x hexadecimal, nothing looser.
+        BadInvocation{{"--start-mode", "023"}, "'023'"},
+        BadInvocation{{"--start-mode", "010"}, "'010'"},
+        BadInvocation{{"--start-mode", " 3"}, "' 3'"},
+        BadInvocation{{"--start-mode", "+3"}, "'+3'"},
+        BadInvocation{{"--start-mode", "3 "}, "'3 '"},
+        BadInvocation{{"--start-mode", "0x"}, "'0x'"},
+        BadInvocation{{"--port-37a", "0x100"}, "'0x100'"},
+        BadInvocation{{"--multiplex-answers=-1"}, "'-1'"},
+        // A value that is an option: the value was forgotten.
+        BadInvocation{{"--shot", "--dump", "{dir}d.json"}, "not the option '--dump'"},
+        BadInvocation{{"--keys", "--"}, "not the option '--'"},
+        // Probe answers that give the plane hardware to a machine with no CGA.
+        BadInvocation{{"--machine", "mda", "--plane-probe", "bit5-clear", "--port-37a", "0x20"},
+                      "mda machine has no CGA"},
+        BadInvocation{{"--machine", "vga", "--plane-probe", "bit5-clear", "--port-37a", "255"},
+                      "vga machine has no CGA"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
         return "case" + std::to_string(info.index);
     });
+
+TEST(RunnerCli, AFailedWriteOfTheHelpTextIsAnError) {
+    e2e::ScratchDir dir;
+    std::string command = std::string(TAVIR_EXE) + " --help > /dev/full 2> " + dir.path("err");
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    std::ifstream in(dir.path("err"));
+    std::string line, rest;
+    std::getline(in, line);
+    EXPECT_NE(line.find("cannot write standard output"), std::string::npos) << line;
+    EXPECT_FALSE(std::getline(in, rest)) << "one line only";
+}
+
+TEST(RunnerCli, CtrlCEndsWithTheProgramsStatusAndSaysSo) {
+    auto result = run_process(TAVIR_EXE, {"--keys", "Down Ctrl+C"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "tavir: ended by Ctrl+C, with exit status 0 as DOS gives it\n");
+}
+
+TEST(RunnerCli, HelpNamesTheScriptBoundAndTheOutputChecks) {
+    auto result = run_process(TAVIR_EXE, {"--help"});
+    EXPECT_NE(result.out.find("at most 100000 keys"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("never\nreplaced"), std::string::npos) << result.out;
+}
 
 TEST(RunnerCli, ScriptRunningOutWhileTheProgramWaitsEndsWithStatusThree) {
     ScratchDir dir;
@@ -88,6 +183,15 @@ TEST(RunnerCli, ScriptRunningOutWhileTheProgramWaitsEndsWithStatusThree) {
     // The run's results are still written: the menu is up on the CGA UI screen.
     auto dump = e2e::read_json(dir.path("end.json"));
     EXPECT_EQ(dump["mode"], 5);
+}
+
+TEST(RunnerCli, AnEmptyKeyScriptShowsTheFirstScreenAndEndsWithStatusThree) {
+    ScratchDir dir;
+    auto result = run_process(TAVIR_EXE, {"--keys", "", "--shot", dir.path("menu.png"), "--dump",
+                                          dir.path("menu.json")});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 5);
+    EXPECT_TRUE(std::filesystem::exists(dir.path("menu.png")));
 }
 
 TEST(RunnerCli, WordsAfterDoubleDashGoToTheProgramUntouched) {

@@ -1,6 +1,7 @@
 #include "host_backend.h"
 
 #include "far_data.h"
+#include "host_test_hooks.h"
 #include "platform/platform.h"
 #include "platform/raw_key.h"
 
@@ -58,6 +59,7 @@ void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out) {
 }
 
 u8 port_read(u16 port) {
+    host::count_port_read();
     return host::machine().port_in(port);
 }
 void port_write(u16 port, u8 value) {

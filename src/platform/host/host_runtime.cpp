@@ -2,18 +2,52 @@
 // stream over the C++ standard library. Formatting and strings are the shared
 // routines of src/platform, the same code the DOS build runs.
 #include "host_backend.h"
+#include "host_test_hooks.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace host {
 void append_stderr(const char *text);
 namespace {
 void *heap_block = nullptr;
 int heap_blocks = 0;
+HeapCounts counts;
+long refusals_left = 0;
+std::function<void(HeapEvent, void *)> heap_observer;
+unsigned long long port_read_limit = 0;
+unsigned long long port_reads = 0;
 } // namespace
+
+void limit_port_reads(unsigned long long limit) {
+    port_read_limit = limit;
+    port_reads = 0;
+}
+unsigned long long port_reads_counted() {
+    return port_reads;
+}
+void count_port_read() {
+    if (++port_reads == port_read_limit)
+        throw PortReadLimit();
+}
+
+HeapCounts heap_counts() {
+    return counts;
+}
+void reset_heap_counts() {
+    counts = HeapCounts{};
+    refusals_left = 0;
+}
+void refuse_heap_requests(long count) {
+    refusals_left = count;
+}
+void set_heap_observer(std::function<void(HeapEvent, void *)> observer) {
+    heap_observer = std::move(observer);
+}
 
 void release_program_heap() {
     std::free(heap_block);
@@ -27,17 +61,32 @@ int outstanding_heap_blocks() {
 
 // One block at a time, as on DOS, so that a leak shows as a refused request.
 void *rt_alloc(u16 size) {
-    if (host::heap_block)
-        return nullptr;
-    host::heap_block = std::malloc(size ? size : 1);
-    if (host::heap_block)
-        host::heap_blocks = 1;
-    return host::heap_block;
+    using namespace host;
+    ++counts.requests;
+    void *block = nullptr;
+    if (refusals_left != 0) {
+        if (refusals_left > 0)
+            --refusals_left;
+    } else if (!heap_block) {
+        block = heap_block = std::malloc(size ? size : 1);
+    }
+    if (block) {
+        heap_blocks = 1;
+        ++counts.granted;
+    }
+    if (heap_observer)
+        heap_observer(HeapEvent::Request, block);
+    return block;
 }
 
 void rt_free(void *block) {
-    if (block && block == host::heap_block)
-        host::release_program_heap();
+    using namespace host;
+    if (!block || block != heap_block)
+        return;
+    if (heap_observer)
+        heap_observer(HeapEvent::Free, block);
+    ++counts.freed;
+    release_program_heap();
 }
 
 void rt_write_stderr(const char *text) {

@@ -1,0 +1,79 @@
+#include "sim/frontend/output_paths.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace frontend {
+namespace fs = std::filesystem;
+
+namespace {
+
+// One spelling for each file, so that "x" and "./x" are the same output.
+std::string same_file_key(const std::string &path) {
+    std::error_code error;
+    fs::path full = fs::weakly_canonical(fs::absolute(path, error), error);
+    return error ? path : full.string();
+}
+
+std::string why_not_writable(const NamedPath &output) {
+    const std::string &path = output.path;
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (fs::exists(status)) {
+        if (fs::is_directory(status))
+            return shown(path) + " (" + output.named_by + ") is a folder, not a file";
+        if (!fs::is_regular_file(status))
+            return shown(path) + " (" + output.named_by +
+                   ") exists and is not a regular file; it is not replaced";
+        if (access(path.c_str(), W_OK) != 0)
+            return "cannot write " + shown(path) + " (" + output.named_by + ")";
+    }
+    // A file beside it must be possible: the output is written under a
+    // temporary name in the same folder and renamed into place.
+    std::string probe = path + ".probe" + std::to_string(getpid());
+    bool ok = static_cast<bool>(std::ofstream(probe, std::ios::binary));
+    std::remove(probe.c_str());
+    if (!ok)
+        return "cannot write " + shown(path) + " (" + output.named_by + ")";
+    return "";
+}
+
+} // namespace
+
+std::string check_output_paths(const std::vector<NamedPath> &outputs,
+                               const std::vector<NamedPath> &inputs) {
+    std::vector<std::pair<std::string, const NamedPath *>> seen;
+    for (const NamedPath &input : inputs)
+        seen.push_back({same_file_key(input.path), &input});
+    for (const NamedPath &output : outputs) {
+        std::string key = same_file_key(output.path);
+        for (const auto &[earlier_key, earlier] : seen)
+            if (earlier_key == key)
+                return shown(output.path) + " is named twice, by " + earlier->named_by + " and " +
+                       output.named_by;
+        seen.push_back({key, &output});
+    }
+    for (const NamedPath &output : outputs)
+        if (std::string reason = why_not_writable(output); !reason.empty())
+            return reason;
+    return "";
+}
+
+std::string shown(const std::string &text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+} // namespace frontend

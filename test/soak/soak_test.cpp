@@ -1,0 +1,219 @@
+// A seeded soak of tavir: thousands of random key streams and command lines on
+// every machine, start mode and probe answer, each run checked from outside.
+// TAVIR_SOAK_RUNS (key streams over all machines, default 36) and TAVIR_SOAK_SEED
+// choose the length and the sequence; a failure names the seed and run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "sim/frontend/runner.h"
+#include "sim/machine.h"
+#include "soak/checked_run.h"
+
+namespace {
+
+using soak::RunResult;
+using soak::RunSetup;
+
+long environment_number(const char *name, long fallback) {
+    const char *text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    return (*end == 0 && value > 0) ? value : fallback;
+}
+
+class Generator {
+  public:
+    explicit Generator(uint64_t seed) : rng_(seed) {}
+
+    long below(long n) { return long(rng_() % uint64_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <typename T> const T &pick(const std::vector<T> &items) {
+        return items[size_t(below(long(items.size())))];
+    }
+
+    sim::MachineOptions machine(const std::string &preset, const std::vector<int> &modes) {
+        sim::MachineOptions o;
+        o.preset = preset;
+        o.start_mode = pick(modes);
+        o.plane_probe = sim::PlaneProbeAnswer(below(4));
+        if (chance(50))
+            o.plane_status_value =
+                chance(50) ? int(pick(std::vector<int>{0x00, 0x1F, 0x20, 0xFF})) : int(below(256));
+        if (chance(30)) {
+            o.multiplex_answers = true;
+            o.multiplex_cx = chance(30) ? 0 : chance(50) ? 1 : uint16_t(below(0x10000));
+        }
+        return o;
+    }
+
+    std::vector<std::string> words() {
+        std::vector<std::string> out;
+        if (chance(60))
+            return out;
+        bool wrong_word = chance(35); // else switches alone, which let the menu run
+        long count = 1 + below(5);
+        for (long k = 0; k < count; ++k) {
+            long kind = wrong_word ? below(10) : 0;
+            if (kind < 6)
+                out.push_back(mixed_case(pick(switches_)));
+            else if (kind == 6)
+                out.push_back(pick(std::vector<std::string>{"%n%s", "%s%s%s%n", "%x%%", "/CGA3",
+                                                            "/MDA2", "CGA", "", "/"}));
+            else if (kind == 7)
+                out.push_back(std::string(300, char('A' + below(26))));
+            else
+                out.push_back(any_bytes(below(300)));
+        }
+        return out;
+    }
+
+    // Keys in stretches: every byte value, named keys, runs of one key, ESC
+    // storms and walks to a menu entry; Ctrl+C only in some runs, since it
+    // ends the run where it falls.
+    std::vector<uint8_t> keys(bool ctrl_c_allowed) {
+        std::vector<uint8_t> out;
+        long length = 200 + below(2800);
+        while (long(out.size()) < length) {
+            switch (below(12)) {
+            case 0:
+                for (long k = below(64); k >= 0; --k)
+                    add(out, {uint8_t(below(256))}, ctrl_c_allowed);
+                break;
+            case 1:
+                for (long k = below(32); k >= 0; --k)
+                    add(out, sim::named_key_bytes(pick(named_)), ctrl_c_allowed);
+                break;
+            case 2: {
+                std::vector<uint8_t> key = chance(50) ? sim::named_key_bytes(pick(named_))
+                                                      : std::vector<uint8_t>{uint8_t(below(256))};
+                for (long k = 10 + below(400); k >= 0; --k)
+                    add(out, key, ctrl_c_allowed);
+                break;
+            }
+            case 3: // an ESC storm ends the run where it reaches the menu: rarely
+                if (chance(30))
+                    out.insert(out.end(), size_t(1 + below(100)), 0x1B);
+                break;
+            default: // down the menu to an entry and into it
+                for (long k = below(10); k > 0; --k)
+                    out.insert(out.end(), {0x00, 0x50});
+                out.push_back(0x0D);
+                for (long k = below(40); k >= 0; --k)
+                    add(out, sim::named_key_bytes(pick(named_)), ctrl_c_allowed);
+                break;
+            }
+        }
+        return out;
+    }
+
+  private:
+    void add(std::vector<uint8_t> &out, std::vector<uint8_t> key, bool ctrl_c_allowed) {
+        for (uint8_t &byte : key)
+            if (byte == 0x03 && !ctrl_c_allowed)
+                byte = 0x1B;
+        out.insert(out.end(), key.begin(), key.end());
+    }
+    std::string mixed_case(std::string word) {
+        for (char &c : word)
+            if (c >= 'A' && c <= 'Z' && chance(50))
+                c = char(c - 'A' + 'a');
+        return word;
+    }
+    std::string any_bytes(long length) {
+        std::string out;
+        for (long k = 0; k < length; ++k)
+            out += char(1 + below(255)); // a command-line word holds no NUL
+        return out;
+    }
+
+    std::mt19937_64 rng_;
+    std::vector<std::string> switches_ = {"/CGA", "/CGA0", "/CGA1", "/CGA2", "/MDA"};
+    std::vector<std::string> named_ = sim::named_key_list();
+};
+
+std::vector<int> start_modes(const std::string &preset) {
+    std::vector<int> modes;
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13}) {
+        sim::MachineOptions o;
+        o.preset = preset;
+        o.start_mode = mode;
+        if (soak::machine_can_start(o))
+            modes.push_back(mode);
+    }
+    return modes;
+}
+
+class Soak : public testing::TestWithParam<std::string> {};
+
+TEST_P(Soak, EveryRunEndsCleanly) {
+    const std::string preset = GetParam();
+    const long runs = environment_number("TAVIR_SOAK_RUNS", 36) / 6 + 1;
+    const long seed = environment_number("TAVIR_SOAK_SEED", 9);
+    const std::vector<int> modes = start_modes(preset);
+    ASSERT_FALSE(modes.empty());
+    std::hash<std::string> hash;
+
+    long failed = 0, exits = 0, compared = 0, keys = 0, read = 0, program_runs = 0;
+    for (long run = 0; run < runs && failed < 5; ++run) {
+        Generator gen(uint64_t(seed) * 1000003u ^ hash(preset) ^
+                      uint64_t(run) * 0x9E3779B97F4A7C15u);
+        RunSetup setup;
+        do
+            setup.machine = gen.machine(preset, modes);
+        while (!frontend::impossible_machine(setup.machine).empty());
+        long report = gen.below(100);
+        setup.report = report < 70   ? soak::StartReport::AsSet
+                       : report < 85 ? soak::StartReport::KeptMemory
+                                     : soak::StartReport::MonoOnColour;
+        setup.words = gen.words();
+        bool ctrl_c = gen.chance(10);
+        setup.keys = gen.keys(ctrl_c);
+        if (!gen.chance(10)) // most streams end by leaving the menu
+            setup.keys.insert(setup.keys.end(), 200, 0x1B);
+        if (gen.chance(10))
+            setup.refused_heap_requests = gen.pick(std::vector<long>{1, 2, 5, -1});
+
+        // The stream goes to one run of the program after another, from where
+        // the last one stopped reading, for a few runs.
+        RunResult result;
+        RunSetup rest = setup;
+        for (int again = 0; again < 2; ++again) {
+            result = soak::checked_run(rest);
+            ++program_runs;
+            read += long(result.keys_read);
+            exits += result.end == RunResult::End::Exit;
+            compared += result.screens_compared;
+            if (!result.faults.empty() || result.end != RunResult::End::Exit ||
+                result.keys_read == 0 || result.keys_read + 10 >= rest.keys.size())
+                break;
+            rest.keys.erase(rest.keys.begin(), rest.keys.begin() + long(result.keys_read));
+        }
+        keys += long(setup.keys.size());
+        if (!result.faults.empty()) {
+            ++failed;
+            std::string all;
+            for (const std::string &fault : result.faults)
+                all += "\n  " + fault;
+            ADD_FAILURE() << "TAVIR_SOAK_SEED=" << seed << " stream " << run << ": "
+                          << soak::describe(rest) << all;
+        }
+    }
+    std::printf("%s: %ld key streams, %ld keys (%ld read) in %ld runs of the program, %ld normal "
+                "exits, %ld UI screens compared after a test screen\n",
+                preset.c_str(), runs, keys, read, program_runs, exits, compared);
+    EXPECT_GT(exits, program_runs / 2) << "most runs should reach the exit checks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, Soak, testing::ValuesIn(sim::Machine::preset_names()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+} // namespace
