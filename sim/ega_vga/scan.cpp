@@ -15,8 +15,9 @@
 // (the real adapters have taller cells), the cursor registers are not
 // modelled (the mode set leaves the cursor off), and the colour monitor has
 // no colour burst to switch off, so mode 5 shows the colours of mode 4. The
-// reprogrammed text ignores the line compare (split screen), preset row scan
-// and the horizontal timing, and fetches from the 32 KB window at B800h.
+// reprogrammed text ignores the preset row scan and the horizontal timing
+// (the monitor is taken to keep its sync), and fetches from the 32 KB window
+// at B800h.
 #include "sim/ega_vga/scan.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ struct TextGeometry {
     int lines_shown = 0;   // scan lines of display before the frame ends or blanks
     int row_stride = 0;    // characters of memory a character row
     uint16_t start = 0;    // character address of the first cell
+    int line_compare = 0;  // the last line from `start`: the lines after it start at address 0
     bool double_scan = false;
 
     bool operator==(const TextGeometry &) const = default;
@@ -83,6 +85,10 @@ TextGeometry text_geometry(const EgaVgaCrtcTable &regs, bool vga) {
     g.lines_shown = std::min(display, total);
     g.row_stride = regs[int(R::Offset)] * 2;
     g.start = uint16_t(regs[int(R::StartAddressH)] << 8 | regs[int(R::StartAddressL)]);
+    g.line_compare =
+        regs[int(R::LineCompare)] | ((regs[int(R::Overflow)] & kLineCompare8) ? 0x100 : 0);
+    if (vga && (max_scan & kVgaLineCompare9))
+        g.line_compare |= 0x200;
     return g;
 }
 
@@ -102,7 +108,11 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
     const uint8_t *font = cga_font_rom();
     const int lines = std::min(out.active_lines_shown(), (g.lines_shown + scale - 1) / scale);
     for (int y = 0; y < lines; ++y) {
-        int line = y * scale;
+        // Past the line compare line the rows start again at address 0
+        // (the split screen).
+        bool split = y * scale > g.line_compare;
+        int line = split ? y * scale - g.line_compare - 1 : y * scale;
+        uint16_t start = split ? 0 : g.start;
         int row = line / g.lines_per_row;
         int ra = (line % g.lines_per_row) / (g.double_scan ? 2 : 1);
         // The 8x8 glyph line; rows taller than the cell show blank lines,
@@ -110,7 +120,7 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
         int glyph_line = adapter.is_vga ? ra / 2 : ra;
         ActiveLine dots = out.active_line(y);
         for (int column = 0; column < g.columns && column * cell_dots < dots.end; ++column) {
-            uint32_t cell = uint32_t(g.start + row * g.row_stride + column);
+            uint32_t cell = uint32_t(start + row * g.row_stride + column);
             uint8_t code = memory[(2 * cell) & kWindowMask];
             uint8_t attr = memory[(2 * cell + 1) & kWindowMask];
             uint8_t fg = attr & 0x0F, bg = attr >> 4;

@@ -66,8 +66,10 @@ constexpr uint8_t kRetraceStart9 = 0x80;  // VGA
 // VGA vertical retrace end register (11h) bit 7: writes to 00h-07h are
 // ignored, but for the overflow register's line compare bit.
 constexpr uint8_t kVgaProtectRegisters = 0x80;
-// VGA maximum scan line register (09h) bit 7: every scan line twice.
+// VGA maximum scan line register (09h): bit 7 shows every scan line twice,
+// bit 6 is bit 9 of the line compare.
 constexpr uint8_t kVgaDoubleScan = 0x80;
+constexpr uint8_t kVgaLineCompare9 = 0x40;
 
 struct EgaVgaCrtc {
     uint8_t index = 0;

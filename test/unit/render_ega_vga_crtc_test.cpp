@@ -118,10 +118,11 @@ struct GeometryCase {
     const char *name;
     const char *preset;
     std::vector<RegisterWrite> writes;
-    int columns;       // cells of each line that show
-    int lines_per_row; // frame lines a memory row of 80 cells lasts
-    int lines_shown;   // frame lines with text, the rest dark
-    int first_row;     // memory row of the top line (start address / 80)
+    int columns;          // cells of each line that show
+    int lines_per_row;    // frame lines a memory row of 80 cells lasts
+    int lines_shown;      // frame lines with text, the rest dark
+    int first_row;        // memory row of the top line (start address / 80)
+    int split_line = 200; // frame line from which the rows start at address 0
 };
 
 void PrintTo(const GeometryCase &c, std::ostream *os) {
@@ -138,7 +139,9 @@ TEST_P(ReprogrammedText, ShowsTheGeometryTheRegistersDescribe) {
     write_crtc(m, c.writes);
     sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
     for (int line = 0; line < 200; ++line) {
-        int want = line < c.lines_shown ? row_colour(c.first_row + line / c.lines_per_row) : 0;
+        int row = line < c.split_line ? c.first_row + line / c.lines_per_row
+                                      : (line - c.split_line) / c.lines_per_row;
+        int want = line < c.lines_shown ? row_colour(row) : 0;
         ASSERT_EQ(colour_dot(f, 0, line), want) << "line " << line;
     }
     // The last cell's dot and the dark one after it, on the top line.
@@ -177,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"ega_four_line_rows", "ega", {{0x09, 0x03}}, 80, 4, 200, 0},
         // The EGA has no double scanning: bit 7 of 09h means nothing there.
         GeometryCase{"ega_ignores_double_scan", "ega", {{0x09, 0x81}}, 80, 2, 200, 0},
+        // A split screen: the lines after the line compare line (8Fh, bit 8
+        // cleared through the overflow register, which protection leaves
+        // open for it) start again at address 0.
+        GeometryCase{"vga_line_compare",
+                     "vga",
+                     {{0x09, 0x01}, {0x0C, 0x01}, {0x0D, 0x90}, {0x07, 0x0F}, {0x18, 0x8F}},
+                     80,
+                     1,
+                     200,
+                     5,
+                     72},
         GeometryCase{"ega_start_address", "ega", {{0x0C, 0x01}, {0x0D, 0x40}}, 80, 8, 200, 4}),
     [](const testing::TestParamInfo<GeometryCase> &info) { return std::string(info.param.name); });
 
