@@ -4,9 +4,10 @@
 // cells at 720x400; mode 13h shows 320x200 bytes through the VGA's default
 // palette, each pixel two dots wide.
 //
-// Text modes 0-3 whose CRT controller a program has reprogrammed are drawn
-// from the adapter's own registers instead (see text_geometry): the columns,
-// the scan lines a character row, the lines shown and the start address. The
+// Text modes 0-3 whose CRT controller registers a program has changed so
+// that they describe another text frame than the mode set's are drawn from
+// those registers instead (see text_geometry): the columns, the scan lines a
+// character row, the lines shown, the start address and the split. The
 // VGA's 400-line frame is shown in the model's 200 lines, one line for each
 // two: its 16-line cells become the 8x8 ones of the CGA-compatible scan,
 // each pair of its scan lines one line of the 8x8 glyph.

@@ -203,9 +203,9 @@ def compare_dumps(scenario, result, host_steps, host_final):
 #   a frame of another size than the machine's own for the mode means the
 #   program has written CGA timing values (the 160x100 screen's R4-R9) into
 #   an EGA or MCGA controller, whose registers 4 to 7 mean other things
-#   there (on the EGA: a vertical total of 101 lines, 94 shown). What the
-#   monitor would show is not among our hardware facts. Not compared; the
-#   dumps are.
+#   there (on the EGA: a vertical total of 101 lines, 94 shown, though
+#   EGA_VGA_160X100 below names that screen first). What the monitor would
+#   show is not among our hardware facts. Not compared; the dumps are.
 # - EGA_VGA_160X100: the same screen on an EGA (recognised by its text
 #   memory: 100 rows of 80 cells, most of them glyph DEh). Both frames follow
 #   the EGA's registers, but not the same monitor's: DOSBox-X's EGA drives an
