@@ -101,14 +101,13 @@ TEST(EgaCrtcPorts, NoProtectionAndIndexesPast18hReachNothing) {
 
 // Every cell of the 32 KB text window a full block whose colour tells its
 // memory row of 80 cells: 1 + row mod 15, never black.
-constexpr int kMemoryRows = 0x8000 / 160;
 int row_colour(int row) {
     return 1 + row % 15;
 }
 void fill_rows(sim::Machine &m) {
     for (int k = 0; k < 0x4000; ++k) {
         m.write_memory(0xB8000 + 2 * k, 0xDB);
-        m.write_memory(0xB8000 + 2 * k + 1, uint8_t(row_colour(k / 80 % kMemoryRows)));
+        m.write_memory(0xB8000 + 2 * k + 1, uint8_t(row_colour(k / 80)));
     }
 }
 
@@ -170,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
             0},
         // Display end without its bit 8: 144 of the 400 lines, rows of 16.
         GeometryCase{"vga_display_end_143", "vga", {kUnprotect, {0x07, 0x1D}}, 80, 8, 72, 0},
-        // Double scanning doubles the rows' lines: 2 x 2 of 400.
+        // Two-line rows, each line shown twice: four of the 400 lines a row.
         GeometryCase{"vga_double_scan", "vga", {{0x09, 0x81}}, 80, 2, 200, 0},
         GeometryCase{
             "vga_start_address", "vga", {{0x0C, 0x00}, {0x0D, 0xA0}, {0x09, 0x01}}, 80, 1, 200, 2},
