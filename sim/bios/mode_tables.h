@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "sim/crtc6845/crtc.h"
+#include "sim/ega_vga/state.h"
 
 namespace sim {
 
@@ -33,5 +34,10 @@ extern const CrtcTable kCrtcVgaMono;
 // mode 7 of an MDA; null for any other mode.
 const VideoModeEntry *cga_mode_entry(int mode);
 const VideoModeEntry &mda_mode_entry();
+
+// The CRT controller registers 00h-18h an EGA BIOS (its 200-line colour
+// display: modes 0-6) or a VGA BIOS (modes 0-7 and 13h) sets; null for a
+// mode the card's BIOS lacks.
+const EgaVgaCrtcTable *ega_vga_crtc_table(bool vga, int mode);
 
 } // namespace sim

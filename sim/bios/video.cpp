@@ -140,12 +140,16 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
     pc.set_bda_byte(kColourSelectCopy, entry.colour_select);
 }
 
-// The EGA/VGA BIOS programs the adapter's own registers; the model keeps
-// their CGA- (or MDA-) compatible meaning, from the same tables. Its cursor
+// The EGA/VGA BIOS programs the adapter's own registers: its CRT
+// controller's from the card's table, and the model keeps their CGA- (or
+// MDA-) compatible meaning as well, from the CGA's and MDA's tables. Its cursor
 // is not modelled: the state is left with the cursor off.
 void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
     EgaVgaState &state = pc.ega_vga_adapter()->state();
     state.mode = uint8_t(mode);
+    // The card's own CRT controller, from its BIOS's table for the mode.
+    state.crtc.regs = *ega_vga_crtc_table(state.is_vga, mode);
+    state.crtc_at_mode_set = state.crtc.regs;
     const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
     if (mode == 0x13) {
         // A VGA BIOS leaves 0465h/0466h alone in mode 13h.

@@ -25,6 +25,9 @@ class EgaVgaAdapter : public VideoAdapter {
     uint32_t window_size() const;
 
   private:
+    // 3D4h, or 3B4h in mode 7; data at the next port.
+    uint16_t crtc_index_port() const;
+    void write_crtc_data(uint8_t value);
     bool in_window(uint32_t linear) const {
         return linear >= window_start() && linear < window_start() + window_size();
     }

@@ -4,13 +4,27 @@
 // cells at 720x400; mode 13h shows 320x200 bytes through the VGA's default
 // palette, each pixel two dots wide.
 //
+// Text modes 0-3 whose CRT controller registers a program has changed so
+// that they describe another text frame than the mode set's are drawn from
+// those registers instead (see text_geometry): the columns, the scan lines a
+// character row, the lines shown, the start address and the split. The
+// VGA's 400-line frame is shown in the model's 200 lines, one line for each
+// two: its 16-line cells become the 8x8 ones of the CGA-compatible scan,
+// each pair of its scan lines one line of the 8x8 glyph.
+//
 // Simplifications: the 200-line text modes use the 8x8 character generator
 // (the real adapters have taller cells), the cursor registers are not
 // modelled (the mode set leaves the cursor off), and the colour monitor has
-// no colour burst to switch off, so mode 5 shows the colours of mode 4.
+// no colour burst to switch off, so mode 5 shows the colours of mode 4. The
+// reprogrammed text ignores the preset row scan and the horizontal timing
+// (the monitor is taken to keep its sync), and fetches from the 32 KB window
+// at B800h.
 #include "sim/ega_vga/scan.h"
 
+#include <algorithm>
+
 #include "sim/cga/scan.h"
+#include "sim/crtc6845/frame_view.h"
 #include "sim/mda/scan.h"
 #include "sim/monitor/character_rom.h"
 
@@ -33,10 +47,111 @@ void scan_mode_13h(const EgaVgaState &adapter, IndexedFrame &out) {
     }
 }
 
+using R = EgaVgaCrtcRegister;
+
+// A vertical count of the adapter: the low 8 bits in `low`, bit 8 (and on
+// the VGA bit 9) in the overflow register.
+int vertical_count(const EgaVgaCrtcTable &regs, bool vga, R low, uint8_t bit8, uint8_t bit9) {
+    uint8_t overflow = regs[int(R::Overflow)];
+    int value = regs[int(low)] | ((overflow & bit8) ? 0x100 : 0);
+    if (vga && (overflow & bit9))
+        value |= 0x200;
+    return value;
+}
+
+// What a text frame's registers say, in the adapter's own scan lines.
+struct TextGeometry {
+    int columns = 0;       // characters shown a line
+    int lines_per_row = 1; // scan lines a character row (doubled when double-scanning)
+    int lines_shown = 0;   // scan lines of display before the frame ends or blanks
+    int row_stride = 0;    // characters of memory a character row
+    uint16_t start = 0;    // character address of the first cell
+    int line_compare = 0;  // the last line from `start`: the lines after it start at address 0
+    bool double_scan = false;
+
+    bool operator==(const TextGeometry &) const = default;
+};
+
+TextGeometry text_geometry(const EgaVgaCrtcTable &regs, bool vga) {
+    using namespace ega_vga_overflow;
+    TextGeometry g;
+    g.columns = regs[int(R::HorizontalDisplayEnd)] + 1;
+    uint8_t max_scan = regs[int(R::MaxScanLine)];
+    g.double_scan = vga && (max_scan & kVgaDoubleScan);
+    g.lines_per_row = ((max_scan & 0x1F) + 1) * (g.double_scan ? 2 : 1);
+    // Display ends after the display end line, or earlier where the frame
+    // itself ends (the vertical total).
+    int display = vertical_count(regs, vga, R::VerticalDisplayEnd, kDisplayEnd8, kDisplayEnd9) + 1;
+    int total = vertical_count(regs, vga, R::VerticalTotal, kVerticalTotal8, kVerticalTotal9) + 1;
+    g.lines_shown = std::min(display, total);
+    g.row_stride = regs[int(R::Offset)] * 2;
+    g.start = uint16_t(regs[int(R::StartAddressH)] << 8 | regs[int(R::StartAddressL)]);
+    g.line_compare =
+        regs[int(R::LineCompare)] | ((regs[int(R::Overflow)] & kLineCompare8) ? 0x100 : 0);
+    if (vga && (max_scan & kVgaLineCompare9))
+        g.line_compare |= 0x200;
+    return g;
+}
+
+// The text of modes 0-3 from the adapter's own CRT controller, in the
+// 200-line frame of the colour monitor.
+void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, uint64_t frame,
+                            IndexedFrame &out) {
+    const uint8_t mode_control = adapter.cga.mode_control;
+    out.reset(kColourFrame, adapter.cga.colour_select & cga_colour::kColourMask);
+    out.mode_control = mode_control;
+    const int scale = adapter.is_vga ? 2 : 1; // the adapter's scan lines a model line
+    const int cell_dots = (mode_control & cga_mode::kHighResText) ? 8 : 16;
+    const bool blink = mode_control & cga_mode::kBlink;
+    const bool text_off = blink_off_phase(frame, kTextBlinkFrames);
+    const uint8_t *memory = adapter.at(0xB8000);
+    constexpr uint32_t kWindowMask = 0x7FFF; // the 32 KB the CPU sees at B800h
+    const uint8_t *font = cga_font_rom();
+    const int lines = std::min(out.active_lines_shown(), (g.lines_shown + scale - 1) / scale);
+    for (int y = 0; y < lines; ++y) {
+        // Past the line compare line the rows start again at address 0
+        // (the split screen).
+        bool split = y * scale > g.line_compare;
+        int line = split ? y * scale - g.line_compare - 1 : y * scale;
+        uint16_t start = split ? 0 : g.start;
+        int row = line / g.lines_per_row;
+        int ra = (line % g.lines_per_row) / (g.double_scan ? 2 : 1);
+        // The 8x8 glyph line; rows taller than the cell show blank lines,
+        // as the character generator's empty bytes do.
+        int glyph_line = adapter.is_vga ? ra / 2 : ra;
+        ActiveLine dots = out.active_line(y);
+        for (int column = 0; column < g.columns && column * cell_dots < dots.end; ++column) {
+            uint32_t cell = uint32_t(start + row * g.row_stride + column);
+            uint8_t code = memory[(2 * cell) & kWindowMask];
+            uint8_t attr = memory[(2 * cell + 1) & kWindowMask];
+            uint8_t fg = attr & 0x0F, bg = attr >> 4;
+            if (blink) {
+                bg &= 0x07;
+                if ((attr & 0x80) && text_off)
+                    fg = bg;
+            }
+            uint8_t bits = glyph_line < kCgaGlyphRows ? font[code * kCgaGlyphRows + glyph_line] : 0;
+            for (int k = 0; k < cell_dots; ++k) {
+                int bit = cell_dots == 8 ? k : k / 2;
+                dots.put(column * cell_dots + k, (bits & (0x80 >> bit)) ? fg : bg);
+            }
+        }
+    }
+}
+
+// Text whose registers still describe the mode the BIOS set.
+bool text_as_set(const EgaVgaState &adapter) {
+    return text_geometry(adapter.crtc.regs, adapter.is_vga) ==
+           text_geometry(adapter.crtc_at_mode_set, adapter.is_vga);
+}
+
 } // namespace
 
 void scan_ega_vga(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
-    if (adapter.mode <= 6) {
+    if (adapter.mode <= 3 && !text_as_set(adapter)) {
+        scan_reprogrammed_text(adapter, text_geometry(adapter.crtc.regs, adapter.is_vga), frame,
+                               out);
+    } else if (adapter.mode <= 6) {
         const uint8_t *memory = adapter.at(0xB8000);
         scan_cga(adapter.cga, CgaMemoryView{{memory, memory, memory, memory}, false}, frame, out);
     } else if (adapter.mode == 0x13 && adapter.is_vga) {

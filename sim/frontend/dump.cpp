@@ -75,6 +75,11 @@ std::string dump_json(sim::Machine &machine) {
     if (const sim::EgaVgaState *ev = machine.ega_vga()) {
         dump["ega_vga"] = {
             {"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->cga.colour_select}};
+        // The card's own CRT controller, registers 00h-18h.
+        nlohmann::json crtc = nlohmann::json::array();
+        for (uint8_t value : ev->crtc.regs)
+            crtc.push_back(value);
+        dump["ega_vga"]["crtc"] = crtc;
         memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
         if (ev->is_vga)
             memory["A000"] = hex_bytes(machine, 0xA0000, 64000);

@@ -203,15 +203,20 @@ def compare_dumps(scenario, result, host_steps, host_final):
 #   a frame of another size than the machine's own for the mode means the
 #   program has written CGA timing values (the 160x100 screen's R4-R9) into
 #   an EGA or MCGA controller, whose registers 4 to 7 mean other things
-#   there (on the EGA: a vertical total of 101 lines, 94 shown). What the
-#   monitor would show is not among our hardware facts. Not compared; the
-#   dumps are.
-# - EGA_VGA_160X100: the same screen on an EGA or VGA (recognised by its two
-#   text memory: 100 rows of 80 cells, most of them glyph DEh). A VGA's BIOS modes protect
-#   CRTC registers 0-7 (register 11h bit 7), so only R9 = 1 takes: 200 rows
-#   of two scan lines in the 400-line frame, the 100 picture rows in its top
-#   half, as DOSBox-X draws it; the host draws a few rows of tall glyphs
-#   instead, a suspected fault of the simulated EGA/VGA. Not compared.
+#   there (on the EGA: a vertical total of 101 lines, 94 shown, though
+#   EGA_VGA_160X100 below names that screen first). What the monitor would
+#   show is not among our hardware facts. Not compared; the dumps are.
+# - EGA_VGA_160X100: the same screen on an EGA (recognised by its text
+#   memory: 100 rows of 80 cells, most of them glyph DEh). Both frames follow
+#   the EGA's registers, but not the same monitor's: DOSBox-X's EGA drives an
+#   enhanced colour display (350-line text, display end 15Dh, whose bit 8 the
+#   CGA's R7 = 70h clears: 94 lines shown of a 101-line frame), the host's
+#   EGA the 200-line colour display (display end C7h, beyond the 101-line
+#   total: 101 lines shown, 81 cells wide). Not compared; the dumps are. On a
+#   VGA the BIOS modes protect CRTC registers 0-7 (register 11h bit 7), so
+#   only R9 = 1 takes: 200 rows of two scan lines in the 400-line frame, the
+#   100 picture rows in its top half, which both draw alike: compared dot for
+#   dot, one host line a row (vga_160x100_layout).
 # - VGA_MODE_SET_BLINK_BIT: the mode 6 screen's top text row (see above).
 # - MDA_DARK_FOREGROUND: attributes with foreground 0 on a background of 1-6
 #   (10h, 18h ... 68h). DOSBox-X draws their glyphs at the foreground's
@@ -271,10 +276,26 @@ def is_160x100_screen(dos):
     return dos.mode == 0x03 and characters.count(0xDE) > len(characters) // 2
 
 
+def vga_160x100_layout(dos):
+    """200 rows of 80 cells, each row one line of the 640x200 grid (two of
+    the VGA's 400). The attribute controller blinks bit 7 (the screen's writes
+    to 3D8h reach no register there): blinking cells are left out as far as
+    the 16 KB dump shows them, and the cursor's cell."""
+    memory = dos.memory(0xB800)
+    known_rows = len(memory) // 160
+    cursor = dos.bda[0x50] + 80 * dos.bda[0x51]
+    skipped = skipped_cells(memory, 0, 80, known_rows, True, 2 * cursor)
+    if cursor >= 80 * known_rows:
+        skipped.add((cursor % 80, cursor // 80))
+    return pictures.Layout("dots", 80, 200, 8, 1, skipped)
+
+
 def layout_for(machine, dos, host, frame_size):
     text = dos.mode in (0, 1, 2, 3, 7)
-    if machine in ("ega", "vgaonly") and is_160x100_screen(dos):
+    if machine == "ega" and is_160x100_screen(dos):
         return pictures.Layout("none")  # EGA_VGA_160X100
+    if machine == "vgaonly" and is_160x100_screen(dos):
+        return vga_160x100_layout(dos)
     if machine != "cga" and frame_size != STANDARD_FRAME[machine][0 if text else 1]:
         return pictures.Layout("none")  # CRTC_TIMING_REPROGRAMMED
     if vga_blink_bit(machine, dos, host) and dos.mode == 0x06:

@@ -103,7 +103,8 @@ TEST_P(Golden, PictureMatchesTheReference) {
 }
 
 // The UI screen of each kind with the menu open, each help page, each test
-// screen (and the plane mode), a few with bits flipped, both monochart screens;
+// screen (and the plane mode), the 160x100 screen on an EGA and a VGA too,
+// a few with bits flipped, both monochart screens;
 // the CGA's graphics screens, 160x100 and one text mode on the composite
 // monitor, with and without the colour burst (3D8h bit 2, key 2).
 INSTANTIATE_TEST_SUITE_P(
@@ -125,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"mode5", TAVIR_EXE, "cga", "", "Down*6 Enter"},
         GoldenCase{"mode6", TAVIR_EXE, "cga", "", "Down*7 Enter"},
         GoldenCase{"lores", TAVIR_EXE, "cga", "", "Down*8 Enter"},
+        GoldenCase{"lores_vga", TAVIR_EXE, "vga", "", "Down*8 Enter"},
+        GoldenCase{"lores_ega", TAVIR_EXE, "ega", "", "Down*8 Enter"},
         GoldenCase{"plane_mode", TAVIR_EXE, "cga-planes", "", "Down*7 Enter"},
         GoldenCase{"mode3_flipped_h", TAVIR_EXE, "cga", "", "Down*4 Enter h"},
         GoldenCase{"mode4_flipped_1f", TAVIR_EXE, "cga", "", "Down*5 Enter 1 f"},
