@@ -43,6 +43,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool smooth = false;
+    sim::Phosphor phosphor = sim::Phosphor::Green;
     std::vector<std::string> program_words;
 };
 
@@ -88,6 +89,16 @@ sim::PlaneProbeAnswer parse_plane_probe(const std::string &text) {
         return sim::PlaneProbeAnswer::PortBit5Clear;
     throw RunnerError("--plane-probe takes normal, carry-set, bx-zero or bit5-clear, not '" + text +
                       "'");
+}
+
+sim::Phosphor parse_phosphor(const std::string &text) {
+    if (text == "green")
+        return sim::Phosphor::Green;
+    if (text == "amber")
+        return sim::Phosphor::Amber;
+    if (text == "white")
+        return sim::Phosphor::White;
+    throw RunnerError("--phosphor takes green, amber or white, not '" + text + "'");
 }
 
 std::string read_text_file(const std::string &path) {
@@ -157,6 +168,8 @@ Options parse_options(int argc, char **argv) {
         else if (name == "--port-37a")
             options.machine.plane_status_value = static_cast<int>(
                 parse_number(take_value(), 0xFF, "--port-37a takes a byte 0 to 255"));
+        else if (name == "--phosphor")
+            options.phosphor = parse_phosphor(take_value());
         else if (name == "--window") {
             no_value();
             options.force_window = true;
@@ -205,6 +218,8 @@ void print_help(const ProgramInfo &program) {
         "  --plane-probe WHAT   plane hardware probe answer: normal, carry-set, bx-zero,\n"
         "                       bit5-clear\n"
         "  --port-37a BYTE      what port 37Ah reads where a device answers there\n"
+        "  --phosphor COLOUR    the monochrome monitor's phosphor: green (default, the\n"
+        "                       IBM 5151's), amber or white\n"
         "  --window, --headless force or refuse the SDL2 window (default: a window when no\n"
         "                       key script is given and a display is available)\n"
         "  --smooth             the window scales the picture smoothly to fill it, not in\n"
@@ -236,8 +251,8 @@ void check_writable(const std::string &path) {
         throw RunnerError("cannot write " + path);
 }
 
-void write_shot(const sim::Machine &machine, const std::string &path) {
-    if (!sim::write_png(path, sim::side_by_side(sim::render_monitors(machine))))
+void write_shot(const sim::Machine &machine, const std::string &path, sim::Phosphor phosphor) {
+    if (!sim::write_png(path, sim::side_by_side(sim::render_monitors(machine, phosphor))))
         throw RunnerError("cannot write " + path);
 }
 
@@ -246,7 +261,8 @@ void write_dump(sim::Machine &machine, const std::string &path) {
         throw RunnerError("cannot write " + path);
 }
 
-void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items) {
+void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
+                  sim::Phosphor phosphor) {
     for (const ScriptItem &item : items) {
         switch (item.kind) {
         case ScriptItem::Kind::Bytes:
@@ -254,7 +270,7 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items) {
             break;
         case ScriptItem::Kind::Shot:
             machine.keyboard().push_action(
-                [&machine, path = item.path] { write_shot(machine, path); });
+                [&machine, path = item.path, phosphor] { write_shot(machine, path, phosphor); });
             break;
         case ScriptItem::Kind::Dump:
             machine.keyboard().push_action(
@@ -350,12 +366,12 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             throw RunnerError("unknown machine '" + options.machine.preset +
                               "'; the machines are: " + join(sim::Machine::preset_names()));
         }
-        queue_script(*machine, script.items);
+        queue_script(*machine, script.items, options.phosphor);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
 #ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
-            attach_window(*machine, program.name, {options.smooth});
+            attach_window(*machine, program.name, {options.smooth, options.phosphor});
 #else
         (void)windowed;
 #endif
@@ -365,7 +381,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             detach_window();
 #endif
         if (!options.shot_path.empty())
-            write_shot(*machine, options.shot_path);
+            write_shot(*machine, options.shot_path, options.phosphor);
         if (!options.dump_path.empty())
             write_dump(*machine, options.dump_path);
         if (!options.log_path.empty() &&

@@ -325,7 +325,7 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
 
 // Draws every monitor on its 4:3 screen, side by side and centred.
 void present(Window &w, const sim::Machine &machine) {
-    std::vector<sim::Picture> pictures = sim::render_monitors(machine);
+    std::vector<sim::Picture> pictures = sim::render_monitors(machine, w.options.phosphor);
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
@@ -354,7 +354,7 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
         w.program, [](const std::string &path) { return access(path.c_str(), F_OK) == 0; });
     std::error_code error;
     std::string shown = std::filesystem::absolute(name, error).string();
-    if (sim::write_png(name, sim::side_by_side(sim::render_monitors(machine))))
+    if (sim::write_png(name, sim::side_by_side(sim::render_monitors(machine, w.options.phosphor))))
         std::fprintf(stderr, "%s: screenshot written to %s\n", w.program.c_str(), shown.c_str());
     else
         std::fprintf(stderr, "%s: cannot write the screenshot %s\n", w.program.c_str(),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/machine.h"
+#include "sim/monitor/palettes.h"
 
 namespace frontend {
 
@@ -16,6 +17,7 @@ bool window_available();
 
 struct WindowOptions {
     bool smooth = false; // fill the window, not whole multiples of the scan lines
+    sim::Phosphor phosphor = sim::Phosphor::Green; // the monochrome monitor's
 };
 
 // Opens the window and makes the machine's key waits show the monitors

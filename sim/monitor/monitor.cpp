@@ -29,8 +29,8 @@ struct PackedPalette {
     uint64_t pair[256];
     // The first 16 colours' red, green and blue levels.
     uint8_t levels[3][16];
-    explicit PackedPalette(PaletteKind kind) {
-        const Rgb *palette = palette_table(kind);
+    PackedPalette(PaletteKind kind, Phosphor phosphor) {
+        const Rgb *palette = palette_table(kind, phosphor);
         for (int i = 0; i < 16; ++i) {
             levels[0][i] = palette[i].r;
             levels[1][i] = palette[i].g;
@@ -44,10 +44,16 @@ struct PackedPalette {
     }
 };
 
-const PackedPalette &packed_palette(PaletteKind kind) {
-    static const PackedPalette palettes[3] = {PackedPalette(PaletteKind::Rgbi),
-                                              PackedPalette(PaletteKind::VgaDefault),
-                                              PackedPalette(PaletteKind::Monochrome)};
+const PackedPalette &packed_palette(PaletteKind kind, Phosphor phosphor = Phosphor::Green) {
+    static const PackedPalette palettes[] = {
+        PackedPalette(PaletteKind::Rgbi, Phosphor::Green),
+        PackedPalette(PaletteKind::VgaDefault, Phosphor::Green),
+        PackedPalette(PaletteKind::Monochrome, Phosphor::Green),
+        PackedPalette(PaletteKind::Phosphor, Phosphor::Green),
+        PackedPalette(PaletteKind::Phosphor, Phosphor::Amber),
+        PackedPalette(PaletteKind::Phosphor, Phosphor::White)};
+    if (kind == PaletteKind::Phosphor)
+        return palettes[3 + static_cast<int>(phosphor)];
     return palettes[static_cast<int>(kind)];
 }
 
@@ -157,12 +163,12 @@ RowConverter converter_for(PaletteKind kind) {
 
 } // namespace
 
-void to_picture(const IndexedFrame &frame, Picture &out) {
+void to_picture(const IndexedFrame &frame, Picture &out, Phosphor phosphor) {
     out.width = frame.width;
     out.height = frame.height * frame.line_repeat;
     size_t row_bytes = static_cast<size_t>(out.width) * 3;
     out.rgb.resize(row_bytes * out.height);
-    const PackedPalette &palette = packed_palette(frame.palette);
+    const PackedPalette &palette = packed_palette(frame.palette, phosphor);
     RowConverter convert = converter_for(frame.palette);
     for (int y = 0; y < frame.height; ++y) {
         uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);
@@ -172,9 +178,9 @@ void to_picture(const IndexedFrame &frame, Picture &out) {
     }
 }
 
-Picture to_picture(const IndexedFrame &frame) {
+Picture to_picture(const IndexedFrame &frame, Phosphor phosphor) {
     Picture out;
-    to_picture(frame, out);
+    to_picture(frame, out, phosphor);
     return out;
 }
 
@@ -190,10 +196,10 @@ std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
     return frames;
 }
 
-std::vector<Picture> render_monitors(const Machine &machine) {
+std::vector<Picture> render_monitors(const Machine &machine, Phosphor phosphor) {
     std::vector<Picture> pictures;
     for (const IndexedFrame &frame : scan_monitors(machine))
-        pictures.push_back(to_picture(frame));
+        pictures.push_back(to_picture(frame, phosphor));
     return pictures;
 }
 

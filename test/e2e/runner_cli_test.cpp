@@ -13,7 +13,8 @@ TEST(RunnerCli, HelpListsOptionsKeysAndMachines) {
     auto result = run_process(TAVIR_EXE, {"--help"});
     EXPECT_EQ(result.status, 0);
     for (const char *text : {"--machine", "--keys", "--shot", "--dump", "--start-mode", "cga+mda",
-                             "cga-planes", "PgUp", "Alt+A", "Ctrl+Z", "F10", "shot:", "dump:"})
+                             "cga-planes", "PgUp", "Alt+A", "Ctrl+Z", "F10", "shot:", "dump:",
+                             "--phosphor", "amber"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 
@@ -44,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--keys", "0xG1"}, "0xG1"}, BadInvocation{{"--keys", "Down*0"}, "Down*0"},
         BadInvocation{{"--keys", "shot:"}, "shot:"}, BadInvocation{{"--start-mode", "300"}, "300"},
         BadInvocation{{"--colour"}, "--colour"},
+        BadInvocation{{"--phosphor", "blue"}, "green, amber or white, not 'blue'"},
+        BadInvocation{{"--phosphor=Green"}, "not 'Green'"},
+        BadInvocation{{"--phosphor", ""}, "--phosphor takes green, amber or white, not ''"},
         BadInvocation{{"--window"}, "window"}, // the tests run with no display
         BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
