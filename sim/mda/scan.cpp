@@ -62,7 +62,8 @@ namespace {
 // are underlined. Kept as arrays so the line loop runs without branches.
 struct RowCells {
     const uint8_t *glyph[256];
-    uint64_t fg8[256], bg8[256];
+    uint64_t bg8[256], change8[256]; // the background, and what the foreground flips
+
     uint8_t fg[256], bg[256];
     uint8_t join_bit[256];  // 1: a line-drawing code, the 9th dot copies the 8th
     uint8_t underline[256]; // FFh: the underline line is lit across the cell
@@ -121,7 +122,7 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
             row.glyph[column] = cells.font + code * cells.glyph_rows;
             row.fg[column] = look.fg;
             row.bg[column] = look.bg;
-            row.fg8[column] = look.fg * kEachDot;
+            row.change8[column] = (look.fg ^ look.bg) * kEachDot;
             row.bg8[column] = look.bg * kEachDot;
             row.join_bit[column] = code >= 0xC0 && code <= 0xDF ? 1 : 0;
             row.underline[column] = look.underline ? 0xFF : 0;
@@ -141,13 +142,13 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
                 uint8_t bits = past_glyph ? 0 : row.glyph[column][ra];
                 bits |= under;
                 uint64_t mask = masks.of[bits];
-                uint64_t eight = (row.fg8[column] & mask) | (row.bg8[column] & ~mask);
+                uint64_t bg8 = row.bg8[column], change8 = row.change8[column];
+                uint64_t eight = bg8 ^ (change8 & mask);
                 // FFh when the 9th dot is lit (no branch: the codes are random).
                 uint8_t lit9 =
                     static_cast<uint8_t>(0 - (bits & (row.join_bit[column] | (under & 1))));
                 std::memcpy(dots.dots + column * kCellDots, &eight, 8);
-                dots.dots[column * kCellDots + 8] =
-                    static_cast<uint8_t>((row.fg[column] & lit9) | (row.bg[column] & ~lit9));
+                dots.dots[column * kCellDots + 8] = static_cast<uint8_t>(bg8 ^ (change8 & lit9));
             }
             for (int column = whole_columns; column < columns; ++column) { // cut at the edge
                 uint8_t under = row.underline[column] & underline_now;
