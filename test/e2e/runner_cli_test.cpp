@@ -12,9 +12,9 @@ namespace {
 TEST(RunnerCli, HelpListsOptionsKeysAndMachines) {
     auto result = run_process(TAVIR_EXE, {"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char *text : {"--machine", "--keys", "--shot", "--dump", "--start-mode", "cga+mda",
-                             "cga-planes", "PgUp", "Alt+A", "Ctrl+Z", "F10", "shot:", "dump:",
-                             "--phosphor", "amber"})
+    for (const char *text :
+         {"--machine", "--keys", "--shot", "--dump", "--start-mode", "cga+mda", "cga-planes",
+          "PgUp", "Alt+A", "Ctrl+Z", "F10", "shot:", "dump:", "--phosphor", "amber"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 
