@@ -162,6 +162,16 @@ void set_composite_option(const std::string &name, const std::string &value,
             parse_decimal(value, -1, 1, "--composite-brightness takes a level from -1 to 1");
 }
 
+sim::Phosphor parse_phosphor(const std::string &text) {
+    if (text == "green")
+        return sim::Phosphor::Green;
+    if (text == "amber")
+        return sim::Phosphor::Amber;
+    if (text == "white")
+        return sim::Phosphor::White;
+    throw RunnerError("--phosphor takes green, amber or white, not '" + shown(text) + "'");
+}
+
 // The whole key file; a FIFO such as /dev/stdin is read to its end.
 std::string read_text_file(const std::string &path) {
     std::error_code error;
@@ -249,6 +259,8 @@ Options parse_options(int argc, char **argv) {
             options.monitors.cga = parse_monitor(take_value());
         else if (is_composite_option(name))
             set_composite_option(name, take_value(), options.monitors.composite);
+        else if (name == "--phosphor")
+            options.monitors.phosphor = parse_phosphor(take_value());
         else if (name == "--window") {
             no_value();
             options.force_window = true;
@@ -304,6 +316,8 @@ void print_help(const ProgramInfo &program) {
         "  --plane-probe WHAT   plane hardware probe answer: normal, carry-set, bx-zero,\n"
         "                       bit5-clear\n"
         "  --port-37a BYTE      what port 37Ah reads where a device answers there\n"
+        "  --phosphor COLOUR    the monochrome monitor's phosphor: green (default, the\n"
+        "                       IBM 5151's), amber or white\n"
         "  --window, --headless force or refuse the SDL2 window (default: a window when no\n"
         "                       key script is given and a display is available)\n"
         "  --smooth             the window scales the picture smoothly to fill it, not in\n"

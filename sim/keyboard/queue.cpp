@@ -56,14 +56,14 @@ struct NamedKey {
 std::vector<NamedKey> build_key_table() {
     using namespace scan_code;
     std::vector<NamedKey> keys = {
-        {"Esc", {0x1B}},          {"Enter", {0x0D}},        {"Space", {0x20}},
-        {"Tab", {0x09}},          {"Backspace", {0x08}},    {"Up", {0x00, kUp}},
-        {"Down", {0x00, kDown}},  {"Left", {0x00, kLeft}},  {"Right", {0x00, kRight}},
-        {"Home", {0x00, kHome}},  {"End", {0x00, kEnd}},    {"PgUp", {0x00, kPgUp}},
-        {"PgDn", {0x00, kPgDn}},  {"Ins", {0x00, kIns}},    {"Del", {0x00, kDel}},
+        {"Esc", {0x1B}},         {"Enter", {0x0D}},       {"Space", {0x20}},
+        {"Tab", {0x09}},         {"Backspace", {0x08}},   {"Up", {0x00, kUp}},
+        {"Down", {0x00, kDown}}, {"Left", {0x00, kLeft}}, {"Right", {0x00, kRight}},
+        {"Home", {0x00, kHome}}, {"End", {0x00, kEnd}},   {"PgUp", {0x00, kPgUp}},
+        {"PgDn", {0x00, kPgDn}}, {"Ins", {0x00, kIns}},   {"Del", {0x00, kDel}},
     };
     for (int n = 1; n <= 10; ++n)
-        keys.push_back({"F" + std::to_string(n), {0x00, function_key(n)}});
+        keys.push_back({std::string("F").append(std::to_string(n)), {0x00, function_key(n)}});
     std::vector<NamedKey> alt;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         alt.push_back({std::string("Alt+") + letter, {0x00, letter_key(letter)}});

@@ -54,13 +54,45 @@ MonoTextCells mda_cells() {
     return {kMdaFrame, mda_font_rom(), kMdaGlyphRows};
 }
 
-// What one cell of a character row shows on every scan line of the row.
-struct RowCell {
-    const uint8_t *glyph;
-    CellLook look;
-    bool joins;  // a line-drawing code: the 9th dot copies the 8th
-    bool cursor; // the cursor is here and in its visible phase
+namespace {
+
+// What the cells of one character row show on every scan line of the row,
+// decoded once a row: the levels (also as eight-dot words), the glyph, and
+// which cells light their 9th dot from the 8th (line-drawing codes) and which
+// are underlined. Kept as arrays so the line loop runs without branches.
+struct RowCells {
+    const uint8_t *glyph[256];
+    uint64_t bg8[256], change8[256]; // the background, and what the foreground flips
+
+    uint8_t fg[256], bg[256];
+    uint8_t join_bit[256];  // 1: a line-drawing code, the 9th dot copies the 8th
+    uint8_t underline[256]; // FFh: the underline line is lit across the cell
 };
+
+constexpr uint64_t kEachDot = 0x0101010101010101ull;
+
+// Nine dots of one cell at x0, cut at the tube's edge.
+void put_cell_dots(ActiveLine &dots, int x0, uint64_t eight, uint8_t ninth) {
+    if (x0 + kCellDots <= dots.end) {
+        std::memcpy(dots.dots + x0, &eight, 8);
+        dots.dots[x0 + 8] = ninth;
+        return;
+    }
+    uint8_t dots9[kCellDots];
+    std::memcpy(dots9, &eight, 8);
+    dots9[8] = ninth;
+    std::copy_n(dots9, std::max(0, dots.end - x0), dots.dots + x0);
+}
+
+// The cell under the cursor on one of the cursor's lines: every dot lit, in
+// a level that shows on any attribute.
+void put_cursor(ActiveLine &dots, int column, uint8_t fg, uint8_t bg) {
+    if (fg == bg)
+        fg = bg == kMonoOff ? kMonoNormal : kMonoOff;
+    put_cell_dots(dots, column * kCellDots, fg * kEachDot, fg);
+}
+
+} // namespace
 
 void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoTextCells &cells,
                     uint64_t frame, IndexedFrame &out) {
@@ -77,54 +109,58 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
     int end_line = std::min(crtc.active_lines(), out.active_lines_shown());
     int end_dot = out.width - out.origin_x;
     int columns = std::min(crtc.chars_per_row, (end_dot + kCellDots - 1) / kCellDots);
-    RowCell row_cells[256];
-    for (int row = 0; row * crtc.lines_per_row < end_line; ++row) {
+    // The columns whose nine dots all reach the tube.
+    int whole_columns = std::min(columns, end_dot / kCellDots);
+    static thread_local RowCells row;
+    for (int row_index = 0; row_index * crtc.lines_per_row < end_line; ++row_index) {
+        int cursor_column = -1;
         for (int column = 0; column < columns; ++column) {
-            uint16_t ma = crtc.address(row, column);
+            uint16_t ma = crtc.address(row_index, column);
             uint16_t offset = static_cast<uint16_t>((ma * 2) & (kMdaMemorySize - 1));
             uint8_t code = memory[offset];
-            RowCell &cell = row_cells[column];
-            cell.glyph = cells.font + code * cells.glyph_rows;
-            cell.look = decode_attribute(memory[offset + 1], blink_enabled, text_off);
-            cell.joins = code >= 0xC0 && code <= 0xDF;
-            cell.cursor = cursor_visible && ma == crtc.cursor;
+            CellLook look = decode_attribute(memory[offset + 1], blink_enabled, text_off);
+            row.glyph[column] = cells.font + code * cells.glyph_rows;
+            row.fg[column] = look.fg;
+            row.bg[column] = look.bg;
+            row.change8[column] = (look.fg ^ look.bg) * kEachDot;
+            row.bg8[column] = look.bg * kEachDot;
+            row.join_bit[column] = code >= 0xC0 && code <= 0xDF ? 1 : 0;
+            row.underline[column] = look.underline ? 0xFF : 0;
+            if (cursor_visible && ma == crtc.cursor)
+                cursor_column = column;
         }
         for (int ra = 0; ra < crtc.lines_per_row; ++ra) {
-            int line = row * crtc.lines_per_row + ra;
+            int line = row_index * crtc.lines_per_row + ra;
             if (line >= end_line)
                 break;
             ActiveLine dots = out.active_line(line);
             // Lines past the glyph's (14 and 15 of the MDA's 16) are blank.
             bool past_glyph = ra >= cells.glyph_rows;
-            bool cursor_line = crtc.cursor_line(ra);
-            for (int column = 0; column < columns; ++column) {
-                const RowCell &cell = row_cells[column];
-                uint8_t bits = past_glyph ? 0 : cell.glyph[ra];
-                bool lit9 = cell.joins && (bits & 1);
-                uint8_t fg = cell.look.fg;
-                if (cell.look.underline && ra == underline_line) {
-                    bits = 0xFF;
-                    lit9 = true;
-                }
-                if (cell.cursor && cursor_line) {
-                    bits = 0xFF;
-                    lit9 = true;
-                    if (fg == cell.look.bg) // the cursor shows on any attribute
-                        fg = cell.look.bg == kMonoOff ? kMonoNormal : kMonoOff;
-                }
-                uint64_t eight = eight_dots(masks.of[bits], fg, cell.look.bg);
-                uint8_t ninth = lit9 ? fg : cell.look.bg;
-                int x0 = column * kCellDots;
-                if (x0 + kCellDots <= dots.end) {
-                    std::memcpy(dots.dots + x0, &eight, 8);
-                    dots.dots[x0 + 8] = ninth;
-                } else { // cut at the tube's edge
-                    uint8_t dots9[kCellDots];
-                    std::memcpy(dots9, &eight, 8);
-                    dots9[8] = ninth;
-                    std::copy_n(dots9, dots.end - x0, dots.dots + x0);
-                }
+            uint8_t underline_now = ra == underline_line ? 0xFF : 0;
+            for (int column = 0; column < whole_columns; ++column) {
+                uint8_t under = row.underline[column] & underline_now;
+                uint8_t bits = past_glyph ? 0 : row.glyph[column][ra];
+                bits |= under;
+                uint64_t mask = masks.of[bits];
+                uint64_t bg8 = row.bg8[column], change8 = row.change8[column];
+                uint64_t eight = bg8 ^ (change8 & mask);
+                // FFh when the 9th dot is lit (no branch: the codes are random).
+                uint8_t lit9 =
+                    static_cast<uint8_t>(0 - (bits & (row.join_bit[column] | (under & 1))));
+                std::memcpy(dots.dots + column * kCellDots, &eight, 8);
+                dots.dots[column * kCellDots + 8] = static_cast<uint8_t>(bg8 ^ (change8 & lit9));
             }
+            for (int column = whole_columns; column < columns; ++column) { // cut at the edge
+                uint8_t under = row.underline[column] & underline_now;
+                uint8_t bits =
+                    static_cast<uint8_t>((past_glyph ? 0 : row.glyph[column][ra]) | under);
+                bool lit9 = (bits & (row.join_bit[column] | (under & 1))) != 0;
+                put_cell_dots(dots, column * kCellDots,
+                              eight_dots(masks.of[bits], row.fg[column], row.bg[column]),
+                              lit9 ? row.fg[column] : row.bg[column]);
+            }
+            if (cursor_column >= 0 && crtc.cursor_line(ra))
+                put_cursor(dots, cursor_column, row.fg[cursor_column], row.bg[cursor_column]);
         }
     }
 }

@@ -75,7 +75,7 @@ std::vector<Picture> render_monitors(const Machine &machine, const MonitorOption
         // scan_monitors puts the CGA's frame first when there is a CGA.
         bool cga = i == 0 && machine.cga() != nullptr;
         if (!cga || options.cga != CgaMonitor::Composite)
-            pictures.push_back(to_picture(frames[i]));
+            pictures.push_back(to_picture(frames[i], options.phosphor));
         if (cga && options.cga != CgaMonitor::Rgbi) {
             pictures.emplace_back();
             to_composite_picture(frames[i], options.composite, pictures.back());

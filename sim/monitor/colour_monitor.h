@@ -9,6 +9,7 @@
 
 #include "sim/monitor/composite/cga_composite.h"
 #include "sim/monitor/monitor.h"
+#include "sim/monitor/palettes.h"
 
 namespace sim {
 
@@ -17,6 +18,7 @@ enum class CgaMonitor { Rgbi, Composite, Both };
 struct MonitorOptions {
     CgaMonitor cga = CgaMonitor::Rgbi;
     composite::CompositeSettings composite; // the composite monitor's controls
+    Phosphor phosphor = Phosphor::Green;    // the monochrome monitor's tube
 };
 
 // "rgbi", "composite", "both": the names the runner's --monitor takes.

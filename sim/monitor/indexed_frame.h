@@ -13,7 +13,8 @@ namespace sim {
 enum class PaletteKind : uint8_t {
     Rgbi,       // 0-15, the RGBI colour monitor
     VgaDefault, // 0-255, the VGA's default DAC
-    Monochrome, // kMonoOff, kMonoNormal, kMonoBright
+    Monochrome, // kMonoOff, kMonoNormal, kMonoBright in grey (a colour monitor)
+    Phosphor,   // the same levels on the monochrome monitor's phosphor
 };
 
 constexpr uint8_t kMonoOff = 0;
@@ -39,7 +40,7 @@ constexpr FrameLayout kColourFrame{720, 240, 40, 20, 2, PaletteKind::Rgbi};
 constexpr FrameLayout kVga400Frame{720, 480, 0, 40, 1, PaletteKind::Monochrome};
 // Monochrome monitor: 720 dots by 350 lines (80 x 25 cells of 9 x 14) inside
 // a black border of 16 dots left and right and 12 lines above and below.
-constexpr FrameLayout kMdaFrame{752, 374, 16, 12, 1, PaletteKind::Monochrome};
+constexpr FrameLayout kMdaFrame{752, 374, 16, 12, 1, PaletteKind::Phosphor};
 
 // The dots of one active scan line, cut off at the tube's edge.
 struct ActiveLine {

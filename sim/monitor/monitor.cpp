@@ -29,8 +29,8 @@ struct PackedPalette {
     uint64_t pair[256];
     // The first 16 colours' red, green and blue levels.
     uint8_t levels[3][16];
-    explicit PackedPalette(PaletteKind kind) {
-        const Rgb *palette = palette_table(kind);
+    PackedPalette(PaletteKind kind, Phosphor phosphor) {
+        const Rgb *palette = palette_table(kind, phosphor);
         for (int i = 0; i < 16; ++i) {
             levels[0][i] = palette[i].r;
             levels[1][i] = palette[i].g;
@@ -44,10 +44,16 @@ struct PackedPalette {
     }
 };
 
-const PackedPalette &packed_palette(PaletteKind kind) {
-    static const PackedPalette palettes[3] = {PackedPalette(PaletteKind::Rgbi),
-                                              PackedPalette(PaletteKind::VgaDefault),
-                                              PackedPalette(PaletteKind::Monochrome)};
+const PackedPalette &packed_palette(PaletteKind kind, Phosphor phosphor = Phosphor::Green) {
+    static const PackedPalette palettes[] = {
+        PackedPalette(PaletteKind::Rgbi, Phosphor::Green),
+        PackedPalette(PaletteKind::VgaDefault, Phosphor::Green),
+        PackedPalette(PaletteKind::Monochrome, Phosphor::Green),
+        PackedPalette(PaletteKind::Phosphor, Phosphor::Green),
+        PackedPalette(PaletteKind::Phosphor, Phosphor::Amber),
+        PackedPalette(PaletteKind::Phosphor, Phosphor::White)};
+    if (kind == PaletteKind::Phosphor)
+        return palettes[3 + static_cast<int>(phosphor)];
     return palettes[static_cast<int>(kind)];
 }
 
@@ -137,6 +143,47 @@ __attribute__((target("ssse3"))) void convert_row_16_ssse3(const uint8_t *dots, 
         std::memcpy(rgb, &p.colour[dots[x] & 15], 3);
 }
 
+// The same, 32 dots at a time: each 128-bit lane makes the 48 bytes of its
+// 16 dots as above, and the lanes' six blocks are put in order for three
+// 32-byte stores.
+__attribute__((target("avx2"))) void convert_row_16_avx2(const uint8_t *dots, int width,
+                                                         const PackedPalette &p, uint8_t *rgb) {
+    static const InterleaveMasks masks;
+    __m256i table[3], mask[3][3];
+    for (int c = 0; c < 3; ++c)
+        table[c] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(p.levels[c])));
+    for (int block = 0; block < 3; ++block)
+        for (int c = 0; c < 3; ++c)
+            mask[block][c] = _mm256_broadcastsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks.of[block][c])));
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    int x = 0;
+    for (; x + 32 <= width; x += 32, rgb += 96) {
+        __m256i index =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(dots + x)), low);
+        __m256i channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = _mm256_shuffle_epi8(table[c], index);
+        __m256i block[3]; // [lane 0's block k, lane 1's block k]
+        for (int k = 0; k < 3; ++k)
+            block[k] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(channel[0], mask[k][0]),
+                                                       _mm256_shuffle_epi8(channel[1], mask[k][1])),
+                                       _mm256_shuffle_epi8(channel[2], mask[k][2]));
+        __m256i *out = reinterpret_cast<__m256i *>(rgb);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(block[0], block[1], 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(block[2], block[0], 0x30));
+        _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(block[1], block[2], 0x31));
+    }
+    if (x < width)
+        convert_row_16_ssse3(dots + x, width - x, p, rgb);
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
 bool has_ssse3() {
     static const bool yes = __builtin_cpu_supports("ssse3");
     return yes;
@@ -149,6 +196,8 @@ RowConverter converter_for(PaletteKind kind) {
     if (kind == PaletteKind::VgaDefault)
         return convert_row_256;
 #ifdef TAVIR_HAVE_SSSE3_PATH
+    if (has_avx2())
+        return convert_row_16_avx2;
     if (has_ssse3())
         return convert_row_16_ssse3;
 #endif
@@ -157,12 +206,12 @@ RowConverter converter_for(PaletteKind kind) {
 
 } // namespace
 
-void to_picture(const IndexedFrame &frame, Picture &out) {
+void to_picture(const IndexedFrame &frame, Picture &out, Phosphor phosphor) {
     out.width = frame.width;
     out.height = frame.height * frame.line_repeat;
     size_t row_bytes = static_cast<size_t>(out.width) * 3;
     out.rgb.resize(row_bytes * out.height);
-    const PackedPalette &palette = packed_palette(frame.palette);
+    const PackedPalette &palette = packed_palette(frame.palette, phosphor);
     RowConverter convert = converter_for(frame.palette);
     for (int y = 0; y < frame.height; ++y) {
         uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);
@@ -172,9 +221,9 @@ void to_picture(const IndexedFrame &frame, Picture &out) {
     }
 }
 
-Picture to_picture(const IndexedFrame &frame) {
+Picture to_picture(const IndexedFrame &frame, Phosphor phosphor) {
     Picture out;
-    to_picture(frame, out);
+    to_picture(frame, out, phosphor);
     return out;
 }
 
@@ -190,10 +239,10 @@ std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
     return frames;
 }
 
-std::vector<Picture> render_monitors(const Machine &machine) {
+std::vector<Picture> render_monitors(const Machine &machine, Phosphor phosphor) {
     std::vector<Picture> pictures;
     for (const IndexedFrame &frame : scan_monitors(machine))
-        pictures.push_back(to_picture(frame));
+        pictures.push_back(to_picture(frame, phosphor));
     return pictures;
 }
 

@@ -26,15 +26,16 @@ struct Picture {
 };
 
 // The frame as its monitor shows it; `out` keeps its storage between frames.
-void to_picture(const IndexedFrame &frame, Picture &out);
-Picture to_picture(const IndexedFrame &frame);
+// `phosphor` is the monochrome monitor's (it tints only an MDA's frame).
+void to_picture(const IndexedFrame &frame, Picture &out, Phosphor phosphor = Phosphor::Green);
+Picture to_picture(const IndexedFrame &frame, Phosphor phosphor = Phosphor::Green);
 
 // The indexed frame of each monitor of the machine, left to right: the
 // colour monitor (CGA, EGA or VGA) first, then the monochrome one. Each at
 // its own monitor's blink phase.
 std::vector<IndexedFrame> scan_monitors(const Machine &machine);
 // The same as pictures.
-std::vector<Picture> render_monitors(const Machine &machine);
+std::vector<Picture> render_monitors(const Machine &machine, Phosphor phosphor = Phosphor::Green);
 
 // The pictures side by side on a black ground, tops aligned.
 Picture side_by_side(const std::vector<Picture> &pictures);

@@ -1,8 +1,11 @@
 // Colours of the monitors: the RGBI colour monitor's 16 and the VGA's
-// default 256-colour palette, and the monochrome monitor's three levels.
+// default 256-colour palette, and the monochrome levels in grey and on each
+// phosphor.
 #include "sim/monitor/palettes.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace sim {
 
@@ -81,7 +84,51 @@ Rgb vga_default_colour(int index) {
 
 namespace {
 
-std::array<Rgb, 256> make_table(PaletteKind palette) {
+// sRGB's transfer curve, both ways (levels 0..1).
+double srgb_to_linear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+uint8_t linear_to_srgb(double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    double encoded = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::lround(encoded * 255));
+}
+
+// A phosphor's colour at full drive, from its CIE 1931 (x, y) chromaticity:
+// XYZ to linear sRGB (D65); a colour outside sRGB's gamut gets the least
+// white that brings every channel to zero or more, so the hue stays; then the
+// strongest channel is scaled to full. `light` is the linear level of the
+// strongest channel.
+Rgb chromaticity_colour(double x, double y, double light) {
+    double X = x / y, Y = 1.0, Z = (1 - x - y) / y;
+    double rgb[3] = {3.2406 * X - 1.5372 * Y - 0.4986 * Z, -0.9689 * X + 1.8758 * Y + 0.0415 * Z,
+                     0.0557 * X - 0.2040 * Y + 1.0570 * Z};
+    double least = std::min({0.0, rgb[0], rgb[1], rgb[2]});
+    for (double &c : rgb)
+        c -= least;
+    double most = std::max({rgb[0], rgb[1], rgb[2]});
+    return {linear_to_srgb(rgb[0] / most * light), linear_to_srgb(rgb[1] / most * light),
+            linear_to_srgb(rgb[2] / most * light)};
+}
+
+// Published chromaticities (the JEDEC phosphor type designations, CIE 1931):
+// P39 (Zn2SiO4:Mn,As), the 5151's long-persistence green, x 0.223 y 0.698;
+// P3 (Zn8BeSi5O19:Mn), the classic amber of monochrome terminals (P134 is
+// close to it), x 0.523 y 0.469. White is D65 (x 0.3127, y 0.3290).
+struct Chromaticity {
+    double x, y;
+};
+constexpr Chromaticity kPhosphorChromaticity[3] = {
+    {0.223, 0.698}, {0.523, 0.469}, {0.3127, 0.3290}};
+
+// The normal level is the grey palette's AAh in linear light; bright is full.
+std::array<Rgb, 3> make_phosphor_levels(Phosphor phosphor) {
+    Chromaticity c = kPhosphorChromaticity[static_cast<int>(phosphor)];
+    return {kMdaBlack, chromaticity_colour(c.x, c.y, srgb_to_linear(0xAA / 255.0)),
+            chromaticity_colour(c.x, c.y, 1.0)};
+}
+
+std::array<Rgb, 256> make_table(PaletteKind palette, Phosphor phosphor) {
     std::array<Rgb, 256> table{};
     switch (palette) {
     case PaletteKind::Rgbi:
@@ -97,21 +144,38 @@ std::array<Rgb, 256> make_table(PaletteKind palette) {
         table[kMonoNormal] = kMdaNormal;
         table[kMonoBright] = kMdaBright;
         break;
+    case PaletteKind::Phosphor: {
+        std::array<Rgb, 3> levels = make_phosphor_levels(phosphor);
+        std::copy(levels.begin(), levels.end(), table.begin());
+        break;
+    }
     }
     return table;
 }
 
+constexpr int kPaletteKinds = 4;
+constexpr int kPhosphors = 3;
+
 } // namespace
 
-const Rgb *palette_table(PaletteKind palette) {
-    static const std::array<Rgb, 256> tables[3] = {make_table(PaletteKind::Rgbi),
-                                                   make_table(PaletteKind::VgaDefault),
-                                                   make_table(PaletteKind::Monochrome)};
-    return tables[static_cast<int>(palette)].data();
+const Rgb *palette_table(PaletteKind palette, Phosphor phosphor) {
+    static const auto tables = [] {
+        std::array<std::array<Rgb, 256>, kPaletteKinds * kPhosphors> all{};
+        for (int kind = 0; kind < kPaletteKinds; ++kind)
+            for (int p = 0; p < kPhosphors; ++p)
+                all[kind * kPhosphors + p] =
+                    make_table(static_cast<PaletteKind>(kind), static_cast<Phosphor>(p));
+        return all;
+    }();
+    return tables[static_cast<int>(palette) * kPhosphors + static_cast<int>(phosphor)].data();
 }
 
-Rgb palette_colour(PaletteKind palette, int index) {
-    return palette_table(palette)[index & 0xFF];
+Rgb palette_colour(PaletteKind palette, int index, Phosphor phosphor) {
+    return palette_table(palette, phosphor)[index & 0xFF];
+}
+
+Rgb phosphor_colour(Phosphor phosphor, int level) {
+    return palette_colour(PaletteKind::Phosphor, level, phosphor);
 }
 
 } // namespace sim

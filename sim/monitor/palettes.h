@@ -17,14 +17,24 @@ Rgb rgbi_colour(int index);
 // The VGA's default 256-colour palette, as 8-bit levels.
 Rgb vga_default_colour(int index);
 
-// Monochrome monitor levels (kMonoOff, kMonoNormal, kMonoBright).
+// The monochrome levels (kMonoOff, kMonoNormal, kMonoBright) in grey, as a
+// colour monitor shows them (the VGA's mode 7), and on a white phosphor.
 constexpr Rgb kMdaBlack{0x00, 0x00, 0x00};
 constexpr Rgb kMdaNormal{0xAA, 0xAA, 0xAA};
 constexpr Rgb kMdaBright{0xFF, 0xFF, 0xFF};
 
-// The colour of `index` in a frame's palette.
-Rgb palette_colour(PaletteKind palette, int index);
+// The monochrome monitor's phosphor: the IBM 5151's green, or the amber and
+// white tubes other monochrome monitors had.
+enum class Phosphor : uint8_t { Green, Amber, White };
+
+// The colour of a monochrome level (kMonoOff, kMonoNormal, kMonoBright) on
+// `phosphor`.
+Rgb phosphor_colour(Phosphor phosphor, int level);
+
+// The colour of `index` in a frame's palette; `phosphor` matters only to
+// PaletteKind::Phosphor.
+Rgb palette_colour(PaletteKind palette, int index, Phosphor phosphor = Phosphor::Green);
 // The whole palette, 256 entries (indices past the palette's end are black).
-const Rgb *palette_table(PaletteKind palette);
+const Rgb *palette_table(PaletteKind palette, Phosphor phosphor = Phosphor::Green);
 
 } // namespace sim

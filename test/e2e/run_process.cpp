@@ -34,7 +34,7 @@ ProcessResult run_process(const std::string &exe, const std::vector<std::string>
     ScratchDir capture;
     std::string command = shell_quote(exe);
     for (const auto &arg : args)
-        command += " " + shell_quote(arg);
+        command.append(" ").append(shell_quote(arg));
     command += " </dev/null >" + shell_quote(capture.path("out")) + " 2>" +
                shell_quote(capture.path("err"));
     // No display: the runner must never open a window under test.

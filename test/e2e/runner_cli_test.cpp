@@ -38,7 +38,9 @@ TEST(RunnerCli, HelpListsOptionsKeysAndMachines) {
                              "--composite-hue",
                              "--composite-saturation",
                              "--composite-contrast",
-                             "--composite-brightness"})
+                             "--composite-brightness",
+                             "--phosphor",
+                             "amber"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 
@@ -101,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--composite-saturation", "4.5"}, "0 to 4"},
         BadInvocation{{"--composite-contrast", ""}, "--composite-contrast"},
         BadInvocation{{"--composite-brightness", "nan"}, "'nan'"},
+        BadInvocation{{"--phosphor", "blue"}, "green, amber or white, not 'blue'"},
+        BadInvocation{{"--phosphor=Green"}, "not 'Green'"},
+        BadInvocation{{"--phosphor", ""}, "--phosphor needs a value"},
         BadInvocation{{"--window"}, "window"}, // the tests run with no display
         BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"},
         // A start mode the machine's BIOS refuses names the mode, not the machine.

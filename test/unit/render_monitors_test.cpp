@@ -70,7 +70,8 @@ TEST(MonitorsOfMachine, MdaTextWrittenByTheProgramAppearsOnTheSecondMonitor) {
     machine.write_memory(0xB0000 + 2 * 2 + 1, 0x0F);
     std::vector<sim::Picture> pictures = sim::render_monitors(machine);
     ASSERT_EQ(pictures.size(), 2u);
-    EXPECT_EQ(mda_dot(pictures[1], 18 + 4, 5), sim::kMdaBright);
+    EXPECT_EQ(mda_dot(pictures[1], 18 + 4, 5),
+              sim::phosphor_colour(sim::Phosphor::Green, sim::kMonoBright));
 }
 
 TEST(MonitorsOfMachine, VgaMode13hShowsTheDefaultPalette) {
@@ -127,7 +128,10 @@ TEST(MonitorsOfTwoAdapters, EachBlinksByItsOwnFrames) {
         std::vector<sim::Picture> pictures = sim::render_monitors(machine);
         ASSERT_EQ(pictures.size(), 2u);
         EXPECT_EQ(colour_dot(pictures[0], 3, 3), sim::rgbi_colour(cga_on ? 14 : 0)) << step;
-        EXPECT_EQ(mda_dot(pictures[1], 3, 3), mda_on ? sim::kMdaBright : sim::kMdaBlack) << step;
+        EXPECT_EQ(
+            mda_dot(pictures[1], 3, 3),
+            sim::phosphor_colour(sim::Phosphor::Green, mda_on ? sim::kMonoBright : sim::kMonoOff))
+            << step;
     }
     EXPECT_GT(phases_apart, 5);
 }

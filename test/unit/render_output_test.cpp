@@ -15,8 +15,12 @@ sim::Picture solid(int width, int height, sim::Rgb c) {
     sim::Picture p;
     p.width = width;
     p.height = height;
-    for (int i = 0; i < width * height; ++i)
-        p.rgb.insert(p.rgb.end(), {c.r, c.g, c.b});
+    p.rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < p.rgb.size(); i += 3) {
+        p.rgb[i] = c.r;
+        p.rgb[i + 1] = c.g;
+        p.rgb[i + 2] = c.b;
+    }
     return p;
 }
 

@@ -113,8 +113,10 @@ TEST_P(GraphicsScreen, KeysChangeTheRegistersButNeverThePicture) {
 
     ASSERT_EQ(shots->taken.size(), 2u);
     auto outside_status = [](const std::vector<uint8_t> &memory) {
-        std::vector<uint8_t> out(memory.begin() + picture_start, memory.begin() + 0x2000);
-        out.insert(out.end(), memory.begin() + 0x2000 + picture_start, memory.end());
+        // The two banks' picture areas, each past its status rows.
+        std::vector<uint8_t> out(memory.size() - 2 * picture_start);
+        auto next = std::copy(memory.begin() + picture_start, memory.begin() + 0x2000, out.begin());
+        std::copy(memory.begin() + 0x2000 + picture_start, memory.end(), next);
         return out;
     };
     EXPECT_EQ(outside_status(shots->taken[0]), outside_status(shots->taken[1]));

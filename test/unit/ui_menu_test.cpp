@@ -233,7 +233,7 @@ TEST_P(MenuBox, TitleLineAndFrame) {
             EXPECT_EQ(mda_text(m, left(), top, width), "TAVIR //// ");
             for (int column = left(); column < left() + width; ++column)
                 EXPECT_EQ(mda_attr(m, column, top), 0x0F);
-            std::string bottom = "\xC8" + std::string(9, '\xCD') + "\xBC";
+            std::string bottom = std::string("\xC8").append(9, '\xCD').append("\xBC");
             EXPECT_EQ(mda_text(m, left(), 17, width), bottom);
             for (int column = left(); column < left() + width; ++column)
                 EXPECT_EQ(mda_attr(m, column, 17), 0x70);
