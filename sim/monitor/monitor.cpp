@@ -27,6 +27,10 @@ struct PackedPalette {
     // For palettes of 16 colours or fewer: two dots (index a * 16 + b) as six
     // bytes, so that four dots take two lookups and two stores.
     uint64_t pair[256];
+    // Each colour twice (a pixel two dots wide) as six bytes: 2 KB, so that
+    // mode 13h's lookups stay in the first-level cache and its TLB, which the
+    // 512 KB table of all pairs does not.
+    uint64_t doubled[256];
     // The first 16 colours' red, green and blue levels.
     uint8_t levels[3][16];
     PackedPalette(PaletteKind kind, Phosphor phosphor) {
@@ -41,6 +45,8 @@ struct PackedPalette {
                 uint32_t(palette[i].r) | uint32_t(palette[i].g) << 8 | uint32_t(palette[i].b) << 16;
         for (int i = 0; i < 256; ++i)
             pair[i] = uint64_t(colour[i >> 4]) | uint64_t(colour[i & 15]) << 24;
+        for (int i = 0; i < 256; ++i)
+            doubled[i] = uint64_t(colour[i]) | uint64_t(colour[i]) << 24;
     }
 };
 
@@ -78,13 +84,38 @@ const uint64_t *dot_pairs_256() {
     return pairs.data();
 }
 
+// Eight dots that are four pixels each shown twice (mode 13h's 320 pixels on
+// 640 dots).
+bool four_doubled_pixels(uint64_t eight) {
+    constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+    return (eight & kEven) == ((eight >> 8) & kEven);
+}
+// Those eight dots' 24 bytes: one lookup a pixel, merged into three stores
+// (separate ones: a local array copied out would defeat store forwarding).
+void store_four_doubled(uint8_t *rgb, const PackedPalette &p, uint64_t eight) {
+    auto pixel = [&](int k) { return p.doubled[(eight >> (16 * k)) & 0xFF]; };
+    uint64_t a = pixel(0), b = pixel(1), c = pixel(2), d = pixel(3);
+    uint64_t w0 = a | b << 48, w1 = b >> 16 | c << 32, w2 = c >> 32 | d << 16;
+    std::memcpy(rgb, &w0, 8);
+    std::memcpy(rgb + 8, &w1, 8);
+    std::memcpy(rgb + 16, &w2, 8);
+}
+
 void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
     const uint64_t *pairs = dot_pairs_256();
     int x = 0;
-    for (; x + 4 <= width; x += 4, rgb += 12) {
-        uint16_t first = uint16_t(dots[x] | dots[x + 1] << 8);
-        uint16_t second = uint16_t(dots[x + 2] | dots[x + 3] << 8);
-        store_two_pairs(rgb, pairs[first], pairs[second]);
+    for (; x + 8 <= width; x += 8, rgb += 24) {
+        uint64_t eight;
+        std::memcpy(&eight, dots + x, 8);
+        if (four_doubled_pixels(eight)) {
+            store_four_doubled(rgb, p, eight);
+            continue;
+        }
+        for (int k = 0; k < 8; k += 4) {
+            uint16_t first = uint16_t(dots[x + k] | dots[x + k + 1] << 8);
+            uint16_t second = uint16_t(dots[x + k + 2] | dots[x + k + 3] << 8);
+            store_two_pairs(rgb + 3 * k, pairs[first], pairs[second]);
+        }
     }
     for (; x < width; ++x, rgb += 3)
         std::memcpy(rgb, &p.colour[dots[x]], 3);
