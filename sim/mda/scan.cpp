@@ -72,7 +72,7 @@ struct RowCells {
 constexpr uint64_t kEachDot = 0x0101010101010101ull;
 
 // Nine dots of one cell at x0, cut at the tube's edge.
-void put_cell_dots(ActiveLine &dots, int x0, uint64_t eight, uint8_t ninth) {
+void put_cell_dots(const ActiveLine &dots, int x0, uint64_t eight, uint8_t ninth) {
     if (x0 + kCellDots <= dots.end) {
         std::memcpy(dots.dots + x0, &eight, 8);
         dots.dots[x0 + 8] = ninth;
@@ -112,6 +112,8 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
     // The columns whose nine dots all reach the tube.
     int whole_columns = std::min(columns, end_dot / kCellDots);
     static thread_local RowCells row;
+    const int width = out.width, glyph_rows = cells.glyph_rows;
+    const uint64_t *const mask_of = masks.of;
     for (int row_index = 0; row_index * crtc.lines_per_row < end_line; ++row_index) {
         int cursor_column = -1;
         for (int column = 0; column < columns; ++column) {
@@ -129,27 +131,41 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
             if (cursor_visible && ma == crtc.cursor)
                 cursor_column = column;
         }
-        for (int ra = 0; ra < crtc.lines_per_row; ++ra) {
-            int line = row_index * crtc.lines_per_row + ra;
-            if (line >= end_line)
-                break;
-            ActiveLine dots = out.active_line(line);
-            // Lines past the glyph's (14 and 15 of the MDA's 16) are blank.
-            bool past_glyph = ra >= cells.glyph_rows;
-            uint8_t underline_now = ra == underline_line ? 0xFF : 0;
-            for (int column = 0; column < whole_columns; ++column) {
-                uint8_t under = row.underline[column] & underline_now;
-                uint8_t bits = past_glyph ? 0 : row.glyph[column][ra];
-                bits |= under;
-                uint64_t mask = masks.of[bits];
-                uint64_t bg8 = row.bg8[column], change8 = row.change8[column];
-                uint64_t eight = bg8 ^ (change8 & mask);
+        const int row_lines =
+            std::min(crtc.lines_per_row, end_line - row_index * crtc.lines_per_row);
+        const int glyph_lines = std::min(row_lines, glyph_rows);
+        uint8_t *const row_top = out.active_line(row_index * crtc.lines_per_row).dots;
+        auto row_dots = [&](int ra) {
+            return out.active_line(row_index * crtc.lines_per_row + ra);
+        };
+        // A cell at a time, down its glyph's lines: the cell's levels stay in
+        // registers, and a line costs one glyph byte, one mask and two stores.
+        // (Copies in locals: the byte stores could alias members.)
+        for (int column = 0; column < whole_columns; ++column) {
+            const uint8_t *glyph = row.glyph[column];
+            const uint64_t bg8 = row.bg8[column], change8 = row.change8[column];
+            const uint8_t join = row.join_bit[column];
+            uint8_t *cell = row_top + column * kCellDots;
+            for (int ra = 0; ra < glyph_lines; ++ra, cell += width) {
+                uint8_t bits = glyph[ra];
+                uint64_t eight = bg8 ^ (change8 & mask_of[bits]);
                 // FFh when the 9th dot is lit (no branch: the codes are random).
-                uint8_t lit9 =
-                    static_cast<uint8_t>(0 - (bits & (row.join_bit[column] | (under & 1))));
-                std::memcpy(dots.dots + column * kCellDots, &eight, 8);
-                dots.dots[column * kCellDots + 8] = static_cast<uint8_t>(bg8 ^ (change8 & lit9));
+                uint8_t lit9 = static_cast<uint8_t>(0 - (bits & join));
+                std::memcpy(cell, &eight, 8);
+                cell[8] = static_cast<uint8_t>(bg8 ^ (change8 & lit9));
             }
+            // The underline, the glyph's last line, lit across all nine dots.
+            if (row.underline[column] && underline_line < row_lines)
+                put_cell_dots(row_dots(underline_line), column * kCellDots,
+                              row.fg[column] * kEachDot, row.fg[column]);
+            // Lines past the glyph's (14 and 15 of the MDA's 16) are blank.
+            for (int ra = glyph_lines; ra < row_lines; ++ra)
+                put_cell_dots(row_dots(ra), column * kCellDots, bg8, row.bg[column]);
+        }
+        for (int ra = 0; ra < row_lines; ++ra) {
+            ActiveLine dots = row_dots(ra);
+            bool past_glyph = ra >= glyph_rows;
+            uint8_t underline_now = ra == underline_line ? 0xFF : 0;
             for (int column = whole_columns; column < columns; ++column) { // cut at the edge
                 uint8_t under = row.underline[column] & underline_now;
                 uint8_t bits =
