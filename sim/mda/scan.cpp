@@ -96,21 +96,27 @@ void put_cursor(ActiveLine &dots, int column, uint8_t fg, uint8_t bg) {
 
 void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoTextCells &cells,
                     uint64_t frame, IndexedFrame &out) {
-    out.reset(cells.layout, kMonoOff);
-    out.mode_control = regs.mode_control;
-    if (!(regs.mode_control & mda_mode::kVideoEnable))
+    if (!(regs.mode_control & mda_mode::kVideoEnable)) {
+        out.reset(cells.layout, kMonoOff);
+        out.mode_control = regs.mode_control;
         return; // video disabled: the tube is dark
+    }
     CrtcFrame crtc = crtc_frame(regs.crtc);
     bool blink_enabled = (regs.mode_control & mda_mode::kBlink) != 0;
     bool text_off = blink_off_phase(frame, kTextBlinkFrames);
     bool cursor_visible = crtc.cursor_enabled && !blink_off_phase(frame, kCursorBlinkFrames);
     int underline_line = cells.glyph_rows - 1;
     const DotMasks &masks = dot_masks();
-    int end_line = std::min(crtc.active_lines(), out.active_lines_shown());
-    int end_dot = out.width - out.origin_x;
-    int columns = std::min(crtc.chars_per_row, (end_dot + kCellDots - 1) / kCellDots);
+    const FrameLayout &layout = cells.layout;
+    int end_line = std::max(0, std::min(crtc.active_lines(), layout.height - layout.origin_y));
+    int end_dot = layout.width - layout.origin_x;
+    int columns = std::max(0, std::min(crtc.chars_per_row, (end_dot + kCellDots - 1) / kCellDots));
     // The columns whose nine dots all reach the tube.
     int whole_columns = std::min(columns, end_dot / kCellDots);
+    // Every line before end_line is drawn up to the last column (or the
+    // tube's edge); only the rest is cleared first.
+    out.reset_around(layout, kMonoOff, std::min(columns * kCellDots, end_dot), end_line);
+    out.mode_control = regs.mode_control;
     static thread_local RowCells row;
     const int width = out.width, glyph_rows = cells.glyph_rows;
     const uint64_t *const mask_of = masks.of;
