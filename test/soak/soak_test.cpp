@@ -1,7 +1,8 @@
-// A seeded soak of tavir: hundreds (thousands by option) of random key streams and command lines on
-// every machine, start mode and probe answer, each run checked from outside.
-// TAVIR_SOAK_RUNS (key streams over all machines, default 600) and TAVIR_SOAK_SEED
-// choose the length and the sequence; a failure names the seed and run.
+// A seeded soak of tavir: hundreds of random key streams and command lines
+// (thousands by option) on every machine, start mode and probe answer, each
+// run checked from outside. TAVIR_SOAK_RUNS (key streams over all machines,
+// default 600) and TAVIR_SOAK_SEED choose the length and the sequence; a
+// failure names the seed and run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
