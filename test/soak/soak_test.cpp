@@ -1,7 +1,8 @@
-// A seeded soak of tavir: thousands of random key streams and command lines on
-// every machine, start mode and probe answer, each run checked from outside.
-// TAVIR_SOAK_RUNS (key streams over all machines, default 36) and TAVIR_SOAK_SEED
-// choose the length and the sequence; a failure names the seed and run.
+// A seeded soak of tavir: hundreds of random key streams and command lines
+// (thousands by option) on every machine, start mode and probe answer, each
+// run checked from outside. TAVIR_SOAK_RUNS (key streams over all machines,
+// default 600) and TAVIR_SOAK_SEED choose the length and the sequence; a
+// failure names the seed and run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -151,7 +152,7 @@ class Soak : public testing::TestWithParam<std::string> {};
 
 TEST_P(Soak, EveryRunEndsCleanly) {
     const std::string preset = GetParam();
-    const long runs = environment_number("TAVIR_SOAK_RUNS", 36) / 6 + 1;
+    const long runs = environment_number("TAVIR_SOAK_RUNS", 600) / 6 + 1;
     const long seed = environment_number("TAVIR_SOAK_SEED", 9);
     const std::vector<int> modes = start_modes(preset);
     ASSERT_FALSE(modes.empty());
