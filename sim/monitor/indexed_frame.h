@@ -91,24 +91,14 @@ struct IndexedFrame {
     // Sizes the frame for `layout` with every dot `fill`; keeps the storage
     // of an earlier frame.
     void reset(const FrameLayout &layout, uint8_t fill) {
-        width = layout.width;
-        height = layout.height;
-        origin_x = layout.origin_x;
-        origin_y = layout.origin_y;
-        line_repeat = layout.line_repeat;
-        palette = layout.palette;
+        take_layout(layout);
         dots.assign(static_cast<size_t>(width) * height, fill);
     }
     // The same, but only the dots outside the first `lines` active lines'
     // first `line_dots` dots get `fill`: for a scan that draws all of those
     // itself, so that they are written once, not twice.
     void reset_around(const FrameLayout &layout, uint8_t fill, int line_dots, int lines) {
-        width = layout.width;
-        height = layout.height;
-        origin_x = layout.origin_x;
-        origin_y = layout.origin_y;
-        line_repeat = layout.line_repeat;
-        palette = layout.palette;
+        take_layout(layout);
         dots.resize(static_cast<size_t>(width) * height);
         uint8_t *all = dots.data();
         int first = origin_y, last = origin_y + lines; // the drawn lines
@@ -119,6 +109,14 @@ struct IndexedFrame {
             std::memset(row(y), fill, static_cast<size_t>(origin_x));
             std::memset(row(y) + right, fill, static_cast<size_t>(width - right));
         }
+    }
+    void take_layout(const FrameLayout &layout) {
+        width = layout.width;
+        height = layout.height;
+        origin_x = layout.origin_x;
+        origin_y = layout.origin_y;
+        line_repeat = layout.line_repeat;
+        palette = layout.palette;
     }
     uint8_t *row(int y) { return dots.data() + static_cast<size_t>(y) * width; }
     const uint8_t *row(int y) const { return dots.data() + static_cast<size_t>(y) * width; }
