@@ -15,9 +15,7 @@ Exit status 0 pass, 1 fail, 77 skipped.
 import argparse
 import os
 import shutil
-import signal
 import struct
-import subprocess
 import sys
 import zipfile
 
@@ -131,32 +129,11 @@ def case_dosbox(options):
         print(f"skipped: {options.dosbox} not found")
         return SKIP
     folder = os.path.abspath(options.work)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(options.helper, os.path.join(folder, "KEYDUMP.COM"))
-    with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
-        f.write(bytes(dos_keys.key_bytes(TOUR)))
-    with open(os.path.join(folder, "RUN.BAT"), "w", newline="") as f:
-        f.write(dosbox_run.errorlevel_batch("A:\\TAVIR.EXE"))
-    config = dosbox_run.dosbox_config("cga", folder)
-    mount = f'mount c "{folder}"\n'
-    check(mount in config, "the DOSBox configuration no longer mounts C: as expected")
+    dosbox_run.prepare_folder(folder, {"KEYDUMP.COM": options.helper}, dos_keys.key_bytes(TOUR),
+                              dosbox_run.errorlevel_batch("A:\\TAVIR.EXE"))
     image = os.path.abspath(options.image)
-    config = config.replace(mount, mount + f'imgmount a "{image}" -t floppy\n')
-    config_path = os.path.join(folder, "DOSBOX.CNF")
-    with open(config_path, "w") as f:
-        f.write(config)
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=folder)
-    process = subprocess.Popen([options.dosbox, "-conf", config_path], env=env,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    try:
-        process.wait(timeout=90)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-        raise Failure(f"DOSBox did not finish within 90 s (folder {folder})")
-    result = dosbox_run.read_result(folder)
+    result = dosbox_run.boot("cga", folder, options.dosbox, timeout=90,
+                             mounts=[f'imgmount a "{image}" -t floppy'])
     modes = [step.mode for step in result.steps]
     check(result.exit_code == 0, f"ERRORLEVEL {result.exit_code} after the tour, modes {modes}")
     # One console read per byte of the tour (two for an extended key): the
@@ -186,7 +163,7 @@ def main():
     options = parser.parse_args()
     try:
         return case_contents(options) if options.case == "contents" else case_dosbox(options)
-    except Failure as failure:
+    except (Failure, RuntimeError) as failure:
         print(f"FAILED: {failure}")
         return 1
 

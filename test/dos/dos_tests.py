@@ -137,13 +137,20 @@ RANDOM_KEY_WORDS = ["Up", "Down", "Enter", "Esc", "Space", "Left", "F1", "Alt+B"
 
 # Seeds whose sequences keep the program going for 20 keys or more (an early
 # ESC on the menu would end a run at once), two for each machine.
-for seed in (2, 3, 7, 8, 10, 13, 16, 21):
-    machine = ["cga", "ega", "vgaonly", "hercules"][seed % 4]
+RANDOM_SEEDS = (2, 3, 7, 8, 10, 13, 16, 21)
+
+
+def random_keys(seed):
+    """The key script of one seeded random sequence."""
     chooser = random.Random(seed)
     words = [chooser.choice(RANDOM_KEY_WORDS) for _ in range(chooser.randint(30, 60))]
-    add(Scenario(f"tavir_random_{machine}_{seed}", "TAVIR.EXE", machine,
-                 keys=" ".join(words + ["Esc"] * 12), final_mode=START_MODE[machine],
-                 compare=True, may_leave_keys=True))
+    return " ".join(words + ["Esc"] * 12)
+
+
+for seed in RANDOM_SEEDS:
+    machine = ["cga", "ega", "vgaonly", "hercules"][seed % 4]
+    add(Scenario(f"tavir_random_{machine}_{seed}", "TAVIR.EXE", machine, keys=random_keys(seed),
+                 final_mode=START_MODE[machine], compare=True, may_leave_keys=True))
 
 # The harness itself: a program still waiting when the keys run out is ended
 # with the helper's errorlevel, its screen dumped as it was.
@@ -231,26 +238,33 @@ def check_dos_run(scenario, result):
 
 # ---------------------------------------------------------------- host side
 
-def run_host(scenario, host_dir, folder):
-    """The same keys on the host build, with a dump at every key word's wait."""
+def run_host(scenario, host_dir, folder, host_machine=HOST_MACHINE, shots=False):
+    """The same keys on the host build, with a dump (and with shots a monitor
+    picture) at every key word's wait; host_machine maps the emulator's
+    machine names to the host's presets."""
     program = os.path.join(host_dir, "tavir" if scenario.program == "TAVIR.EXE" else "monochart")
+    words = dos_keys.key_list(scenario.keys)
     script = []
-    for k, word in enumerate(dos_keys.key_list(scenario.keys)):
+    for k, word in enumerate(words):
         script.append(f"dump:{os.path.join(folder, f'host{k:03d}.json')}")
+        if shots:
+            script.append(f"shot:{os.path.join(folder, f'host{k:03d}.png')}")
         script.append(word)
     script_path = os.path.join(folder, "host_keys.txt")
     with open(script_path, "w") as f:
         f.write(" ".join(script) + "\n")
     final_path = os.path.join(folder, "host_final.json")
-    command = [program, "--machine", HOST_MACHINE[scenario.machine], "--key-file", script_path,
+    command = [program, "--machine", host_machine[scenario.machine], "--key-file", script_path,
                "--dump", final_path, "--", *scenario.words]
     run = subprocess.run(command, capture_output=True, text=True, timeout=60)
-    steps = []
-    for k in range(len(dos_keys.key_list(scenario.keys))):
+    steps, pictures = [], []
+    for k in range(len(words)):
         path = os.path.join(folder, f"host{k:03d}.json")
         steps.append(json.load(open(path)) if os.path.exists(path) else None)
+        shot = os.path.join(folder, f"host{k:03d}.png")
+        pictures.append(shot if os.path.exists(shot) else None)
     final = json.load(open(final_path)) if os.path.exists(final_path) else None
-    return run.returncode, run.stderr, steps, final
+    return run.returncode, run.stderr, steps, pictures, final
 
 
 # ---------------------------------------------------------------- comparison
@@ -401,7 +415,7 @@ def run_case(options):
             return 0
         host_folder = os.path.join(folder, "host")
         os.makedirs(host_folder)
-        status, stderr, host_steps, host_final = run_host(scenario, options.host_dir, host_folder)
+        status, stderr, host_steps, _, host_final = run_host(scenario, options.host_dir, host_folder)
         check(status == scenario.exit_code, f"host exit status {status}, DOSBox {scenario.exit_code}: {stderr}")
         problems, compared = compare_runs(scenario, result, host_steps, host_final)
         if problems:

@@ -76,18 +76,23 @@ class Result:
         self.final = final          # Dump at the program's end, or None
 
 
-def errorlevel_batch(command):
+def errorlevel_batch(command, before_exit=()):
+    """RUN.BAT: the command, its ERRORLEVEL written to EXIT.TXT, the lines
+    before_exit, then EXIT."""
     lines = ["@ECHO OFF", command]
     # IF ERRORLEVEL n means "n or more"; a false IF still creates the target
     # of its redirect, so every line appends to the same file.
     for n in range(256):
         test = f"IF ERRORLEVEL {n} IF NOT ERRORLEVEL {n + 1} " if n < 255 else "IF ERRORLEVEL 255 "
         lines.append(test + f"ECHO {n}>>EXIT.TXT")
-    lines.append("EXIT")
+    lines += [*before_exit, "EXIT"]
     return "\r\n".join(lines) + "\r\n"
 
 
-def dosbox_config(machine, folder):
+def dosbox_config(machine, folder, mounts=()):
+    """DOSBOX.CNF: folder as C:, then the autoexec lines mounts (more
+    drives), then the key helper and RUN.BAT from C:."""
+    extra = "".join(line + "\n" for line in mounts)
     return f"""[sdl]
 fullscreen=false
 output=surface
@@ -125,31 +130,32 @@ ems=false
 umb=false
 [autoexec]
 mount c "{folder}"
-c:
+{extra}c:
 KEYDUMP.COM KEYS.BIN
 RUN.BAT
 """
 
 
-def run(program, machine, key_bytes, helper, words=(), folder=None, dosbox="dosbox", timeout=30):
-    """Runs program on machine with key_bytes; returns a Result."""
-    if machine not in MACHINES:
-        raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
-    folder = folder or tempfile.mkdtemp(prefix="dosrun-")
+def prepare_folder(folder, files, key_bytes, batch):
+    """Empties folder (made when missing) and puts in it files ({DOS name:
+    source path}), KEYS.BIN holding key_bytes and RUN.BAT holding batch."""
     os.makedirs(folder, exist_ok=True)
     for name in os.listdir(folder):
         os.remove(os.path.join(folder, name))
-    name = os.path.basename(program).upper()
-    shutil.copy(program, os.path.join(folder, name))
-    shutil.copy(helper, os.path.join(folder, "KEYDUMP.COM"))
+    for name, source in files.items():
+        shutil.copy(source, os.path.join(folder, name))
     with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
         f.write(bytes(key_bytes))
     with open(os.path.join(folder, "RUN.BAT"), "w", newline="") as f:
-        f.write(errorlevel_batch(" ".join([name, *words])))
+        f.write(batch)
+
+
+def boot(machine, folder, dosbox="dosbox", timeout=30, mounts=()):
+    """Boots DOSBox headless on a folder prepare_folder filled, waits for it
+    to end and returns the Result."""
     config = os.path.join(folder, "DOSBOX.CNF")
     with open(config, "w") as f:
-        f.write(dosbox_config(machine, os.path.abspath(folder)))
-
+        f.write(dosbox_config(machine, os.path.abspath(folder), mounts))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=folder)
     process = subprocess.Popen([dosbox, "-conf", config], env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -161,6 +167,17 @@ def run(program, machine, key_bytes, helper, words=(), folder=None, dosbox="dosb
         process.wait()
         raise RuntimeError(f"DOSBox did not finish within {timeout} s (folder {folder})")
     return read_result(folder)
+
+
+def run(program, machine, key_bytes, helper, words=(), folder=None, dosbox="dosbox", timeout=30):
+    """Runs program on machine with key_bytes; returns a Result."""
+    if machine not in MACHINES:
+        raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
+    folder = folder or tempfile.mkdtemp(prefix="dosrun-")
+    name = os.path.basename(program).upper()
+    prepare_folder(folder, {name: program, "KEYDUMP.COM": helper}, key_bytes,
+                   errorlevel_batch(" ".join([name, *words])))
+    return boot(machine, folder, dosbox, timeout)
 
 
 def read_result(folder):

@@ -14,7 +14,6 @@ screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -38,20 +37,9 @@ class Result(dosbox_run.Result):
         self.cpu_seen = cpu_seen
         self.crashes = crashes            # boots the emulator itself died in, then retried
 
-    def step_shot(self, index, kind="PNG"):
+    def step_shot(self, index, kind):
         """The screenshot at key read index; kind PNG or PPM."""
         return os.path.join(self.folder, f"STEP{index:03d}.{kind}")
-
-    def exit_shot(self, kind="PNG"):
-        return os.path.join(self.folder, f"EXIT.{kind}")
-
-
-def run_batch(command):
-    """dosbox_run's errorlevel batch, with a last line the driver waits for."""
-    batch = dosbox_run.errorlevel_batch(command)
-    ending = "EXIT\r\n"
-    assert batch.endswith(ending)
-    return batch[:-len(ending)] + "ECHO end>RUNEND.TXT\r\n" + ending
 
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
@@ -62,17 +50,11 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
-    os.makedirs(folder, exist_ok=True)
-    for name in os.listdir(folder):
-        os.remove(os.path.join(folder, name))
     name = os.path.basename(program).upper()
-    shutil.copy(program, os.path.join(folder, name))
-    shutil.copy(helper, os.path.join(folder, "KEYDUMP.COM"))
-    shutil.copy(gate, os.path.join(folder, "KEYGATE.COM"))
-    with open(os.path.join(folder, "KEYS.BIN"), "wb") as f:
-        f.write(bytes(key_bytes))
-    with open(os.path.join(folder, "RUN.BAT"), "w", newline="") as f:
-        f.write(run_batch(" ".join([name, *words])))
+    # The batch's last line tells the driver that the run is over.
+    dosbox_run.prepare_folder(folder, {name: program, "KEYDUMP.COM": helper, "KEYGATE.COM": gate},
+                              key_bytes, dosbox_run.errorlevel_batch(" ".join([name, *words]),
+                                                                     before_exit=["ECHO end>RUNEND.TXT"]))
     command = [node, BOOT_SCRIPT, "--folder", folder, "--machine", machine, "--cputype", cputype,
                "--timeout", str(timeout), "--check-config", "yes" if check_config else "no"]
     if modules:

@@ -14,11 +14,8 @@ Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
 
 import argparse
 import copy
-import json
 import os
-import random
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,12 +56,10 @@ for machine in MACHINES:
 
 # The DOSBox tests' seeds (sequences that keep the program going for 20 keys
 # or more), dealt out over the machines in turn.
-for k, seed in enumerate((2, 3, 7, 8, 10, 13, 16, 21)):
+for k, seed in enumerate(dos_tests.RANDOM_SEEDS):
     machine = MACHINES[k % len(MACHINES)]
-    chooser = random.Random(seed)
-    words = [chooser.choice(dos_tests.RANDOM_KEY_WORDS) for _ in range(chooser.randint(30, 60))]
     add(dos_tests.Scenario(f"tavir_random_{machine}_{seed}", "TAVIR.EXE", machine,
-                           keys=" ".join(words + ["Esc"] * 12), final_mode=START_MODE[machine],
+                           keys=dos_tests.random_keys(seed), final_mode=START_MODE[machine],
                            compare=True, may_leave_keys=True))
 
 for machine in MONOCHROME:
@@ -85,35 +80,6 @@ for cputype in ("8086", "286"):
 # DOSBox-X quietly takes svga_s3 for a machine name it does not know: one
 # case asks it, for every machine the cases use, which machine it took.
 NAMES_CASE = "machine_names"
-
-# ---------------------------------------------------------------- host side
-
-
-def run_host(scenario, host_dir, folder):
-    """The same keys on the host build, with a dump and a monitor picture at
-    every key word's wait."""
-    program = os.path.join(host_dir, "tavir" if scenario.program == "TAVIR.EXE" else "monochart")
-    words = dos_keys.key_list(scenario.keys)
-    script = []
-    for k, word in enumerate(words):
-        script += [f"dump:{os.path.join(folder, f'host{k:03d}.json')}",
-                   f"shot:{os.path.join(folder, f'host{k:03d}.png')}", word]
-    script_path = os.path.join(folder, "host_keys.txt")
-    with open(script_path, "w") as f:
-        f.write(" ".join(script) + "\n")
-    final_path = os.path.join(folder, "host_final.json")
-    command = [program, "--machine", HOST_MACHINE[scenario.machine], "--key-file", script_path,
-               "--dump", final_path, "--", *scenario.words]
-    run = subprocess.run(command, capture_output=True, text=True, timeout=60)
-    steps, shots = [], []
-    for k in range(len(words)):
-        path = os.path.join(folder, f"host{k:03d}.json")
-        steps.append(json.load(open(path)) if os.path.exists(path) else None)
-        shot = os.path.join(folder, f"host{k:03d}.png")
-        shots.append(shot if os.path.exists(shot) else None)
-    final = json.load(open(final_path)) if os.path.exists(final_path) else None
-    return run.returncode, run.stderr, steps, shots, final
-
 
 # ---------------------------------------------------------------- dumps
 #
@@ -388,7 +354,8 @@ def run_case(options):
     if scenario.compare:
         host_folder = os.path.join(folder, "host")
         os.makedirs(host_folder)
-        status, stderr, host_steps, host_shots, host_final = run_host(scenario, options.host_dir, host_folder)
+        status, stderr, host_steps, host_shots, host_final = dos_tests.run_host(
+            scenario, options.host_dir, host_folder, HOST_MACHINE, shots=True)
         check(status == scenario.exit_code, f"host exit status {status}, DOSBox-X {scenario.exit_code}: {stderr}")
         problems, compared, steps = compare_dumps(scenario, result, host_steps, host_final)
         picture_problems, picture_count = ([], 0)
