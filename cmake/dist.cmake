@@ -12,14 +12,6 @@ set(DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(DIST_FILES_DIR ${DIST_DIR}/files)
 file(MAKE_DIRECTORY ${DIST_FILES_DIR})
 
-# The executables as the DOS build names them.
-if(NOT DEFINED DOS_TAVIR)
-    set(DOS_TAVIR ${CMAKE_BINARY_DIR}/dos/TAVIR.EXE)
-endif()
-if(NOT DEFINED DOS_MONOCHART)
-    set(DOS_MONOCHART ${CMAKE_BINARY_DIR}/dos/MONOCHRT.COM)
-endif()
-
 # README.TXT with DOS line ends, written again only when its text changes.
 set(DIST_README_SOURCE ${CMAKE_SOURCE_DIR}/docs/dos/README.TXT.in)
 set(DIST_README ${DIST_FILES_DIR}/README.TXT)
@@ -64,6 +56,6 @@ endif()
 
 add_custom_target(dist ALL DEPENDS ${DIST_OUTPUTS})
 
-if(TAVIR_BUILD_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/test/dist/dist_tests.cmake)
+if(TAVIR_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/test/dist/dist_tests.cmake)
 endif()

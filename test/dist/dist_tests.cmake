@@ -6,16 +6,13 @@ find_program(TAVIR_DOSBOX dosbox)
 if(NOT Python3_Interpreter_FOUND)
     return()
 endif()
-if(NOT DEFINED DOS_HELPER)
-    set(DOS_HELPER ${CMAKE_BINARY_DIR}/dos/test/KEYDUMP.COM)
-endif()
 if(NOT TAVIR_DOSBOX)
     set(TAVIR_DOSBOX dosbox) # the DOSBox case reports itself skipped
 endif()
 foreach(case contents dosbox)
     add_test(NAME dist_${case}
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/dist_test.py --case ${case}
-                     --zip ${DIST_ZIP} --image ${DIST_IMAGE} --dos-dir ${CMAKE_BINARY_DIR}/dos
+                     --zip ${DIST_ZIP} --image ${DIST_IMAGE} --dos-dir ${DOS_OUTPUT_DIR}
                      --readme-source ${DIST_README_SOURCE} --helper ${DOS_HELPER}
                      --dosbox ${TAVIR_DOSBOX} --work ${DIST_DIR}/test-runs/${case})
     set_tests_properties(dist_${case} PROPERTIES LABELS dos SKIP_RETURN_CODE 77 TIMEOUT 120)

@@ -12,9 +12,8 @@ file(MAKE_DIRECTORY ${DOSX_OUTPUT_DIR})
 find_program(TAVIR_NODE NAMES node nodejs)
 find_program(TAVIR_NPM npm)
 find_program(TAVIR_DOSX_NASM nasm)
-find_package(Python3 COMPONENTS Interpreter QUIET)
-if(NOT Python3_Interpreter_FOUND OR NOT TAVIR_NODE OR NOT TAVIR_NPM OR NOT TAVIR_DOSX_NASM)
-    message(STATUS "DOSBox-X tests: python3, node, npm or nasm not found, no dosx tests")
+if(NOT TAVIR_NODE OR NOT TAVIR_NPM OR NOT TAVIR_DOSX_NASM)
+    message(STATUS "DOSBox-X tests: node, npm or nasm not found, no dosx tests")
     return()
 endif()
 
@@ -34,34 +33,30 @@ add_test(NAME dosx_npm_ci
                  -P ${DOSX_TEST_DIR}/npm_ci.cmake)
 set_tests_properties(dosx_npm_ci PROPERTIES LABELS dosx FIXTURES_SETUP dosx_node TIMEOUT 300)
 
-execute_process(COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/dosx_tests.py --list
-                OUTPUT_VARIABLE DOSX_TEST_CASES RESULT_VARIABLE listed)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSX_TEST_DIR}/dosx_tests.py)
-if(NOT listed EQUAL 0)
-    message(WARNING "DOSBox-X tests: dosx_tests.py --list failed")
-    return()
-endif()
-string(REPLACE "\n" ";" DOSX_TEST_CASES "${DOSX_TEST_CASES}")
-foreach(case ${DOSX_TEST_CASES})
-    if(case STREQUAL "")
-        continue()
+# One test for each case a script lists: the DOS build against the host in
+# dosx_tests.py, the composite monitor against DOSBox-X's cga_composite,
+# patch by patch, in composite_tests.py.
+function(dosx_add_cases script)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/${script} --list
+                    OUTPUT_VARIABLE cases RESULT_VARIABLE listed)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSX_TEST_DIR}/${script})
+    if(NOT listed EQUAL 0)
+        message(WARNING "DOSBox-X tests: ${script} --list failed")
+        return()
     endif()
-    add_test(NAME dosx_${case}
-             COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/dosx_tests.py --case ${case}
-                     --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
-                     --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
-                     --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
-    set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
-                         FIXTURES_REQUIRED dosx_node)
-endforeach()
-
-# The composite monitor against DOSBox-X's cga_composite, patch by patch.
-foreach(case composite_mode4 composite_mode6_burst_on composite_mode5)
-    add_test(NAME dosx_${case}
-             COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/composite_tests.py --case ${case}
-                     --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
-                     --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
-                     --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
-    set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
-                         FIXTURES_REQUIRED dosx_node)
-endforeach()
+    string(REPLACE "\n" ";" cases "${cases}")
+    foreach(case ${cases})
+        if(case STREQUAL "")
+            continue()
+        endif()
+        add_test(NAME dosx_${case}
+                 COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/${script} --case ${case}
+                         --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
+                         --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
+                         --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
+        set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
+                             FIXTURES_REQUIRED dosx_node)
+    endforeach()
+endfunction()
+dosx_add_cases(dosx_tests.py)
+dosx_add_cases(composite_tests.py)
