@@ -27,7 +27,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace frontend {
@@ -36,6 +35,14 @@ namespace {
 constexpr int status_usage_error = 2;
 constexpr int status_keys_ran_out = 3;
 constexpr int status_program_fault = 4;
+
+// Machine names are taken in any case.
+std::string lower_case(const std::string &text) {
+    std::string out;
+    for (char c : text)
+        out += char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 struct Options {
     sim::MachineOptions machine;
@@ -343,12 +350,10 @@ void print_help(const ProgramInfo &program) {
         max_script_keys);
 }
 
-// The preset and start mode are known and the probe answers describe a PC,
-// before anything is built or written.
-void check_machine(const sim::MachineOptions &options) {
-    std::string preset;
-    for (char c : options.preset)
-        preset += char(std::tolower(static_cast<unsigned char>(c)));
+// The preset and start mode are known and the probe answers describe a PC:
+// the machine, built before anything is written.
+std::unique_ptr<sim::Machine> checked_machine(const sim::MachineOptions &options) {
+    std::string preset = lower_case(options.preset);
     bool known = false;
     for (const std::string &name : sim::Machine::preset_names())
         known = known || name == preset;
@@ -357,16 +362,15 @@ void check_machine(const sim::MachineOptions &options) {
                           "'; the machines are: " + join(sim::Machine::preset_names()));
     if (std::string reason = impossible_machine(options); !reason.empty())
         throw RunnerError(reason);
-    if (options.start_mode >= 0) {
-        sim::MachineOptions plain;
-        plain.preset = options.preset;
-        plain.start_mode = options.start_mode;
-        try {
-            sim::Machine probe(plain);
-        } catch (const std::invalid_argument &) {
-            throw RunnerError("--start-mode " + std::to_string(options.start_mode) +
-                              ": the BIOS of the " + preset + " machine has no such video mode");
-        }
+    // With the preset known (and port 37Ah's value a byte), the start mode is
+    // all the machine can refuse.
+    try {
+        return std::make_unique<sim::Machine>(options);
+    } catch (const std::invalid_argument &error) {
+        if (options.start_mode < 0)
+            throw RunnerError(error.what());
+        throw RunnerError("--start-mode " + std::to_string(options.start_mode) +
+                          ": the BIOS of the " + preset + " machine has no such video mode");
     }
 }
 
@@ -482,9 +486,7 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
 } // namespace
 
 std::string impossible_machine(const sim::MachineOptions &options) {
-    std::string preset;
-    for (char c : options.preset)
-        preset += char(std::tolower(static_cast<unsigned char>(c)));
+    std::string preset = lower_case(options.preset);
     bool has_cga = preset == "cga" || preset == "cga+mda" || preset == "cga-planes";
     bool probe_finds_planes = options.plane_probe == sim::PlaneProbeAnswer::PortBit5Clear &&
                               options.plane_status_value >= 0 &&
@@ -512,15 +514,9 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         ScriptParse script = parse_key_script(options.key_text);
         if (!script.bad_word.empty())
             throw RunnerError("bad key word '" + shown(script.bad_word) + "': " + script.reason);
-        check_machine(options.machine);
+        std::unique_ptr<sim::Machine> machine = checked_machine(options.machine);
         check_outputs(options, script);
 
-        std::unique_ptr<sim::Machine> machine;
-        try {
-            machine = std::make_unique<sim::Machine>(options.machine);
-        } catch (const std::invalid_argument &error) {
-            throw RunnerError(error.what());
-        }
         queue_script(*machine, script.items, options.monitors);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
