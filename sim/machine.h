@@ -110,6 +110,10 @@ class Machine {
     void advance_frames(uint32_t frames);
 
     const MachineOptions &options() const { return options_; }
+    // The adapter whose frames count as the machine's: the one showing the
+    // current mode (0449h), so that on a machine with both a CGA and an MDA
+    // the MDA's frames count in mode 7 even while the CGA is unprogrammed.
+    const VideoAdapter &main_adapter() const;
 
     // ---- For the BIOS and DOS service models (sim/bios/) -------------------
 
@@ -144,10 +148,6 @@ class Machine {
     void build_devices();
     void note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value);
     void log_port(LogEvent::Kind kind, uint16_t port, uint8_t value);
-    // The adapter whose frames count as the machine's: the one showing the
-    // current mode (0449h), so that on a machine with both a CGA and an MDA
-    // the MDA's frames count in mode 7 even while the CGA is unprogrammed.
-    const VideoAdapter &main_adapter() const;
     // The colour adapter (CGA, EGA or VGA) if any, else the MDA.
     const VideoAdapter &colour_adapter() const { return *adapters_[0]; }
 

@@ -164,8 +164,10 @@ struct SizedTexture {
 struct Window {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
-    std::vector<SizedTexture> pictures; // each monitor's picture as rendered
-    std::vector<SizedTexture> scaled;   // the same, rows repeated to the window's scale
+    std::vector<SizedTexture> pictures;    // each monitor's picture as rendered
+    std::vector<SizedTexture> scaled;      // the same, rows repeated to the window's scale
+    std::vector<sim::IndexedFrame> frames; // kept from frame to frame, as the pictures
+    std::vector<sim::Picture> shown;
     bool closed = false;
     std::string program;
     WindowOptions options; // options.monitors.cga follows the monitor key
@@ -331,7 +333,8 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
 
 // Draws every monitor on its 4:3 screen, side by side and centred.
 void present(Window &w, const sim::Machine &machine) {
-    std::vector<sim::Picture> pictures = sim::render_monitors(machine, w.options.monitors);
+    sim::render_monitors(machine, w.options.monitors, w.frames, w.shown);
+    const std::vector<sim::Picture> &pictures = w.shown;
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
@@ -370,9 +373,9 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
 // The next CGA monitor. A window (not full screen) keeps its height and
 // takes the width of the screens it now shows.
 void next_monitor(Window &w, sim::Machine &machine) {
-    size_t before = sim::render_monitors(machine, w.options.monitors).size();
+    size_t before = sim::shown_monitors(machine, w.options.monitors.cga).size();
     w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
-    size_t after = sim::render_monitors(machine, w.options.monitors).size();
+    size_t after = sim::shown_monitors(machine, w.options.monitors.cga).size();
     bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
     if (after != before && !full) {
         int width = 0, height = 0;
@@ -475,7 +478,7 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
         w->close(); // the key waits find no window and end the run
         return;
     }
-    int monitors = static_cast<int>(sim::render_monitors(machine, w->options.monitors).size());
+    int monitors = static_cast<int>(sim::shown_monitors(machine, w->options.monitors.cga).size());
     int width = width_for(monitors, kInitialHeight);
     w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga));
     w->window =

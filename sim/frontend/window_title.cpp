@@ -13,6 +13,20 @@ double frame_hz(const sim::VideoAdapter &adapter) {
     return 1e9 / double(adapter.timing().frame_ns());
 }
 
+const char *monitor_title(const sim::Machine &machine, sim::ShownMonitor monitor) {
+    switch (monitor) {
+    case sim::ShownMonitor::CgaRgbi:
+        return "CGA RGBI";
+    case sim::ShownMonitor::CgaComposite:
+        return "CGA composite";
+    case sim::ShownMonitor::EgaVgaColour:
+        return machine.ega_vga()->is_vga ? "VGA colour" : "EGA colour";
+    case sim::ShownMonitor::Mono:
+        break;
+    }
+    return "MDA mono";
+}
+
 std::string hex_byte(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
@@ -25,32 +39,17 @@ ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
     ScreenFacts facts;
     facts.machine = machine.options().preset;
     facts.bios_mode = machine.read_memory(0x449);
-    const sim::CgaState *cga = machine.cga();
-    const sim::MdaState *mda = machine.mda();
-    const sim::EgaVgaState *ega_vga = machine.ega_vga();
-    if (cga) {
+    if (const sim::CgaState *cga = machine.cga()) {
         facts.mode_control = cga->mode_control;
         facts.colour_select = cga->colour_select;
-        if (cga_monitor != sim::CgaMonitor::Composite)
-            facts.monitors.push_back("CGA RGBI");
-        if (cga_monitor != sim::CgaMonitor::Rgbi)
-            facts.monitors.push_back("CGA composite");
     } else {
         facts.mode_control = machine.read_memory(0x465);
         facts.colour_select = machine.read_memory(0x466);
         facts.registers_from_bios = true;
-        if (ega_vga)
-            facts.monitors.push_back(ega_vga->is_vga ? "VGA colour" : "EGA colour");
     }
-    if (mda)
-        facts.monitors.push_back("MDA mono");
-
-    if (mda && (facts.bios_mode == 7 || (!cga && !ega_vga)))
-        facts.frame_hz = frame_hz(*machine.mda_adapter());
-    else if (cga)
-        facts.frame_hz = frame_hz(*machine.cga_adapter());
-    else if (ega_vga)
-        facts.frame_hz = frame_hz(*machine.ega_vga_adapter());
+    for (sim::ShownMonitor monitor : sim::shown_monitors(machine, cga_monitor))
+        facts.monitors.push_back(monitor_title(machine, monitor));
+    facts.frame_hz = frame_hz(machine.main_adapter());
     return facts;
 }
 

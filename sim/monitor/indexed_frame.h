@@ -117,6 +117,7 @@ struct IndexedFrame {
         origin_y = layout.origin_y;
         line_repeat = layout.line_repeat;
         palette = layout.palette;
+        mode_control = 0; // a CGA scan sets its own
     }
     uint8_t *row(int y) { return dots.data() + static_cast<size_t>(y) * width; }
     const uint8_t *row(int y) const { return dots.data() + static_cast<size_t>(y) * width; }

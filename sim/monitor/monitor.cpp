@@ -71,19 +71,6 @@ void store_two_pairs(uint8_t *rgb, uint64_t first, uint64_t second) {
     std::memcpy(rgb + 8, &tail, 4);
 }
 
-// Two dots of the 256-colour palette (index: first dot + 256 x second) as
-// six bytes: 512 KB, made once.
-const uint64_t *dot_pairs_256() {
-    static const std::vector<uint64_t> pairs = [] {
-        const PackedPalette &p = packed_palette(PaletteKind::VgaDefault);
-        std::vector<uint64_t> out(65536);
-        for (int i = 0; i < 65536; ++i)
-            out[i] = uint64_t(p.colour[i & 0xFF]) | uint64_t(p.colour[i >> 8]) << 24;
-        return out;
-    }();
-    return pairs.data();
-}
-
 // Eight dots that are four pixels each shown twice (mode 13h's 320 pixels on
 // 640 dots).
 bool four_doubled_pixels(uint64_t eight) {
@@ -101,8 +88,9 @@ void store_four_doubled(uint8_t *rgb, const PackedPalette &p, uint64_t eight) {
     std::memcpy(rgb + 16, &w2, 8);
 }
 
+// Mode 13h's frames are all doubled pixels, border included; any other
+// eight dots go one at a time.
 void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
-    const uint64_t *pairs = dot_pairs_256();
     int x = 0;
     for (; x + 8 <= width; x += 8, rgb += 24) {
         uint64_t eight;
@@ -111,11 +99,8 @@ void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uin
             store_four_doubled(rgb, p, eight);
             continue;
         }
-        for (int k = 0; k < 8; k += 4) {
-            uint16_t first = uint16_t(dots[x + k] | dots[x + k + 1] << 8);
-            uint16_t second = uint16_t(dots[x + k + 2] | dots[x + k + 3] << 8);
-            store_two_pairs(rgb + 3 * k, pairs[first], pairs[second]);
-        }
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(rgb + 3 * k, &p.colour[dots[x + k]], 3);
     }
     for (; x < width; ++x, rgb += 3)
         std::memcpy(rgb, &p.colour[dots[x]], 3);
@@ -258,23 +243,24 @@ Picture to_picture(const IndexedFrame &frame, Phosphor phosphor) {
     return out;
 }
 
-std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
-    std::vector<IndexedFrame> frames;
+void scan_monitors(const Machine &machine, std::vector<IndexedFrame> &frames) {
+    const CgaState *cga = machine.cga();
+    const EgaVgaState *ega_vga = machine.ega_vga();
+    const MdaState *mda = machine.mda();
+    frames.resize((cga || ega_vga ? 1 : 0) + (mda ? 1 : 0));
     uint64_t frame = machine.colour_frame_number();
-    if (const CgaState *cga = machine.cga())
-        frames.push_back(scan_cga(*cga, frame));
-    else if (const EgaVgaState *ega_vga = machine.ega_vga())
-        frames.push_back(scan_ega_vga(*ega_vga, frame));
-    if (const MdaState *mda = machine.mda())
-        frames.push_back(scan_mda(*mda, machine.mda_frame_number()));
-    return frames;
+    if (cga)
+        scan_cga(*cga, frame, frames.front());
+    else if (ega_vga)
+        scan_ega_vga(*ega_vga, frame, frames.front());
+    if (mda)
+        scan_mda(*mda, machine.mda_frame_number(), frames.back());
 }
 
-std::vector<Picture> render_monitors(const Machine &machine, Phosphor phosphor) {
-    std::vector<Picture> pictures;
-    for (const IndexedFrame &frame : scan_monitors(machine))
-        pictures.push_back(to_picture(frame, phosphor));
-    return pictures;
+std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
+    std::vector<IndexedFrame> frames;
+    scan_monitors(machine, frames);
+    return frames;
 }
 
 Picture side_by_side(const std::vector<Picture> &pictures) {

@@ -32,10 +32,9 @@ Picture to_picture(const IndexedFrame &frame, Phosphor phosphor = Phosphor::Gree
 
 // The indexed frame of each monitor of the machine, left to right: the
 // colour monitor (CGA, EGA or VGA) first, then the monochrome one. Each at
-// its own monitor's blink phase.
+// its own monitor's blink phase. `frames` keeps its storage between frames.
+void scan_monitors(const Machine &machine, std::vector<IndexedFrame> &frames);
 std::vector<IndexedFrame> scan_monitors(const Machine &machine);
-// The same as pictures.
-std::vector<Picture> render_monitors(const Machine &machine, Phosphor phosphor = Phosphor::Green);
 
 // The pictures side by side on a black ground, tops aligned.
 Picture side_by_side(const std::vector<Picture> &pictures);
@@ -51,8 +50,6 @@ Rgb pixel_at(const Picture &picture, int x, int y);
 // 40 + 2y) and (40 + x, 41 + 2y). Monochrome monitor: the frame as it is.
 constexpr int kColourBorderDots = kColourFrame.origin_x;
 constexpr int kColourBorderLines = kColourFrame.origin_y;
-constexpr int kColourActiveDots = 640;
-constexpr int kColourActiveLines = 200;
 constexpr int kColourWidth = kColourFrame.width;                              // 720
 constexpr int kColourHeight = kColourFrame.height * kColourFrame.line_repeat; // 480
 constexpr int kMdaBorderDots = kMdaFrame.origin_x;

@@ -4,6 +4,7 @@
 
 #include "render_fixtures.h"
 #include "sim/machine.h"
+#include "sim/monitor/colour_monitor.h"
 
 namespace {
 
