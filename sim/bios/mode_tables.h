@@ -23,10 +23,6 @@ struct VideoModeEntry {
     uint16_t cursor_shape; // 0040:0060
 };
 
-extern const CrtcTable kCrtc40x25;
-extern const CrtcTable kCrtc80x25;
-extern const CrtcTable kCrtcGraphics;
-extern const CrtcTable kCrtcMda;
 // The VGA's mode 7 in 6845 terms: the MDA's rows of 16 scan lines (400).
 extern const CrtcTable kCrtcVgaMono;
 

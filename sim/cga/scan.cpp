@@ -197,13 +197,7 @@ class CgaScan {
                 uint8_t code = fetch(0, offset);
                 uint8_t attr = fetch(0, offset + 1);
                 TextCell &cell = cells[column];
-                cell.fg = attr & 0x0F;
-                cell.bg = attr >> 4;
-                if (mode_.blink) {
-                    cell.bg &= 0x07;
-                    if ((attr & 0x80) && text_off)
-                        cell.fg = cell.bg;
-                }
+                cga_text_colours(attr, mode_.blink, text_off, cell.fg, cell.bg);
                 cell.glyph = font_ + code * kCgaGlyphRows;
                 cell.cursor = cursor_visible && ma == crtc_.cursor;
             }
@@ -245,14 +239,11 @@ class CgaScan {
     }
 
     uint8_t colour_640(uint16_t at, int bit) const {
-        if (memory_.plane_mode) {
-            int colour = 0;
-            for (int plane = 0; plane < 4; ++plane)
-                if (fetch(plane, at) & bit)
-                    colour |= 1 << plane;
-            return uint8_t(colour & foreground_);
-        }
-        return (fetch(0, at) & bit) ? foreground_ : 0;
+        int colour = 0;
+        for (int plane = 0; plane < 4; ++plane)
+            if (fetch(plane, at) & bit)
+                colour |= 1 << plane;
+        return uint8_t(colour & foreground_);
     }
 
     const CgaRegisters &regs_;

@@ -16,6 +16,19 @@ struct CgaMemoryView {
     bool plane_mode = false;
 };
 
+// A text attribute's foreground and background: with the blink bit (mode
+// control bit 5) set, bit 7 blinks instead of brightening the background,
+// and a blinking cell shows its background in the off phase.
+inline void cga_text_colours(uint8_t attr, bool blink, bool text_off, uint8_t &fg, uint8_t &bg) {
+    fg = attr & 0x0F;
+    bg = attr >> 4;
+    if (blink) {
+        bg &= 0x07;
+        if ((attr & 0x80) && text_off)
+            fg = bg;
+    }
+}
+
 // `frame` is the frame number since power-on; it sets the blink phases.
 void scan_cga(const CgaRegisters &regs, const CgaMemoryView &memory, uint64_t frame,
               IndexedFrame &out);

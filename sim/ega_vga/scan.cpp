@@ -124,12 +124,8 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
             uint32_t cell = uint32_t(start + row * g.row_stride + column);
             uint8_t code = memory[(2 * cell) & kWindowMask];
             uint8_t attr = memory[(2 * cell + 1) & kWindowMask];
-            uint8_t fg = attr & 0x0F, bg = attr >> 4;
-            if (blink) {
-                bg &= 0x07;
-                if ((attr & 0x80) && text_off)
-                    fg = bg;
-            }
+            uint8_t fg, bg;
+            cga_text_colours(attr, blink, text_off, fg, bg);
             uint8_t bits = glyph_line < kCgaGlyphRows ? font[code * kCgaGlyphRows + glyph_line] : 0;
             for (int k = 0; k < cell_dots; ++k) {
                 int bit = cell_dots == 8 ? k : k / 2;
@@ -139,19 +135,19 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
     }
 }
 
-// Text whose registers still describe the mode the BIOS set.
-bool text_as_set(const EgaVgaState &adapter) {
-    return text_geometry(adapter.crtc.regs, adapter.is_vga) ==
-           text_geometry(adapter.crtc_at_mode_set, adapter.is_vga);
-}
-
 } // namespace
 
 void scan_ega_vga(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
-    if (adapter.mode <= 3 && !text_as_set(adapter)) {
-        scan_reprogrammed_text(adapter, text_geometry(adapter.crtc.regs, adapter.is_vga), frame,
-                               out);
-    } else if (adapter.mode <= 6) {
+    if (adapter.mode <= 3) {
+        // Text whose registers no longer describe the mode the BIOS set is
+        // drawn from the registers.
+        TextGeometry now = text_geometry(adapter.crtc.regs, adapter.is_vga);
+        if (now != text_geometry(adapter.crtc_at_mode_set, adapter.is_vga)) {
+            scan_reprogrammed_text(adapter, now, frame, out);
+            return;
+        }
+    }
+    if (adapter.mode <= 6) {
         const uint8_t *memory = adapter.at(0xB8000);
         scan_cga(adapter.cga, CgaMemoryView{{memory, memory, memory, memory}, false}, frame, out);
     } else if (adapter.mode == 0x13 && adapter.is_vga) {

@@ -64,10 +64,8 @@ std::vector<NamedKey> build_key_table() {
     };
     for (int n = 1; n <= 10; ++n)
         keys.push_back({std::string("F").append(std::to_string(n)), {0x00, function_key(n)}});
-    std::vector<NamedKey> alt;
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        alt.push_back({std::string("Alt+") + letter, {0x00, letter_key(letter)}});
-    keys.insert(keys.end(), alt.begin(), alt.end());
+        keys.push_back({std::string("Alt+") + letter, {0x00, letter_key(letter)}});
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         keys.push_back({std::string("Ctrl+") + letter, {uint8_t(letter - 'A' + 1)}});
     return keys;
