@@ -21,14 +21,14 @@ std::string shell_quote(const std::string &text) {
     return out + "'";
 }
 
+} // namespace
+
 std::string slurp(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 ProcessResult run_process(const std::string &exe, const std::vector<std::string> &args) {
     ScratchDir capture;

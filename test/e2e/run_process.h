@@ -31,6 +31,8 @@ class ScratchDir {
 };
 
 nlohmann::json read_json(const std::string &path);
+// A file's whole contents; empty when it cannot be read.
+std::string slurp(const std::filesystem::path &path);
 std::vector<uint8_t> hex_to_bytes(const std::string &hex);
 
 } // namespace e2e

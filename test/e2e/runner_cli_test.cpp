@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <utility>
 
 using e2e::run_process;
 using e2e::ScratchDir;
@@ -192,8 +192,8 @@ TEST(RunnerCli, ScriptRunningOutWhileTheProgramWaitsEndsWithStatusThree) {
 
 TEST(RunnerCli, AnEmptyKeyScriptShowsTheFirstScreenAndEndsWithStatusThree) {
     ScratchDir dir;
-    auto result = run_process(TAVIR_EXE, {"--keys", "", "--shot", dir.path("menu.png"), "--dump",
-                                          dir.path("menu.json")});
+    auto result = run_process(
+        TAVIR_EXE, {"--keys", "", "--shot", dir.path("menu.png"), "--dump", dir.path("menu.json")});
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 5);
     EXPECT_TRUE(std::filesystem::exists(dir.path("menu.png")));
@@ -228,11 +228,6 @@ std::pair<int, int> png_size(const std::string &path) {
     return {word(16), word(20)};
 }
 
-std::string file_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // --shot and shot: show the CGA's monitor as --monitor chooses, the other
 // adapters as ever; the dump is the machine's state, the same on every monitor.
 TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
@@ -253,9 +248,9 @@ TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
         EXPECT_EQ(png_size(dir.path(name + "-item.png")).first, c.width) << name;
     }
     EXPECT_EQ(png_size(dir.path("cga-composite.png")).second, 480);
-    EXPECT_NE(file_text(dir.path("cga-rgbi.png")), file_text(dir.path("cga-composite.png")));
-    EXPECT_EQ(file_text(dir.path("cga-rgbi.json")), file_text(dir.path("cga-composite.json")));
-    EXPECT_EQ(file_text(dir.path("cga-rgbi.json")), file_text(dir.path("cga-both.json")));
+    EXPECT_NE(e2e::slurp(dir.path("cga-rgbi.png")), e2e::slurp(dir.path("cga-composite.png")));
+    EXPECT_EQ(e2e::slurp(dir.path("cga-rgbi.json")), e2e::slurp(dir.path("cga-composite.json")));
+    EXPECT_EQ(e2e::slurp(dir.path("cga-rgbi.json")), e2e::slurp(dir.path("cga-both.json")));
     // The composite controls change the picture, not the run.
     auto tinted =
         run_process(TAVIR_EXE, {"--monitor=composite", "--composite-hue=-33.5", "--composite-card",
@@ -263,7 +258,7 @@ TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
                                 "--composite-brightness", "0.05", "--keys", "Esc", "--shot",
                                 dir.path("tinted.png")});
     EXPECT_EQ(tinted.status, 0) << tinted.err;
-    EXPECT_NE(file_text(dir.path("tinted.png")), file_text(dir.path("cga-composite.png")));
+    EXPECT_NE(e2e::slurp(dir.path("tinted.png")), e2e::slurp(dir.path("cga-composite.png")));
 }
 
 } // namespace

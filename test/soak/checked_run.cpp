@@ -26,30 +26,29 @@ std::string hex(unsigned value, int digits) {
 // The switches as a user may type them: any case, whole word.
 bool is_switch(const std::string &word) {
     static const char *const switches[] = {"/CGA", "/CGA0", "/CGA1", "/CGA2", "/MDA"};
-    for (const char *name : switches) {
-        std::string upper = word;
-        for (char &c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
+    std::string upper = word;
+    for (char &c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    for (const char *name : switches)
         if (upper == name)
             return true;
-    }
     return false;
 }
 
 // The video memory the UI screen of a mode shows.
 struct Window {
-    uint32_t base = 0;
+    uint16_t segment = 0;
     uint32_t size = 0;
 };
 Window ui_window(uint8_t mode) {
     switch (mode) {
     case 7:
-        return {0xB0000, 4000};
+        return {0xB000, 4000};
     case 5:
-        return {0xB8000, 0x4000};
+        return {0xB800, 0x4000};
     case 0x13:
-        return {0xA0000, 64000};
+        return {0xA000, 64000};
     default:
         return {};
     }
@@ -116,10 +115,7 @@ class Watcher {
         if (!first && !compare)
             return;
         Window window = ui_window(mode);
-        std::vector<uint8_t> screen;
-        screen.reserve(window.size);
-        for (uint32_t k = 0; k < window.size; ++k)
-            screen.push_back(m_.machine().read_memory(window.base + k));
+        std::vector<uint8_t> screen = m_.bytes_at(window.segment, 0, window.size);
         if (first) {
             fresh_mode_ = mode;
             fresh_screen_ = std::move(screen);
@@ -199,8 +195,6 @@ class Watcher {
     uint16_t last_shape_read_ = 0;
 };
 
-void reset_program() { testing_support::reset_program_state(); }
-
 } // namespace
 
 unsigned long long port_read_bound(size_t key_count) {
@@ -218,7 +212,7 @@ bool machine_can_start(const sim::MachineOptions &options) {
 
 RunResult checked_run(const RunSetup &setup) {
     RunResult result;
-    reset_program();
+    testing_support::reset_program_state();
     BoundMachine m(setup.machine);
     uint8_t mode = m.bda(0x49);
     if (setup.report == StartReport::KeptMemory)
@@ -243,15 +237,10 @@ RunResult checked_run(const RunSetup &setup) {
     });
     host::limit_port_reads(port_read_bound(setup.keys.size()));
 
-    std::vector<std::string> words = {"tavir"};
-    words.insert(words.end(), setup.words.begin(), setup.words.end());
-    std::vector<char *> argv;
-    for (auto &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    ui_test::CommandLine line(setup.words);
     int code = 0;
     try {
-        code = tavir_main(int(words.size()), argv.data());
+        code = tavir_main(line.argc(), line.argv());
         result.end = RunResult::End::Exit;
     } catch (const sim::ProgramExit &exit) {
         code = exit.code;

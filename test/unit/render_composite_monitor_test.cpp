@@ -8,17 +8,14 @@
 #include "render_fixtures.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
+#include "sim_test_helpers.h"
 
 namespace {
 
 using render_test::colour_dot;
 using sim::CgaMonitor;
 
-void set_mode(sim::Machine &m, uint8_t mode) {
-    sim::CpuRegisters r;
-    r.ax = mode;
-    m.interrupt(0x10, r);
-}
+using sim_tests::set_mode;
 
 sim::MonitorOptions on(CgaMonitor monitor) {
     sim::MonitorOptions options;

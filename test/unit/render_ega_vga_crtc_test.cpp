@@ -7,10 +7,12 @@
 
 #include "render_fixtures.h"
 #include "sim/machine.h"
+#include "sim_test_helpers.h"
 
 namespace {
 
 using render_test::colour_dot;
+using sim_tests::set_mode;
 
 struct RegisterWrite {
     uint8_t index, value;
@@ -21,18 +23,6 @@ const std::vector<RegisterWrite> kCga160x100 = {
     {0x01, 0x50}, {0x04, 0x7F}, {0x06, 0x64}, {0x07, 0x70}, {0x09, 0x01}};
 // Clears the VGA's register protection (11h bit 7), keeping the rest of 11h.
 const RegisterWrite kUnprotect = {0x11, 0x0E};
-
-sim::MachineOptions preset(const char *name) {
-    sim::MachineOptions options;
-    options.preset = name;
-    return options;
-}
-
-void set_mode(sim::Machine &m, uint8_t mode) {
-    sim::CpuRegisters regs;
-    regs.ax = mode;
-    m.interrupt(0x10, regs);
-}
 
 void write_crtc(sim::Machine &m, const std::vector<RegisterWrite> &writes, uint16_t base = 0x3D4) {
     for (const RegisterWrite &w : writes) {
@@ -48,7 +38,7 @@ uint8_t crtc_register(const sim::Machine &m, uint8_t index) {
 // ---------------------------------------------------------------- ports
 
 TEST(VgaCrtcPorts, ProtectedRegistersKeepTheirValuesButForLineCompareBit8) {
-    sim::Machine m(preset("vga"));
+    sim::Machine m(sim_tests::machine_options("vga"));
     set_mode(m, 3);
     write_crtc(m, {{0x04, 0x7F}, {0x06, 0x64}, {0x07, 0x00}, {0x09, 0x01}, {0x13, 0x50}});
     EXPECT_EQ(crtc_register(m, 0x04), 0x55);
@@ -63,7 +53,7 @@ TEST(VgaCrtcPorts, ProtectedRegistersKeepTheirValuesButForLineCompareBit8) {
 }
 
 TEST(VgaCrtcPorts, ClearingTheProtectBitOpensRegisters0To7) {
-    sim::Machine m(preset("vga"));
+    sim::Machine m(sim_tests::machine_options("vga"));
     set_mode(m, 3);
     write_crtc(m, {kUnprotect, {0x04, 0x7F}, {0x07, 0x70}});
     EXPECT_EQ(crtc_register(m, 0x04), 0x7F);
@@ -75,7 +65,7 @@ TEST(VgaCrtcPorts, ClearingTheProtectBitOpensRegisters0To7) {
 }
 
 TEST(VgaCrtcPorts, Mode7DecodesThe3B4hPairOnly) {
-    sim::Machine m(preset("vga"));
+    sim::Machine m(sim_tests::machine_options("vga"));
     set_mode(m, 7);
     write_crtc(m, {{0x0C, 0x12}}, 0x3D4);
     EXPECT_EQ(crtc_register(m, 0x0C), 0x00);
@@ -84,7 +74,7 @@ TEST(VgaCrtcPorts, Mode7DecodesThe3B4hPairOnly) {
 }
 
 TEST(EgaCrtcPorts, NoProtectionAndIndexesPast18hReachNothing) {
-    sim::Machine m(preset("ega"));
+    sim::Machine m(sim_tests::machine_options("ega"));
     set_mode(m, 3);
     sim::EgaVgaCrtcTable before = m.ega_vga()->crtc.regs;
     write_crtc(m, {{0x19, 0x55}, {0x1F, 0x55}});
@@ -132,7 +122,7 @@ class ReprogrammedText : public testing::TestWithParam<GeometryCase> {};
 
 TEST_P(ReprogrammedText, ShowsTheGeometryTheRegistersDescribe) {
     const GeometryCase &c = GetParam();
-    sim::Machine m(preset(c.preset));
+    sim::Machine m(sim_tests::machine_options(c.preset));
     set_mode(m, 3);
     fill_rows(m);
     write_crtc(m, c.writes);
@@ -198,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // are glyph lines 0 and 1.
 TEST(ReprogrammedText, TwoLineRowsShowTheGlyphsTopLines) {
     for (const char *name : {"vga", "ega"}) {
-        sim::Machine m(preset(name));
+        sim::Machine m(sim_tests::machine_options(name));
         set_mode(m, 3);
         // Glyph 'A' in the CGA font: 30h then 78h.
         m.write_memory(0xB8000, 'A');

@@ -4,17 +4,14 @@
 
 #include "render_fixtures.h"
 #include "sim/machine.h"
+#include "sim_test_helpers.h"
 
 namespace {
 
 // The adapter's state as its BIOS leaves it after a mode set.
 sim::EgaVgaState after_mode_set(const char *preset, uint8_t mode) {
-    sim::MachineOptions options;
-    options.preset = preset;
-    sim::Machine machine(options);
-    sim::CpuRegisters regs;
-    regs.ax = mode;
-    machine.interrupt(0x10, regs);
+    sim::Machine machine(sim_tests::machine_options(preset));
+    sim_tests::set_mode(machine, mode);
     return *machine.ega_vga();
 }
 

@@ -134,10 +134,7 @@ TEST(ProbeAnswers, NoMachineTheRunnerBuildsLeavesAWaitWithoutEnd) {
                     continue;
                 }
                 ++ran;
-                RunResult result = soak::checked_run(setup);
-                EXPECT_EQ(result.end, RunResult::End::Exit) << soak::describe(setup);
-                for (const std::string &fault : result.faults)
-                    ADD_FAILURE() << soak::describe(setup) << ": " << fault;
+                expect_clean(setup, soak::checked_run(setup), -1);
             }
     EXPECT_EQ(refused, 3 * 2); // mda, ega, vga; 20h and FFh
     EXPECT_GT(ran, 0);
@@ -153,10 +150,7 @@ TEST(MonoReportedOnColour, EveryTestScreenStillEndsTheRunCleanly) {
         setup.machine.start_mode = 3;
         setup.report = StartReport::MonoOnColour;
         setup.keys = through_entries({1, 2, 3, 4, 5, 6, 7, 8});
-        RunResult result = soak::checked_run(setup);
-        EXPECT_EQ(result.end, RunResult::End::Exit) << preset;
-        for (const std::string &fault : result.faults)
-            ADD_FAILURE() << soak::describe(setup) << ": " << fault;
+        expect_clean(setup, soak::checked_run(setup), -1);
     }
 }
 

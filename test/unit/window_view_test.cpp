@@ -10,6 +10,7 @@
 #include "sim/frontend/window_layout.h"
 #include "sim/frontend/window_title.h"
 #include "sim/machine.h"
+#include "sim_test_helpers.h"
 
 namespace frontend {
 void PrintTo(const ScreenRect &r, std::ostream *out) {
@@ -23,11 +24,7 @@ using frontend::HostKey;
 using frontend::HostKeyPress;
 using frontend::WindowCommand;
 
-void set_mode(sim::Machine &machine, uint8_t mode) {
-    sim::CpuRegisters regs;
-    regs.ax = mode;
-    machine.interrupt(0x10, regs);
-}
+using sim_tests::set_mode;
 
 std::string title_of(sim::Machine &machine) {
     return frontend::format_title("tavir", frontend::screen_facts(machine));

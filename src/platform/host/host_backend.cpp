@@ -12,7 +12,14 @@ namespace host {
 namespace {
 sim::Machine *current = nullptr;
 std::string error_text;
+unsigned long long port_read_limit = 0;
+unsigned long long port_reads = 0;
 } // namespace
+
+void limit_port_reads(unsigned long long limit) {
+    port_read_limit = limit;
+    port_reads = 0;
+}
 
 void bind_machine(sim::Machine *machine) {
     current = machine;
@@ -59,7 +66,8 @@ void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out) {
 }
 
 u8 port_read(u16 port) {
-    host::count_port_read();
+    if (++host::port_reads == host::port_read_limit)
+        throw host::PortReadLimit();
     return host::machine().port_in(port);
 }
 void port_write(u16 port, u8 value) {

@@ -19,21 +19,7 @@ int heap_blocks = 0;
 HeapCounts counts;
 long refusals_left = 0;
 std::function<void(HeapEvent, void *)> heap_observer;
-unsigned long long port_read_limit = 0;
-unsigned long long port_reads = 0;
 } // namespace
-
-void limit_port_reads(unsigned long long limit) {
-    port_read_limit = limit;
-    port_reads = 0;
-}
-unsigned long long port_reads_counted() {
-    return port_reads;
-}
-void count_port_read() {
-    if (++port_reads == port_read_limit)
-        throw PortReadLimit();
-}
 
 HeapCounts heap_counts() {
     return counts;
@@ -62,7 +48,6 @@ int outstanding_heap_blocks() {
 // One block at a time, as on DOS, so that a leak shows as a refused request.
 void *rt_alloc(u16 size) {
     using namespace host;
-    ++counts.requests;
     void *block = nullptr;
     if (refusals_left != 0) {
         if (refusals_left > 0)

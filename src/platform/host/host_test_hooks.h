@@ -11,9 +11,8 @@
 namespace host {
 
 struct HeapCounts {
-    long requests = 0; // rt_alloc calls
-    long granted = 0;  // of those, met with a block
-    long freed = 0;    // rt_free calls that gave a block back
+    long granted = 0; // rt_alloc calls met with a block
+    long freed = 0;   // rt_free calls that gave a block back
 };
 
 HeapCounts heap_counts();
@@ -36,7 +35,5 @@ struct PortReadLimit : std::runtime_error {
     PortReadLimit() : std::runtime_error("port read limit reached") {}
 };
 void limit_port_reads(unsigned long long limit);
-unsigned long long port_reads_counted(); // since the last limit_port_reads
-void count_port_read();                  // called by the back end's port_read
 
 } // namespace host
