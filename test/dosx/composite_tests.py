@@ -50,7 +50,7 @@ import dos_tests  # noqa: E402
 import dosx_run  # noqa: E402
 import pictures  # noqa: E402
 
-SKIP = 77
+SKIP = dos_tests.SKIP
 
 # The test card's patches (docs/testcard, tools/testcard), as rectangles of
 # the 640x200 active area: (first dot, end dot, first scan line, end line),
@@ -218,11 +218,8 @@ def main():
         if not os.path.exists(path):
             print(f"skipped: {what} has not been built")
             return SKIP
-    if shutil.which(options.node) is None:
-        print(f"skipped: {options.node} not found")
-        return SKIP
-    if not options.modules or not os.path.isdir(os.path.join(options.modules, "node_modules", "emulators")):
-        print("skipped: the npm package emulators is not installed (the dosx_npm_ci test installs it)")
+    if missing := dosx_run.missing_runtime(options.node, options.modules):
+        print(f"skipped: {missing}")
         return SKIP
     try:
         return run_case(options)

@@ -14,6 +14,7 @@ screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
 
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -81,6 +82,15 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
             raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
                                f"asked for {machine}, {cputype}")
     return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen, crashes)
+
+
+def missing_runtime(node, modules):
+    """Why DOSBox-X cannot run here (Node or the npm package missing), or None."""
+    if shutil.which(node) is None:
+        return f"{node} not found"
+    if not modules or not os.path.isdir(os.path.join(modules, "node_modules", "emulators")):
+        return "the npm package emulators is not installed (the dosx_npm_ci test installs it)"
+    return None
 
 
 def readable(stderr):

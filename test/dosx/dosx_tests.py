@@ -25,7 +25,7 @@ import dos_tests  # noqa: E402
 import dosx_run  # noqa: E402
 import pictures  # noqa: E402
 
-SKIP = 77
+SKIP = dos_tests.SKIP
 Failure = dos_tests.Failure
 check = dos_tests.check
 
@@ -329,14 +329,11 @@ def check_machine_names(options, folder):
 
 
 def run_case(options):
+    folder = os.path.join(options.work, options.case)
+    shutil.rmtree(folder, ignore_errors=True)
     if options.case == NAMES_CASE:
-        folder = os.path.join(options.work, options.case)
-        shutil.rmtree(folder, ignore_errors=True)
         return check_machine_names(options, folder)
     scenario = SCENARIOS[options.case]
-    folder = os.path.join(options.work, options.case)
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
     os.makedirs(folder)
     program = os.path.join(options.dos_dir, scenario.program)
     if not os.path.exists(program):
@@ -394,11 +391,8 @@ def main():
         if not path or not os.path.exists(path):
             print(f"skipped: {what} has not been built (nasm missing?)")
             return SKIP
-    if shutil.which(options.node) is None:
-        print(f"skipped: {options.node} not found")
-        return SKIP
-    if not options.modules or not os.path.isdir(os.path.join(options.modules, "node_modules", "emulators")):
-        print("skipped: the npm package emulators is not installed (the dosx_npm_ci test installs it)")
+    if missing := dosx_run.missing_runtime(options.node, options.modules):
+        print(f"skipped: {missing}")
         return SKIP
     if not options.host_dir or not os.path.exists(os.path.join(options.host_dir, "tavir")):
         print("skipped: no host build")
