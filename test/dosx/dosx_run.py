@@ -14,6 +14,7 @@ screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -66,10 +67,10 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         booted = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 30)
         if booted.returncode == 0:
             break
-        # The WebAssembly build now and then dies inside the emulator itself
-        # (RuntimeError from the wasm code, not anything the DOS program does):
-        # such a run is started again from the same files, a few times at most.
-        if "RuntimeError" not in booted.stderr or crashes >= CRASH_RETRIES:
+        # The WebAssembly build now and then dies inside the emulator itself,
+        # not from anything the DOS program does: such a run is started again
+        # from the same files, a few times at most.
+        if not emulator_crashed(booted.stderr) or crashes >= CRASH_RETRIES:
             raise RuntimeError(f"DOSBox-X run failed (folder {folder}): {readable(booted.stderr)}")
         crashes += 1
         for name in set(os.listdir(folder)) - given:
@@ -82,6 +83,15 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
             raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
                                f"asked for {machine}, {cputype}")
     return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen, crashes)
+
+
+def emulator_crashed(stderr):
+    """Whether Node ended on an error of the emulator's own code: a
+    RuntimeError from the wasm code, or any uncaught error that Node reports
+    at a line of the emulator's script (the driver's own errors it reports as
+    "dosx_boot: ...")."""
+    return "RuntimeError" in stderr or \
+        any(re.search(r"wdosbox-x\.js:\d+$", line) for line in stderr.splitlines())
 
 
 def missing_runtime(node, modules):
