@@ -1,8 +1,15 @@
-# The DOS executables TAVIR.EXE and MONOCHRT.COM, built from the same program
-# sources as the host's (src/sources.cmake) with the host g++ in 16-bit mode
-# (386 real-mode code) and ld with our own linker scripts. CMake's toolchain is
-# the host one, so every step is a custom command. Skipped, with a message,
-# when the compiler cannot do it.
+# The DOS executables TAVIR.EXE and MONOCHRT.COM, for every PC from the 8088
+# up, built from the same program sources as the host's (src/sources.cmake):
+#
+#   C++ --(clang++ --target=msp430 -S)--> MSP430 assembly, one file a source
+#       --(tools/msp430_to_8086)--> one NASM source with the hand-written
+#       8086 start-up and helpers (src/platform/dos/*.asm)
+#       --(nasm -f bin, cpu 8086)--> the program image
+#       --(tools/dos_exe/make_exe.py)--> the MZ executable with the pictures
+#
+# docs/dos.md describes the road. CMake's toolchain is the host one, so every
+# step is a custom command. Skipped, with a message, when clang cannot target
+# the MSP430 or NASM or Python is missing.
 
 include(${CMAKE_SOURCE_DIR}/src/sources.cmake)
 set(DOS_BACKEND_DIR ${PROGRAM_SOURCE_DIR}/platform/dos)
@@ -10,131 +17,147 @@ set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(DOS_WORK_DIR ${DOS_OUTPUT_DIR}/obj)
 file(MAKE_DIRECTORY ${DOS_WORK_DIR})
 
-set(TAVIR_DOS_CXX ${CMAKE_CXX_COMPILER} CACHE FILEPATH "C++ compiler used with -m16 for the DOS build")
-find_program(TAVIR_DOS_LD NAMES ld ld.bfd DOC "GNU ld used for the DOS build")
+find_program(TAVIR_DOS_CLANG NAMES clang++-14 clang++ DOC "clang++ with the MSP430 target, for the DOS build")
+find_program(TAVIR_NASM nasm)
+find_package(Python3 COMPONENTS Interpreter QUIET)
+set(DOS_TRANSLATOR ${CMAKE_SOURCE_DIR}/tools/msp430_to_8086/msp430_to_8086.py)
+set(DOS_EXE_TOOL ${CMAKE_SOURCE_DIR}/tools/dos_exe/make_exe.py)
 
+# -fwrapv: int is 16 bits there, and a sum that leaves its range must wrap as
+# the same sum does in a u16, not become undefined.
 set(DOS_CXX_FLAGS
-    -m16 -march=i386 -std=c++20 -Os
-    -ffreestanding -nostdlib -fno-builtin
-    -fno-exceptions -fno-rtti -fno-pie -fno-pic
-    -fno-stack-protector -fcf-protection=none
-    -fno-asynchronous-unwind-tables -fno-unwind-tables
+    --target=msp430 -std=c++20 -Os -fwrapv
+    -ffreestanding -fno-builtin -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-use-cxa-atexit
     -ffunction-sections -fdata-sections
     -Wall -Wextra
     -I${CMAKE_SOURCE_DIR}/src -I${DOS_BACKEND_DIR})
-set(DOS_ASM_FLAGS -m16 -march=i386)
 
-# Probe: compile and link a 16-bit function; skip the DOS build if either fails.
+# The hand-written part of the platform layer: the entry code first (a .COM
+# starts at its first byte), then ports and memory, the interrupt call and the
+# helpers clang's code calls.
+set(DOS_PRELUDES
+    ${DOS_BACKEND_DIR}/start.asm
+    ${DOS_BACKEND_DIR}/hardware.asm
+    ${DOS_BACKEND_DIR}/call_interrupt.asm
+    ${DOS_BACKEND_DIR}/helpers.asm)
+# The heap and the stack share the segment above the BSS (heap.cpp).
+set(DOS_BSS_LIMIT 0xE000)
+
 function(dos_probe result)
+    set(${result} FALSE PARENT_SCOPE)
+    if(NOT TAVIR_DOS_CLANG OR NOT TAVIR_NASM OR NOT Python3_Interpreter_FOUND)
+        return()
+    endif()
     set(dir ${DOS_WORK_DIR}/probe)
     file(MAKE_DIRECTORY ${dir})
-    file(WRITE ${dir}/probe.cpp "extern \"C\" int probe(int a, int b) { return a < b ? b : a; }\n")
-    file(WRITE ${dir}/probe.ld "OUTPUT_FORMAT(binary) SECTIONS { .text 0x100 : { *(.text*) } /DISCARD/ : { *(*) } }\n")
-    set(${result} FALSE PARENT_SCOPE)
-    if(NOT TAVIR_DOS_LD)
-        return()
-    endif()
-    execute_process(COMMAND ${TAVIR_DOS_CXX} ${DOS_CXX_FLAGS} -c ${dir}/probe.cpp -o ${dir}/probe.o
+    file(WRITE ${dir}/probe.cpp "int probe(int a, int b) { return a < b ? b : a; }\n")
+    execute_process(COMMAND ${TAVIR_DOS_CLANG} --target=msp430 -Os -ffreestanding -S ${dir}/probe.cpp -o ${dir}/probe.s
                     RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
-    if(NOT compiled EQUAL 0)
-        return()
-    endif()
-    execute_process(COMMAND ${TAVIR_DOS_LD} -m elf_i386 -nostdlib -T ${dir}/probe.ld -o ${dir}/probe.bin ${dir}/probe.o
-                    RESULT_VARIABLE linked OUTPUT_QUIET ERROR_QUIET)
-    if(linked EQUAL 0)
+    if(compiled EQUAL 0)
         set(${result} TRUE PARENT_SCOPE)
     endif()
 endfunction()
 
 dos_probe(DOS_TOOLCHAIN_WORKS)
 if(NOT DOS_TOOLCHAIN_WORKS)
-    message(STATUS "DOS build skipped: '${TAVIR_DOS_CXX} -m16 -march=i386' and 'ld -m elf_i386' cannot build real-mode code here")
+    message(STATUS "DOS build skipped: needs clang++ with the MSP430 target, nasm and python3")
     return()
 endif()
-message(STATUS "DOS build: TAVIR.EXE and MONOCHRT.COM in ${DOS_OUTPUT_DIR}")
+message(STATUS "DOS build: TAVIR.EXE and MONOCHRT.COM (8086) in ${DOS_OUTPUT_DIR}")
 
-# The ELF copy with symbols (for objdump -d -M i8086) would warn about its
-# RWX segment on newer linkers; the warning means nothing for a DOS program.
-execute_process(COMMAND ${TAVIR_DOS_LD} --help OUTPUT_VARIABLE DOS_LD_HELP ERROR_QUIET)
-set(DOS_ELF_LINK_FLAGS "")
-if(DOS_LD_HELP MATCHES "no-warn-rwx-segments")
-    set(DOS_ELF_LINK_FLAGS --no-warn-rwx-segments)
-endif()
-
-# dos_compile(<objects-var> <source>...): one custom command per source, with
-# header dependencies from the compiler's depfile. Objects are named after the
+# dos_compile(<assembly-var> <source>...): one MSP430 assembly file a source,
+# with header dependencies from the compiler's depfile. Named after the
 # source's path so that equal file names in two folders do not collide.
-function(dos_compile objects_var)
-    set(objects ${${objects_var}})
+function(dos_compile assembly_var)
+    set(assembly ${${assembly_var}})
     foreach(source ${ARGN})
         file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${source})
         if(name MATCHES "^\\.\\.")
             file(RELATIVE_PATH name ${CMAKE_BINARY_DIR} ${source})
         endif()
         string(REGEX REPLACE "[/.]" "_" name ${name})
-        set(object ${DOS_WORK_DIR}/${name}.o)
-        if(source MATCHES "\\.S$")
-            set(flags ${DOS_ASM_FLAGS})
-        else()
-            set(flags ${DOS_CXX_FLAGS})
-        endif()
+        set(output ${DOS_WORK_DIR}/${name}.s)
         add_custom_command(
-            OUTPUT ${object}
-            COMMAND ${TAVIR_DOS_CXX} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
+            OUTPUT ${output}
+            COMMAND ${TAVIR_DOS_CLANG} ${DOS_CXX_FLAGS} -MD -MF ${output}.d -S ${source} -o ${output}
             DEPENDS ${source}
-            DEPFILE ${object}.d
+            DEPFILE ${output}.d
             COMMENT "DOS: compiling ${name}"
             VERBATIM)
-        list(APPEND objects ${object})
+        list(APPEND assembly ${output})
     endforeach()
-    set(${objects_var} ${objects} PARENT_SCOPE)
+    set(${assembly_var} ${assembly} PARENT_SCOPE)
 endfunction()
 
-# dos_link(<output file> <linker script> <objects>...): the executable, plus
-# an ELF copy with symbols and a map next to the objects.
-function(dos_link output script)
+# dos_program(<output> COM|EXE ASSEMBLY <files>... [BLOBS <name>=<file>...]
+#             [DEPENDS <targets>...])
+# Translates and assembles one program; an EXE carries the blobs as far data.
+function(dos_program output kind)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ASSEMBLY;BLOBS;DEPENDS")
     get_filename_component(base ${output} NAME_WE)
-    set(elf ${DOS_WORK_DIR}/${base}.elf)
-    set(common -m elf_i386 -nostdlib --gc-sections -T ${script})
+    set(asm ${DOS_WORK_DIR}/${base}.asm)
+    set(image ${DOS_WORK_DIR}/${base}.bin)
+    set(map ${DOS_WORK_DIR}/${base}.map)
+    set(preludes ${DOS_PRELUDES})
+    set(prelude_args "")
+    set(blob_files "")
+    foreach(blob ${arg_BLOBS})
+        string(REGEX REPLACE "^[^=]*=" "" file ${blob})
+        list(APPEND blob_files ${file})
+    endforeach()
+    if(kind STREQUAL "EXE")
+        set(origin 0)
+        set(records ${DOS_WORK_DIR}/${base}_far_data.inc)
+        add_custom_command(
+            OUTPUT ${records}
+            COMMAND ${Python3_EXECUTABLE} ${DOS_EXE_TOOL} records --out ${records} ${arg_BLOBS}
+            DEPENDS ${DOS_EXE_TOOL} ${blob_files} ${arg_DEPENDS}
+            COMMENT "DOS: far-data records of ${base}"
+            VERBATIM)
+        list(APPEND preludes ${records})
+    else()
+        set(origin 0x100)
+    endif()
+    foreach(prelude ${preludes})
+        list(APPEND prelude_args --prelude ${prelude})
+    endforeach()
     add_custom_command(
-        OUTPUT ${output} ${elf}
-        COMMAND ${TAVIR_DOS_LD} ${common} -Map ${DOS_WORK_DIR}/${base}.map -o ${output} ${ARGN}
-        COMMAND ${TAVIR_DOS_LD} ${common} ${DOS_ELF_LINK_FLAGS} --oformat elf32-i386 -o ${elf} ${ARGN}
-        DEPENDS ${script} ${ARGN}
-        COMMENT "DOS: linking ${output}"
+        OUTPUT ${asm} ${image} ${map}
+        COMMAND ${Python3_EXECUTABLE} ${DOS_TRANSLATOR} --out ${asm} --org ${origin} --root dos_start
+                ${prelude_args} --nasm ${TAVIR_NASM} --bin ${image} --map ${map}
+                --bss-limit ${DOS_BSS_LIMIT} ${arg_ASSEMBLY}
+        DEPENDS ${DOS_TRANSLATOR} ${preludes} ${arg_ASSEMBLY}
+        COMMENT "DOS: translating and assembling ${base}"
         VERBATIM)
+    if(kind STREQUAL "EXE")
+        add_custom_command(
+            OUTPUT ${output}
+            COMMAND ${Python3_EXECUTABLE} ${DOS_EXE_TOOL} exe --image ${image} --out ${output} ${arg_BLOBS}
+            DEPENDS ${DOS_EXE_TOOL} ${image} ${blob_files}
+            COMMENT "DOS: laying out ${output}"
+            VERBATIM)
+    else()
+        add_custom_command(
+            OUTPUT ${output}
+            COMMAND ${CMAKE_COMMAND} -E copy ${image} ${output}
+            DEPENDS ${image}
+            COMMENT "DOS: ${output}"
+            VERBATIM)
+    endif()
 endfunction()
 
 set(DOS_BACKEND_SOURCES
-    ${DOS_BACKEND_DIR}/call_interrupt.S
     ${DOS_BACKEND_DIR}/console.cpp
-    ${DOS_BACKEND_DIR}/crt0.S
     ${DOS_BACKEND_DIR}/far_data.cpp
-    ${DOS_BACKEND_DIR}/hardware.cpp
     ${DOS_BACKEND_DIR}/heap.cpp
-    ${DOS_BACKEND_DIR}/memory.cpp
     ${DOS_BACKEND_DIR}/startup.cpp)
 
-set(DOS_PLATFORM_OBJECTS "")
-dos_compile(DOS_PLATFORM_OBJECTS ${DOS_BACKEND_SOURCES} ${PLATFORM_SHARED_SOURCES})
-# One target owns the shared objects, so that two executables' targets never
-# run the same compile at once.
-add_custom_target(dos_platform DEPENDS ${DOS_PLATFORM_OBJECTS})
-
-# The pictures as paragraph-aligned blobs, and their FarData records
-# (paragraph from the start of the blobs, which the .EXE loads first; length).
-set(DOS_PICTURES_SOURCE ${DOS_WORK_DIR}/pictures_dos.S)
-set(pictures_text "// Generated by dos.cmake: the stored pictures as far data.\n    .code16\n    .section .blobs, \"a\"\nblobs_start:\n")
-set(records_text "    .section .rodata.far_data, \"a\"\n    .balign 2\n")
-foreach(name ${PICTURE_NAMES})
-    string(APPEND pictures_text "    .balign 16\n${name}_bytes:\n    .incbin \"${PICTURE_DIR}/${name}.bin\"\n${name}_end:\n")
-    string(APPEND records_text "    .globl ${name}\n${name}:\n    .word (${name}_bytes - blobs_start) / 16\n    .word ${name}_end - ${name}_bytes\n")
-endforeach()
-file(CONFIGURE OUTPUT ${DOS_PICTURES_SOURCE}
-     CONTENT "${pictures_text}    .balign 16\n${records_text}    .section .note.GNU-stack, \"\", @progbits\n")
-dos_compile(DOS_PICTURE_OBJECTS ${DOS_PICTURES_SOURCE})
-add_custom_command(OUTPUT ${DOS_PICTURE_OBJECTS} DEPENDS ${PICTURE_FILES} APPEND)
+set(DOS_PLATFORM_ASSEMBLY "")
+dos_compile(DOS_PLATFORM_ASSEMBLY ${DOS_BACKEND_SOURCES} ${PLATFORM_SHARED_SOURCES})
+# One target owns the shared files, so that two programs' targets never run
+# the same compile at once.
+add_custom_target(dos_platform DEPENDS ${DOS_PLATFORM_ASSEMBLY})
 
 # The font, generated by the project's font compiler into a copy of our own,
 # so the DOS build depends on the tool only, not on a host library target.
@@ -145,16 +168,21 @@ add_custom_command(
     DEPENDS fontc ${CMAKE_SOURCE_DIR}/src/data/font.txt
     COMMENT "DOS: compiling the 8x8 font")
 
-set(DOS_TAVIR_OBJECTS "")
-dos_compile(DOS_TAVIR_OBJECTS ${TAVIR_SOURCES} ${DOS_FONT_SOURCE})
-set(DOS_TAVIR ${DOS_OUTPUT_DIR}/TAVIR.EXE)
-dos_link(${DOS_TAVIR} ${DOS_BACKEND_DIR}/exe.ld
-         ${DOS_PLATFORM_OBJECTS} ${DOS_TAVIR_OBJECTS} ${DOS_PICTURE_OBJECTS})
+set(DOS_PICTURE_BLOBS "")
+foreach(name ${PICTURE_NAMES})
+    list(APPEND DOS_PICTURE_BLOBS ${name}=${PICTURE_DIR}/${name}.bin)
+endforeach()
 
-set(DOS_MONOCHART_OBJECTS "")
-dos_compile(DOS_MONOCHART_OBJECTS ${MONOCHART_SOURCES})
+set(DOS_TAVIR_ASSEMBLY "")
+dos_compile(DOS_TAVIR_ASSEMBLY ${TAVIR_SOURCES} ${DOS_FONT_SOURCE})
+set(DOS_TAVIR ${DOS_OUTPUT_DIR}/TAVIR.EXE)
+dos_program(${DOS_TAVIR} EXE ASSEMBLY ${DOS_PLATFORM_ASSEMBLY} ${DOS_TAVIR_ASSEMBLY}
+            BLOBS ${DOS_PICTURE_BLOBS})
+
+set(DOS_MONOCHART_ASSEMBLY "")
+dos_compile(DOS_MONOCHART_ASSEMBLY ${MONOCHART_SOURCES})
 set(DOS_MONOCHART ${DOS_OUTPUT_DIR}/MONOCHRT.COM)
-dos_link(${DOS_MONOCHART} ${DOS_BACKEND_DIR}/com.ld ${DOS_PLATFORM_OBJECTS} ${DOS_MONOCHART_OBJECTS})
+dos_program(${DOS_MONOCHART} COM ASSEMBLY ${DOS_PLATFORM_ASSEMBLY} ${DOS_MONOCHART_ASSEMBLY})
 
 set(DOS_EXECUTABLES ${DOS_TAVIR} ${DOS_MONOCHART})
 add_custom_target(dos_executables ALL DEPENDS ${DOS_EXECUTABLES})

@@ -24,10 +24,26 @@ else()
     message(STATUS "DOS tests: nasm not found, the tests will report themselves skipped")
 endif()
 
+# The runtime probe and its three far-data blobs of known patterns, together
+# larger than 64 KB, laid out the way the pictures of TAVIR.EXE are.
 set(DOS_PROBE ${DOS_TEST_OUTPUT_DIR}/RTPROBE.EXE)
-set(DOS_PROBE_OBJECTS "")
-dos_compile(DOS_PROBE_OBJECTS ${DOS_TEST_DIR}/probe/probe.cpp ${DOS_TEST_DIR}/probe/probe_blobs.S)
-dos_link(${DOS_PROBE} ${DOS_BACKEND_DIR}/exe.ld ${DOS_PLATFORM_OBJECTS} ${DOS_PROBE_OBJECTS})
+set(DOS_PROBE_BLOB_DIR ${DOS_TEST_OUTPUT_DIR}/probe_blobs)
+set(DOS_PROBE_BLOBS "")
+set(DOS_PROBE_BLOB_FILES "")
+foreach(name probe_blob_a probe_blob_b probe_blob_c)
+    list(APPEND DOS_PROBE_BLOBS ${name}=${DOS_PROBE_BLOB_DIR}/${name}.bin)
+    list(APPEND DOS_PROBE_BLOB_FILES ${DOS_PROBE_BLOB_DIR}/${name}.bin)
+endforeach()
+add_custom_command(
+    OUTPUT ${DOS_PROBE_BLOB_FILES}
+    COMMAND ${Python3_EXECUTABLE} ${DOS_TEST_DIR}/probe/make_blobs.py ${DOS_PROBE_BLOB_DIR}
+    DEPENDS ${DOS_TEST_DIR}/probe/make_blobs.py
+    COMMENT "DOS: the runtime probe's blobs"
+    VERBATIM)
+set(DOS_PROBE_ASSEMBLY "")
+dos_compile(DOS_PROBE_ASSEMBLY ${DOS_TEST_DIR}/probe/probe.cpp)
+dos_program(${DOS_PROBE} EXE ASSEMBLY ${DOS_PLATFORM_ASSEMBLY} ${DOS_PROBE_ASSEMBLY}
+            BLOBS ${DOS_PROBE_BLOBS})
 list(APPEND DOS_TEST_PROGRAMS ${DOS_PROBE})
 
 add_custom_target(dos_test_programs ALL DEPENDS ${DOS_TEST_PROGRAMS})

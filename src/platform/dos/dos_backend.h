@@ -7,5 +7,5 @@
 // The program's PSP segment, set by dos_start before anything else runs.
 extern u16 dos_psp_segment;
 
-// Ends the program through INT 21h AH=4Ch.
+// Ends the program through INT 21h AH=4Ch (start.asm).
 [[noreturn]] void dos_exit(u8 code);

@@ -19,7 +19,7 @@ namespace {
 const u16 tail_length_offset = 0x80;
 const u16 tail_offset = 0x81;
 const u16 environment_offset = 0x2C;
-const u16 max_words = 64;
+const int max_words = 64;
 const u16 max_name = 80;
 
 // The command tail holds at most 127 bytes; the words are NUL-terminated in place.
@@ -76,11 +76,6 @@ int split_command_tail(char **into) {
 }
 
 } // namespace
-
-[[noreturn]] void dos_exit(u8 code) {
-    asm volatile("int $0x21" : : "a"(0x4C00 | code));
-    __builtin_unreachable();
-}
 
 void dos_start(u16 psp) {
     dos_psp_segment = psp;
