@@ -9,6 +9,8 @@
 --case dosbox: DOSBox mounts the image as drive A: and runs A:\\TAVIR.EXE
   through a short tour with its keys fed by the KEYDUMP helper; the program
   shows the modes asked for and ends with ERRORLEVEL 0.
+--case dosx8086: the same tour from the image in DOSBox-X on an 8086
+  (cputype=8086), the PC most CGA cards were fitted to.
 Exit status 0 pass, 1 fail, 77 skipped.
 """
 
@@ -20,8 +22,10 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosx"))
 import dos_keys  # noqa: E402
 import dosbox_run  # noqa: E402
+import dosx_run  # noqa: E402
 
 SKIP = 77
 NAMES = ["TAVIR.EXE", "MONOCHRT.COM", "README.TXT"]
@@ -87,7 +91,7 @@ def check_readme(text, source):
     with open(source) as f:
         lines_in_source = f.read().count("\n")
     check(len(lines) - 1 == lines_in_source, "README.TXT is not the whole of its source")
-    for needed in ["/CGA0", "/CGA1", "/CGA2", "/MDA", "386", "ERRORLEVEL", "ESC", "3D8h", "3D9h",
+    for needed in ["/CGA0", "/CGA1", "/CGA2", "/MDA", "8088", "ERRORLEVEL", "ESC", "3D8h", "3D9h",
                    "TAVIR.EXE", "MONOCHRT.COM"]:
         check(any(needed in line for line in lines),
               f"README.TXT does not mention {needed}")
@@ -134,6 +138,27 @@ def case_dosbox(options):
     image = os.path.abspath(options.image)
     result = dosbox_run.boot("cga", folder, options.dosbox, timeout=90,
                              mounts=[f'imgmount a "{image}" -t floppy'])
+    return check_tour(result, "DOSBox")
+
+
+def case_dosx8086(options):
+    for path in (options.image, options.helper, options.gate or ""):
+        if not os.path.exists(path):
+            print(f"skipped: {path} has not been built")
+            return SKIP
+    missing = dosx_run.missing_runtime(options.node, options.modules)
+    if missing:
+        print(f"skipped: {missing}")
+        return SKIP
+    # The image goes on C: beside the helpers; the batch mounts it as A:.
+    result = dosx_run.run(options.image, "cga", dos_keys.key_bytes(TOUR), options.helper, options.gate,
+                          folder=os.path.abspath(options.work), cputype="8086", modules=options.modules,
+                          node=options.node, timeout=90, check_config=True,
+                          dos_command="IMGMOUNT A TAVIR.IMG -t floppy\r\nA:\\TAVIR.EXE")
+    return check_tour(result, "DOSBox-X (8086)")
+
+
+def check_tour(result, emulator):
     modes = [step.mode for step in result.steps]
     check(result.exit_code == 0, f"ERRORLEVEL {result.exit_code} after the tour, modes {modes}")
     # One console read per byte of the tour (two for an extended key): the
@@ -144,25 +169,29 @@ def case_dosbox(options):
     check(modes[0] == 5 and 4 in modes, f"BIOS modes at the key reads: {modes}")
     check(result.final is not None and result.final.mode == 3,
           "the start mode is not set again at the end")
-    print(f"A:\\TAVIR.EXE from the floppy image: {len(result.steps)} key reads, modes {modes}, "
-          "ERRORLEVEL 0")
+    print(f"{emulator}: A:\\TAVIR.EXE from the floppy image: {len(result.steps)} key reads, "
+          f"modes {modes}, ERRORLEVEL 0")
     return 0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--case", required=True, choices=["contents", "dosbox"])
+    parser.add_argument("--case", required=True, choices=["contents", "dosbox", "dosx8086"])
     parser.add_argument("--zip", required=True)
     parser.add_argument("--image", required=True)
     parser.add_argument("--dos-dir", required=True)
     parser.add_argument("--readme-source", required=True)
     parser.add_argument("--helper", required=True)
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--gate", help="KEYGATE.COM, for DOSBox-X")
+    parser.add_argument("--modules", help="the folder holding node_modules/emulators")
+    parser.add_argument("--node", default="node")
     parser.add_argument("--work", required=True)
     options = parser.parse_args()
     try:
-        return case_contents(options) if options.case == "contents" else case_dosbox(options)
+        cases = {"contents": case_contents, "dosbox": case_dosbox, "dosx8086": case_dosx8086}
+        return cases[options.case](options)
     except (Failure, RuntimeError) as failure:
         print(f"FAILED: {failure}")
         return 1

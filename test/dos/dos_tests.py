@@ -351,7 +351,7 @@ def compare_runs(scenario, result, host_steps, host_final):
 
 def check_exe_layout(path):
     """TAVIR.EXE's MZ header, read from the file: sizes that match the file,
-    no relocations, CS = SS with SP = FFFCh, and memory for a 64 KB segment."""
+    no relocations, CS = SS with SP = FFFEh, and memory for a 64 KB segment."""
     data = open(path, "rb").read()
     (magic, last_page, pages, relocations, header_paragraphs, min_extra, max_extra, ss, sp,
      _, ip, cs, relocation_offset, _) = struct.unpack_from("<14H", data)
@@ -360,7 +360,7 @@ def check_exe_layout(path):
           f"header says {pages} pages, {last_page} in the last; the file has {len(data)} bytes")
     check(relocations == 0, f"{relocations} relocation entries")
     check(relocation_offset == 0x1C, f"relocation table at {relocation_offset:X}h")
-    check(cs == ss and sp == 0xFFFC, f"CS {cs:04X}h, SS:SP {ss:04X}h:{sp:04X}h")
+    check(cs == ss and sp == 0xFFFE, f"CS {cs:04X}h, SS:SP {ss:04X}h:{sp:04X}h")
     check(ip == 0, f"entry at IP {ip:04X}h, expected the start of the program segment")
     load_size = len(data) - header_paragraphs * 16
     program_in_file = load_size - cs * 16

@@ -15,7 +15,13 @@
 //   CONSOLE.TXT  what the DOS shell printed
 //
 //   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
-//                     [--timeout SECONDS] [--check-config yes]
+//                     [--timeout SECONDS] [--check-config yes] [--cycles N]
+//
+// --cycles N runs the CPU at a fixed N instructions a millisecond instead of
+// as fast as it can (300 is about a 4.77 MHz 8088's rate), for timings in
+// the machine's own clock. --gate no leaves KEYGATE out: the program runs
+// from key to key without waiting for the driver, and no screenshots are
+// taken (the dumps, with the BIOS tick count, still are).
 //
 // The folder must hold KEYDUMP.COM, KEYGATE.COM, KEYS.BIN and RUN.BAT, whose
 // last line before EXIT writes RUNEND.TXT: DOSBox-X's shell does not end the
@@ -39,7 +45,7 @@ const SETTLE_MAX_MS = 300;
 const DONE_FILE = "RUNEND.TXT";
 
 function parseArguments(argv) {
-    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no" };
+    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", cycles: "max", gate: "yes" };
     for (let k = 0; k < argv.length; k++) {
         const name = argv[k];
         const value = argv[k + 1];
@@ -70,7 +76,7 @@ function loadEmulators(modules) {
     return emulators;
 }
 
-function dosboxConfig(machine, cputype, checkConfig) {
+function dosboxConfig(machine, cputype, checkConfig, cycles, gate) {
     // The start banner stays on: without it about one boot in ten dies in the
     // shell's first console write.
     return `[dosbox]
@@ -80,7 +86,7 @@ fastbioslogo=true
 [cpu]
 core=normal
 cputype=${cputype}
-cycles=max
+cycles=${cycles === "max" ? "max" : `fixed ${Number(cycles)}`}
 [mixer]
 nosound=true
 [speaker]
@@ -106,8 +112,7 @@ umb=false
 mount c .
 c:
 ${checkConfig ? "config -get dosbox machine\nconfig -get cpu cputype\n" : ""}KEYDUMP.COM KEYS.BIN
-KEYGATE.COM
-RUN.BAT
+${gate ? "KEYGATE.COM\n" : ""}RUN.BAT
 `;
 }
 
@@ -205,7 +210,8 @@ function writeWhole(file, data) {
 
 async function run(options) {
     const emulators = loadEmulators(options.modules);
-    const init = [dosboxConfig(options.machine, options.cputype, options["check-config"] === "yes")];
+    const init = [dosboxConfig(options.machine, options.cputype, options["check-config"] === "yes", options.cycles,
+                                options.gate !== "no")];
     for (const name of fs.readdirSync(options.folder)) {
         const file = path.join(options.folder, name);
         if (fs.statSync(file).isFile())
@@ -252,7 +258,8 @@ async function run(options) {
                 if (options["check-config"] === "yes")
                     writeWhole(path.join(options.folder, "MACHINE.TXT"), configAnswers(console).join("\n") + "\n");
                 writeWhole(path.join(options.folder, "CONSOLE.TXT"), console);
-                await screenshot("EXIT");
+                if (options.gate !== "no")
+                    await screenshot("EXIT");
                 finished = true;
                 break;
             }
@@ -263,8 +270,10 @@ async function run(options) {
             if (!dumpComplete(dump))
                 continue; // still being written
             writeWhole(path.join(options.folder, `${name}.BIN`), Buffer.from(dump));
-            await screenshot(name);
             step++;
+            if (options.gate === "no")
+                continue;
+            await screenshot(name);
             ci.simulateKeyPress(GO_KEY);
         }
     } finally {

@@ -45,20 +45,31 @@ class Result(dosbox_run.Result):
 
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
-        node="node", timeout=60, check_config=False):
+        node="node", timeout=60, check_config=False, dos_command=None,
+        cycles=None, gated=True, extra_files=None):
     """Runs program on machine with key_bytes; returns a Result. With
     check_config, the run also asks DOSBox-X which machine and CPU type it
-    took and fails unless they are the ones asked for."""
+    took and fails unless they are the ones asked for. dos_command, when given,
+    is the batch's command instead of the program with words (the program
+    file is on C: all the same, as a disk image may be). cycles fixes the
+    CPU's rate in instructions a millisecond (None: as fast as it can);
+    gated False runs without KEYGATE: no waits for screenshots, and none taken.
+    extra_files ({DOS name: path}) go on C: as well."""
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
     name = os.path.basename(program).upper()
     # The batch's last line tells the driver that the run is over.
-    dosbox_run.prepare_folder(folder, {name: program, "KEYDUMP.COM": helper, "KEYGATE.COM": gate},
-                              key_bytes, dosbox_run.errorlevel_batch(" ".join([name, *words]),
+    dosbox_run.prepare_folder(folder, {name: program, "KEYDUMP.COM": helper, "KEYGATE.COM": gate,
+                                       **(extra_files or {})},
+                              key_bytes, dosbox_run.errorlevel_batch(dos_command or " ".join([name, *words]),
                                                                      before_exit=["ECHO end>RUNEND.TXT"]))
     command = [node, BOOT_SCRIPT, "--folder", folder, "--machine", machine, "--cputype", cputype,
                "--timeout", str(timeout), "--check-config", "yes" if check_config else "no"]
+    if cycles:
+        command += ["--cycles", str(cycles)]
+    if not gated:
+        command += ["--gate", "no"]
     if modules:
         command += ["--modules", modules]
     given = set(os.listdir(folder))

@@ -3,7 +3,7 @@
 and the seeded random key sequences of the DOSBox tests (test/dos) on the
 DOSBox-X machines cga, mda, hercules, ega, vgaonly and mcga, every key wait's
 dump byte for byte and its picture against the host's monitor picture; and
-the entry stub's CPU check on cputype 8086 and 286.
+the tours again on cputype 8086 (and one on 286).
 
     dosx_tests.py --list
     dosx_tests.py --case NAME --dos-dir DIR --host-dir DIR --helper KEYDUMP.COM \\
@@ -69,13 +69,20 @@ add(dos_tests.Scenario("monochart_cga", "MONOCHRT.COM", "cga", exit_code=1, expe
                        final_mode=0x03, final_text="Not in MDA mono mode. Aborting.", compare=True,
                        display_untouched=True))
 
-# The CPU check: refused before anything else runs, on the console, exit 1.
-for cputype in ("8086", "286"):
-    for program, name, machine in (("TAVIR.EXE", "tavir", "cga"), ("MONOCHRT.COM", "monochart", "mda")):
-        add(dos_tests.Scenario(f"cpu_{name}_{cputype}", program, machine, keys="Esc", exit_code=1,
-                               expected_modes=[], final_mode=START_MODE[machine],
-                               final_text=f"{name} needs an 80386 or later", may_leave_keys=True),
-            cputype)
+# The same tours on the PC's own processor: DOSBox-X's 8086 core decodes as
+# the chip does (C1h is a RET there), so a stray 80186 or later instruction
+# shows up as a wrong dump. One 286 tour besides.
+for machine in ("cga", "mda", "hercules"):
+    keys, modes = dos_tests.tour(UI_MODE[machine])
+    add(dos_tests.Scenario(f"tavir_tour_{machine}_8086", "TAVIR.EXE", machine, keys=keys,
+                           expected_modes=modes if machine not in MONOCHROME else None,
+                           final_mode=START_MODE[machine], compare=True), "8086")
+for machine in MONOCHROME:
+    add(dos_tests.Scenario(f"monochart_{machine}_8086", "MONOCHRT.COM", machine, keys="Space Space",
+                           expected_modes=[0x07, 0x07], final_mode=0x07, compare=True), "8086")
+keys, modes = dos_tests.tour(UI_MODE["cga"])
+add(dos_tests.Scenario("tavir_tour_cga_286", "TAVIR.EXE", "cga", keys=keys, expected_modes=modes,
+                       final_mode=START_MODE["cga"], compare=True), "286")
 
 # DOSBox-X quietly takes svga_s3 for a machine name it does not know: one
 # case asks it, for every machine the cases use, which machine it took.
@@ -343,8 +350,6 @@ def run_case(options):
                           options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
                           options.modules, options.node, options.timeout,
                           check_config=scenario.cputype != "386")  # an unknown CPU type would be auto
-    if scenario.cputype != "386":
-        check(not result.steps, f"{len(result.steps)} key reads on a {scenario.cputype}")
     dos_tests.check_dos_run(scenario, result)
     summary = (f"{options.case}: DOSBox-X {scenario.machine} ({scenario.cputype}) run as expected "
                f"({len(result.steps)} key reads, exit {result.exit_code})")
