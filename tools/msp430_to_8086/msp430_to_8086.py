@@ -8,8 +8,9 @@ are dropped, and one NASM source comes out: the preludes (the hand-written
 start-up and helpers) first, then the code, then the data, then the BSS. The
 register homes and the code shape are described in docs/dos.md; in short:
 
-    r1 = SP, r12 = DX, r13 = CX, r10 = SI, r9 = DI, every other register a word
-    in the data segment (msp_rN); AX and BX are scratch, BP reaches the stack.
+    r1 = SP, r12 = DX, r13 = CX, r10 = SI, r9 = DI, r8 = BP, every other
+    register a word in the data segment (msp_rN); AX and BX are scratch, and
+    BX also reaches the stack (mov bx, sp, kept while nothing else needs BX).
 
 Anything this translator does not know (an instruction, an addressing mode, a
 flag read it cannot map) stops it with the unit and line: guessing would make
@@ -21,10 +22,19 @@ import re
 import subprocess
 import sys
 
-REGISTER_HOMES = {12: "dx", 13: "cx", 10: "si", 9: "di"}
+REGISTER_HOMES = {12: "dx", 13: "cx", 10: "si", 9: "di", 8: "bp"}
 BYTE_HALVES = {"dx": ("dl", "dh"), "cx": ("cl", "ch")}
-INDEX_REGISTERS = {"si", "di"}
-MEMORY_REGISTERS = [4, 5, 6, 7, 8, 11, 14, 15]
+INDEX_REGISTERS = {"si", "di", "bp"}  # BP addresses SS, which is DS here
+MEMORY_REGISTERS = [4, 5, 6, 7, 11, 14, 15]
+# Platform routines whose body hardware.asm also gives as a macro: a call to
+# one becomes the macro, saving the call and the return.
+INLINE_CALLS = {
+    "_Z9port_readt": "PORT_READ",
+    "_Z10port_writeth": "PORT_WRITE",
+    "_Z9peek_bytett": "PEEK_BYTE",
+    "_Z9poke_bytetth": "POKE_BYTE",
+    "_Z9poke_wordttt": "POKE_WORD",
+}
 
 
 class TranslationError(Exception):
@@ -439,11 +449,17 @@ class FunctionTranslator:
         self.out = chunk.output
         self.jumps = jumps
         self.flags = UNKNOWN.copy()
-        # BP = SP + bp_offset when bp_offset is not None.
-        self.bp_offset = None
+        # BX = SP + stack_base when stack_base is not None.
+        self.stack_base = None
 
     def emit(self, text):
         self.out.append("    " + text)
+        # Whatever writes BX (a call or a platform macro among them) ends the
+        # copy of SP in it.
+        words = text.replace(",", " ").split()
+        if words[0] == "call" or words[0] in INLINE_CALLS.values() or \
+                (len(words) > 1 and words[1] in ("bx", "bl", "bh")):
+            self.stack_base = None
 
     # --- liveness of the flags after instruction index
     def flags_live_after(self, items, index):
@@ -460,11 +476,17 @@ class FunctionTranslator:
 
     def translate(self):
         items = self.chunk.items
+        self.items = items
+        self.skip = 0
         for index, (kind, item) in enumerate(items):
+            if self.skip:
+                self.skip -= 1
+                continue
+            self.index = index
             if kind == "label":
                 self.out.append(f"{item}:")
                 self.flags = UNKNOWN.copy()
-                self.bp_offset = None
+                self.stack_base = None
                 continue
             if kind != "insn":
                 raise TranslationError(f"{self.chunk.name}: data in a text section")
@@ -478,10 +500,10 @@ class FunctionTranslator:
 
     # --- operand access
 
-    def ensure_bp(self):
-        if self.bp_offset is None:
-            self.emit("mov bp, sp")
-            self.bp_offset = 0
+    def ensure_stack_base(self):
+        if self.stack_base is None:
+            self.emit("mov bx, sp")
+            self.stack_base = 0
 
     def address(self, op, scratch="bx"):
         """The memory reference for a memory operand, loading a base if needed."""
@@ -489,8 +511,8 @@ class FunctionTranslator:
             return f"[{self.unit.rename_expr(op.expr)}]"
         disp = self.unit.rename_expr(op.expr)
         if op.reg == 1:
-            self.ensure_bp()
-            return f"[bp+({disp})+{self.bp_offset}]" if self.bp_offset else f"[bp+({disp})]"
+            self.ensure_stack_base()
+            return f"[bx+({disp})+{self.stack_base}]" if self.stack_base else f"[bx+({disp})]"
         if op.reg in (0, 2, 3):
             raise TranslationError(f"r{op.reg} as an address")
         home = REGISTER_HOMES.get(op.reg)
@@ -503,7 +525,7 @@ class FunctionTranslator:
     def needs_scratch_base(self, op):
         if op.kind not in ("indexed", "indirect", "autoinc"):
             return False
-        return op.reg != 1 and REGISTER_HOMES.get(op.reg) not in INDEX_REGISTERS
+        return REGISTER_HOMES.get(op.reg) not in INDEX_REGISTERS
 
     def is_memory(self, op):
         if op.kind in ("indexed", "indirect", "autoinc", "absolute", "symbolic"):
@@ -546,12 +568,12 @@ class FunctionTranslator:
         """Runs body() so that it leaves the flags as they were, when they matter."""
         if self.live:
             self.emit("pushf")
-            if self.bp_offset is not None:
-                self.bp_offset += 2
+            if self.stack_base is not None:
+                self.stack_base += 2
             body()
             self.emit("popf")
-            if self.bp_offset is not None:
-                self.bp_offset -= 2
+            if self.stack_base is not None:
+                self.stack_base -= 2
         else:
             body()
 
@@ -606,6 +628,14 @@ class FunctionTranslator:
 
     def alu(self, x86, src_op, dst_op, byte, keep_result=True):
         """dst = dst x86 src (or only the flags, keep_result False), MSP430 style."""
+        same_register = src_op.kind == "reg" and dst_op.kind == "reg" and src_op.reg == dst_op.reg
+        if same_register and x86 == "mov" and byte and dst_op.reg not in (0, 1, 2, 3):
+            self.clear_high_byte(dst_op.reg)
+            return
+        if same_register and x86 == "add" and not byte and self.is_memory(dst_op):
+            # The same flags as the addition (CF, OF, ZF, SF), one instruction.
+            self.emit(f"shl {self.register_word(dst_op.reg)}, 1")
+            return
         dst_memory = self.is_memory(dst_op)
         dst_scratch = self.needs_scratch_base(dst_op)
         # Two memory operands, or a source that needs BX while the destination does too.
@@ -647,18 +677,30 @@ class FunctionTranslator:
         size = "byte" if byte else "word"
         self.emit(f"{x86} {size} {self.address(dst_op)}, {src}")
 
+    def clear_high_byte(self, number):
+        """mov.b rN, rN: bits 15-8 cleared, the flags left alone."""
+        home = REGISTER_HOMES.get(number)
+        if home is None:
+            self.emit(f"mov byte [{memory_home(number)}+1], 0")
+        elif home in BYTE_HALVES:
+            self.emit(f"mov {BYTE_HALVES[home][1]}, 0")
+        else:
+            self.emit(f"mov ax, {home}")
+            self.emit("mov ah, 0")
+            self.emit(f"mov {home}, ax")
+
     def follow_stack_pointer(self, x86, src, src_kind):
-        """Keeps BP = SP + bp_offset true after SP changes by a constant."""
-        if self.bp_offset is None or x86 == "cmp":
+        """Keeps BX = SP + stack_base true after SP changes by a constant."""
+        if self.stack_base is None or x86 == "cmp":
             return
         try:
             amount = int(src, 0)
         except ValueError:
             amount = None
         if src_kind == "imm" and amount is not None and x86 in ("add", "sub"):
-            self.bp_offset += -amount if x86 == "add" else amount
+            self.stack_base += -amount if x86 == "add" else amount
         else:
-            self.bp_offset = None
+            self.stack_base = None
 
     # --- instructions
 
@@ -790,8 +832,8 @@ class FunctionTranslator:
             if op.kind != "reg" or op.reg in (0, 1, 2, 3):
                 raise TranslationError("pop into anything but a general register")
             self.emit(f"pop {self.register_word(op.reg)}")
-            if self.bp_offset is not None:
-                self.bp_offset -= 2
+            if self.stack_base is not None:
+                self.stack_base -= 2
             return
         if m == "call":
             self.call(ops[0])
@@ -799,7 +841,7 @@ class FunctionTranslator:
         if m == "ret":
             self.emit("ret")
             self.flags = UNKNOWN.copy()
-            self.bp_offset = None
+            self.stack_base = None
             return
         if m in ("jmp", "br"):
             self.branch(ops[0], m)
@@ -903,12 +945,17 @@ class FunctionTranslator:
             self.emit(f"push word {ref}")
             if op.kind == "autoinc":
                 self.add_to_register(op.reg, 2)
-        if self.bp_offset is not None:
-            self.bp_offset += 2
+        if self.stack_base is not None:
+            self.stack_base += 2
 
     def call(self, op):
         if op.kind == "imm":
             target = self.unit.rename_expr(op.expr)
+            if target in INLINE_CALLS:
+                # The macro keeps SP as it was; the flags count as clobbered.
+                self.emit(INLINE_CALLS[target])
+                self.flags = UNKNOWN.copy()
+                return
             self.emit(f"call {target}")
         elif op.kind == "reg":
             self.emit(f"call {self.register_word(op.reg)}")
@@ -919,7 +966,7 @@ class FunctionTranslator:
         else:
             raise TranslationError("call operand")
         self.flags = UNKNOWN.copy()
-        self.bp_offset = None
+        self.stack_base = None
 
     def branch(self, op, mnemonic):
         if mnemonic == "jmp" or op.kind == "imm":
@@ -932,7 +979,7 @@ class FunctionTranslator:
         else:
             raise TranslationError("branch operand")
         self.flags = UNKNOWN.copy()
-        self.bp_offset = None
+        self.stack_base = None
 
     def conditional_jump(self, mnemonic, op):
         need = JUMP_CONDITIONS[mnemonic]
@@ -959,8 +1006,59 @@ class FunctionTranslator:
         self.jumps.append((cc, target))
         self.out.append(("jump", jump_id))
 
+    def following(self, count):
+        """The next count instructions, or None where a label or data comes first."""
+        found = []
+        for kind, item in self.items[self.index + 1:self.index + 1 + count]:
+            if kind != "insn":
+                return None
+            found.append(item)
+        return found if len(found) == count else None
+
+    def status_bit_read(self, dst, byte):
+        """The bit a status read is taken for, when the code right after it
+        shifts that bit down and masks it (mov r2, rN; rra rN (k times);
+        and #1, rN); then it suffices to set rN to 0 or 1 with a jump on the
+        one 8086 flag, leaving the flags as they were. Returns the bit and the
+        number of shifts, or None."""
+        if byte or dst.kind != "reg":
+            return None
+        register = f"r{dst.reg}"
+        for shifts in range(3):
+            run = self.following(shifts + 1)
+            if run is None:
+                return None
+            if all(i.mnemonic == "rra" and not i.byte and i.operands == [register] for i in run[:-1]) and \
+                    run[-1].mnemonic == "and" and not run[-1].byte and \
+                    [o.strip() for o in run[-1].operands] == ["#1", register]:
+                return shifts, shifts
+            if run[-1].mnemonic != "rra" or run[-1].byte or run[-1].operands != [register]:
+                return None
+        return None
+
     def read_status(self, dst, byte):
         f = self.flags
+        bit = self.status_bit_read(dst, byte)
+        if bit is not None:
+            # The 8086 condition under which the bit is clear.
+            number, shifts = bit
+            if number == 0:
+                clear = {"direct": "nc", "inverted": "c", "notz": "z", None: None}[f.c]
+            elif number == 1:
+                clear = "nz" if f.z else None
+            else:
+                clear = "ns" if f.n else None
+            if clear is None:
+                raise TranslationError(f"status bit {number} is read where it is not known")
+            target = self.register_word(dst.reg)
+            self.emit(f"mov {target}, 0")
+            label = f".s{len(self.jumps)}"
+            self.jumps.append(None)
+            self.emit(f"j{clear} short {label}")
+            self.emit(f"mov {target}, 1")
+            self.out.append(f"{label}:")
+            self.skip = shifts  # the shifts are done; the mask keeps its flags
+            return
         if not (f.z and f.n and f.v) or f.c is None:
             raise TranslationError("the status register is read where its flags are not known")
         helper = {"direct": "msp_status_direct", "inverted": "msp_status_inverted",
@@ -1071,7 +1169,7 @@ def emit_chunk(lines, chunk, align_word):
 
 def assemble(nasm, source, binary, map_file, line_of_jump):
     """Runs NASM; returns the jumps it found out of short range (an empty set when it succeeded)."""
-    result = subprocess.run([nasm, "-f", "bin", "-o", binary, "-Lm", "-l", map_file + ".lst", source],
+    result = subprocess.run([nasm, "-f", "bin", "-o", binary, source],
                             capture_output=True, text=True)
     if result.returncode == 0:
         return set()

@@ -2,19 +2,55 @@
 ; flag, memory by segment and offset. Arguments arrive as the translated code
 ; passes them (r12 = DX, r13 = CX, r14 = msp_r14); results go back in DX.
 ; ES is free for these routines: the translated code never uses it.
+;
+; Each routine is also a macro of the same body: the translator puts the
+; macro in place of a call (docs/dos.md), which saves the call and the return
+; on the 8088 in the drawing loops that call these for every byte.
 section .text
 
 ; u8 port_read(u16 port)
-_Z9port_readt:
+%macro PORT_READ 0
     in      al, dx
     mov     dl, al
     mov     dh, 0
-    ret
+%endmacro
 
 ; void port_write(u16 port, u8 value)
-_Z10port_writeth:
+%macro PORT_WRITE 0
     mov     al, cl
     out     dx, al
+%endmacro
+
+; u8 peek_byte(u16 segment, u16 offset)
+%macro PEEK_BYTE 0
+    mov     es, dx
+    mov     bx, cx
+    mov     dl, [es:bx]
+    mov     dh, 0
+%endmacro
+
+; void poke_byte(u16 segment, u16 offset, u8 value)
+%macro POKE_BYTE 0
+    mov     es, dx
+    mov     bx, cx
+    mov     al, [msp_r14]
+    mov     [es:bx], al
+%endmacro
+
+; void poke_word(u16 segment, u16 offset, u16 value)
+%macro POKE_WORD 0
+    mov     es, dx
+    mov     bx, cx
+    mov     ax, [msp_r14]
+    mov     [es:bx], ax
+%endmacro
+
+_Z9port_readt:
+    PORT_READ
+    ret
+
+_Z10port_writeth:
+    PORT_WRITE
     ret
 
 _Z18disable_interruptsv:
@@ -25,26 +61,14 @@ _Z17enable_interruptsv:
     sti
     ret
 
-; u8 peek_byte(u16 segment, u16 offset)
 _Z9peek_bytett:
-    mov     es, dx
-    mov     bx, cx
-    mov     dl, [es:bx]
-    mov     dh, 0
+    PEEK_BYTE
     ret
 
-; void poke_byte(u16 segment, u16 offset, u8 value)
 _Z9poke_bytetth:
-    mov     es, dx
-    mov     bx, cx
-    mov     al, [msp_r14]
-    mov     [es:bx], al
+    POKE_BYTE
     ret
 
-; void poke_word(u16 segment, u16 offset, u16 value)
 _Z9poke_wordttt:
-    mov     es, dx
-    mov     bx, cx
-    mov     ax, [msp_r14]
-    mov     [es:bx], ax
+    POKE_WORD
     ret
