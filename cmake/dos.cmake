@@ -149,7 +149,6 @@ endfunction()
 
 set(DOS_BACKEND_SOURCES
     ${DOS_BACKEND_DIR}/console.cpp
-    ${DOS_BACKEND_DIR}/far_data.cpp
     ${DOS_BACKEND_DIR}/heap.cpp
     ${DOS_BACKEND_DIR}/startup.cpp)
 

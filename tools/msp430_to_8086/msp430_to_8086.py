@@ -34,6 +34,8 @@ INLINE_CALLS = {
     "_Z9peek_bytett": "PEEK_BYTE",
     "_Z9poke_bytetth": "POKE_BYTE",
     "_Z9poke_wordttt": "POKE_WORD",
+    "_Z13far_data_byteRK7FarDatat": "FAR_DATA_BYTE",
+    "_Z15far_data_lengthRK7FarData": "FAR_DATA_LENGTH",
 }
 
 
@@ -628,6 +630,10 @@ class FunctionTranslator:
 
     def alu(self, x86, src_op, dst_op, byte, keep_result=True):
         """dst = dst x86 src (or only the flags, keep_result False), MSP430 style."""
+        if x86 == "mov" and byte and src_op.kind == "imm" and dst_op.kind == "reg" and \
+                dst_op.reg not in (0, 1, 2, 3):
+            # A byte moved into a register clears its high byte: one word move.
+            src_op, byte = Operand("imm", expr=self.immediate(src_op, True)), False
         same_register = src_op.kind == "reg" and dst_op.kind == "reg" and src_op.reg == dst_op.reg
         if same_register and x86 == "mov" and byte and dst_op.reg not in (0, 1, 2, 3):
             self.clear_high_byte(dst_op.reg)

@@ -45,6 +45,34 @@ section .text
     mov     [es:bx], ax
 %endmacro
 
+; Far data (far_data.h): a record of the paragraph from the load segment
+; (PSP + 10h) and the length in bytes.
+; u8 far_data_byte(const FarData &data, u16 offset)
+%macro FAR_DATA_BYTE 0
+    mov     bx, dx
+    mov     ax, [bx]
+    add     ax, [dos_psp_segment]
+    add     ax, 0x10
+    mov     es, ax
+    mov     bx, cx
+    mov     dl, [es:bx]
+    mov     dh, 0
+%endmacro
+
+; u16 far_data_length(const FarData &data)
+%macro FAR_DATA_LENGTH 0
+    mov     bx, dx
+    mov     dx, [bx+2]
+%endmacro
+
+_Z13far_data_byteRK7FarDatat:
+    FAR_DATA_BYTE
+    ret
+
+_Z15far_data_lengthRK7FarData:
+    FAR_DATA_LENGTH
+    ret
+
 _Z9port_readt:
     PORT_READ
     ret
