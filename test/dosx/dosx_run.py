@@ -6,10 +6,12 @@ the dump at the program's end and its exit code.
 As a command:
     dosx_run.py --program TAVIR.EXE --machine cga --helper KEYDUMP.COM \\
                 --gate KEYGATE.COM --keys "Down Enter Esc" --out DIR \\
-                [--cputype 386] [--modules NODE_MODULES_PARENT] [-- WORDS...]
+                [--cputype 386] [--modules NODE_MODULES_PARENT] [--fetch NAME]
+                [-- WORDS...]
 prints the exit code and the number of dumps, and leaves in DIR the files
 test/dos/dosbox_run.py leaves (STEPnnn.BIN, EXIT.BIN, EXIT.TXT) and the
-screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
+screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM), and each file named
+by --fetch that the program wrote on drive C:.
 """
 
 import argparse
@@ -45,10 +47,12 @@ class Result(dosbox_run.Result):
 
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
-        node="node", timeout=60, check_config=False):
+        node="node", timeout=60, check_config=False, fetch=()):
     """Runs program on machine with key_bytes; returns a Result. With
     check_config, the run also asks DOSBox-X which machine and CPU type it
-    took and fails unless they are the ones asked for."""
+    took and fails unless they are the ones asked for. The files named in
+    fetch (8.3 names) that the program wrote on drive C: are copied into the
+    folder, also when the run fails by timing out."""
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
@@ -61,6 +65,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
                "--timeout", str(timeout), "--check-config", "yes" if check_config else "no"]
     if modules:
         command += ["--modules", modules]
+    if fetch:
+        command += ["--fetch", ",".join(fetch)]
     given = set(os.listdir(folder))
     crashes = 0
     while True:
@@ -124,11 +130,13 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--check-config", action="store_true",
                         help="ask DOSBox-X which machine and CPU type it took")
+    parser.add_argument("--fetch", action="append", default=[],
+                        help="a file the program writes on drive C:, to copy into --out")
     parser.add_argument("words", nargs="*", help="the program's command line")
     options = parser.parse_args()
     result = run(options.program, options.machine, dos_keys.key_bytes(options.keys), options.helper,
                  options.gate, options.words, options.out, options.cputype, options.modules, options.node,
-                 options.timeout, options.check_config)
+                 options.timeout, options.check_config, options.fetch)
     print(f"exit code {result.exit_code}, {len(result.steps)} key dumps with screenshots, "
           f"final dump {'yes' if result.final else 'no'}, in {result.folder}")
     return 0
