@@ -625,6 +625,28 @@ NOINLINE u32 reverse_bits_u32(u32 a) {
     }
     return reversed;
 }
+// Words walked by pointer, as loops over arrays are.
+u16 word_array[8] = {0x0001, 0x8000, 0x7FFF, 0xFFFF, 0x1234, 0x00FF, 0xFF00, 0x5555};
+NOINLINE u16 sum_words(const u16 *words, u16 count) {
+    u16 sum = 0;
+    for (u16 k = 0; k < count; ++k)
+        sum = static_cast<u16>(sum + *words++);
+    return sum;
+}
+NOINLINE u32 word_array_walk(u16 a, u16 count) {
+    word_array[a & 7] = static_cast<u16>(word_array[a & 7] + a);
+    return pack(sum_words(word_array, static_cast<u16>(count & 7)), sum_words(word_array + (count & 3), 4));
+}
+
+// Bits of a byte in memory set, cleared and tested in place.
+u8 flag_byte;
+NOINLINE u16 byte_flags(u8 a, u8 b) {
+    flag_byte = static_cast<u8>(flag_byte | a);
+    flag_byte = static_cast<u8>(flag_byte & ~b);
+    u16 tests = static_cast<u16>(((flag_byte & 0x10) != 0) | ((flag_byte & 0x81) == 0) << 1);
+    return static_cast<u16>(tests | flag_byte << 8);
+}
+
 // A local array of bytes, written and summed as signed values.
 NOINLINE u16 sum_signed_bytes(u16 a, u16 b) {
     s8 bytes[12];
@@ -786,6 +808,8 @@ const Case cases[] = {
     CASE1(count_bits_u32, dword),
     CASE1(reverse_bits_u32, dword),
     CASE2(sum_signed_bytes, word, word),
+    CASE2(word_array_walk, word, small),
+    CASE2(byte_flags, byte, byte),
 };
 
 const u16 case_count = sizeof cases / sizeof cases[0];
