@@ -38,3 +38,8 @@ add_test(NAME dos8086_translator_table
                  --work ${DOS_OUTPUT_DIR}/test-runs/translator_table)
 set_tests_properties(dos8086_translator_table PROPERTIES LABELS dos8086 SKIP_RETURN_CODE 77 TIMEOUT 300
                      FIXTURES_REQUIRED "dosx_node;translator_table_com")
+
+add_test(NAME dos8086_translator_rules
+         COMMAND ${Python3_EXECUTABLE} ${TRANSLATOR_TEST_DIR}/translator_rules_test.py
+                 --translator ${DOS_TRANSLATOR} --nasm ${TAVIR_NASM})
+set_tests_properties(dos8086_translator_rules PROPERTIES LABELS dos8086 TIMEOUT 60)
