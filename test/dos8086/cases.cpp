@@ -565,6 +565,17 @@ NOINLINE u32 initial_values(u16 a) {
            (static_cast<u32>(untouched_zeroed[(a >> 4) & 3]) << 16);
 }
 
+// Initialised at start-up by code (a constructor in .init_array): the
+// volatile read keeps the compiler from folding it into data. The local
+// static keeps the first input it was called with.
+volatile u16 construction_seed = 0x0123;
+u16 constructed_word = static_cast<u16>(construction_seed * 7u + 1);
+u32 constructed_long = static_cast<u32>(construction_seed) << 20 | 0xABC;
+NOINLINE u32 constructed_values(u16 a) {
+    static u16 first_input = a;
+    return pack(static_cast<u16>(constructed_word ^ a), static_cast<u16>(first_input ^ (constructed_long >> 16)));
+}
+
 // Each arm computes something of its own, so that clang keeps a jump table
 // instead of a table of results.
 NOINLINE u16 switch_dense(u16 n, u16 a) {
@@ -802,6 +813,7 @@ const Case cases[] = {
     CASE1(string_literals, word),
     CASE2(global_state, word, word),
     CASE1(initial_values, word),
+    CASE1(constructed_values, word),
     CASE2(switch_dense, small, word),
     CASE2(switch_sparse, word, word),
     CASE2(switch_byte, small, byte),
