@@ -190,4 +190,5 @@ install(FILES ${DOS_EXECUTABLES} DESTINATION dos)
 
 if(TAVIR_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/test/dos/dos_tests.cmake)
+    include(${CMAKE_SOURCE_DIR}/test/dos8086/translator_tests.cmake)
 endif()

@@ -13,8 +13,11 @@
 //                took from the configuration (DOSBox-X quietly takes svga_s3
 //                for a machine name it does not know, auto for a CPU type)
 //   CONSOLE.TXT  what the DOS shell printed
+//   NAME...      with --fetch NAME,...: those files of drive C: the program
+//                wrote, as far as they exist (also when the run times out)
 //
 //   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
+<<<<<<< HEAD
 //                     [--timeout SECONDS] [--check-config yes] [--cycles N]
 //
 // --cycles N runs the CPU at a fixed N instructions a millisecond instead of
@@ -22,6 +25,9 @@
 // the machine's own clock. --gate no leaves KEYGATE out: the program runs
 // from key to key without waiting for the driver, and no screenshots are
 // taken (the dumps, with the BIOS tick count, still are).
+=======
+//                     [--timeout SECONDS] [--check-config yes] [--fetch NAME,...]
+>>>>>>> translator-table-test
 //
 // The folder must hold KEYDUMP.COM, KEYGATE.COM, KEYS.BIN and RUN.BAT, whose
 // last line before EXIT writes RUNEND.TXT: DOSBox-X's shell does not end the
@@ -45,7 +51,11 @@ const SETTLE_MAX_MS = 300;
 const DONE_FILE = "RUNEND.TXT";
 
 function parseArguments(argv) {
+<<<<<<< HEAD
     const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", cycles: "max", gate: "yes" };
+=======
+    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", fetch: "" };
+>>>>>>> translator-table-test
     for (let k = 0; k < argv.length; k++) {
         const name = argv[k];
         const value = argv[k + 1];
@@ -57,6 +67,7 @@ function parseArguments(argv) {
     if (!options.folder || !options.machine)
         throw new Error("usage: dosx_boot.js --folder DIR --machine NAME [--cputype TYPE] [--modules DIR] [--timeout S]");
     options.timeout = Number(options.timeout);
+    options.fetch = options.fetch.split(",").filter((name) => name !== "").map((name) => name.toUpperCase());
     return options;
 }
 
@@ -252,7 +263,7 @@ async function run(options) {
             const tree = await ci.fsTree();
             const files = new Map((tree.nodes || []).map((node) => [node.name.toUpperCase(), node]));
             if (files.has(DONE_FILE)) {
-                for (const name of ["EXIT.BIN", "EXIT.TXT"])
+                for (const name of ["EXIT.BIN", "EXIT.TXT", ...options.fetch])
                     if (files.has(name))
                         await fetch(name);
                 if (options["check-config"] === "yes")
@@ -275,6 +286,14 @@ async function run(options) {
                 continue;
             await screenshot(name);
             ci.simulateKeyPress(GO_KEY);
+        }
+        if (!finished) {
+            // What a program that never ended wrote so far helps to find where it stopped.
+            const tree = await ci.fsTree();
+            const names = new Set((tree.nodes || []).map((node) => node.name.toUpperCase()));
+            for (const name of options.fetch)
+                if (names.has(name))
+                    await fetch(name);
         }
     } finally {
         await ci.exit();

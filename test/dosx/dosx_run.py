@@ -6,10 +6,12 @@ the dump at the program's end and its exit code.
 As a command:
     dosx_run.py --program TAVIR.EXE --machine cga --helper KEYDUMP.COM \\
                 --gate KEYGATE.COM --keys "Down Enter Esc" --out DIR \\
-                [--cputype 386] [--modules NODE_MODULES_PARENT] [-- WORDS...]
+                [--cputype 386] [--modules NODE_MODULES_PARENT] [--fetch NAME]
+                [-- WORDS...]
 prints the exit code and the number of dumps, and leaves in DIR the files
 test/dos/dosbox_run.py leaves (STEPnnn.BIN, EXIT.BIN, EXIT.TXT) and the
-screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM).
+screenshots STEPnnn.PNG and EXIT.PNG (each also as .PPM), and each file named
+by --fetch that the program wrote on drive C:.
 """
 
 import argparse
@@ -46,7 +48,7 @@ class Result(dosbox_run.Result):
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
         node="node", timeout=60, check_config=False, dos_command=None,
-        cycles=None, gated=True, extra_files=None):
+        cycles=None, gated=True, extra_files=None, fetch=()):
     """Runs program on machine with key_bytes; returns a Result. With
     check_config, the run also asks DOSBox-X which machine and CPU type it
     took and fails unless they are the ones asked for. dos_command, when given,
@@ -54,7 +56,9 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     file is on C: all the same, as a disk image may be). cycles fixes the
     CPU's rate in instructions a millisecond (None: as fast as it can);
     gated False runs without KEYGATE: no waits for screenshots, and none taken.
-    extra_files ({DOS name: path}) go on C: as well."""
+    extra_files ({DOS name: path}) go on C: as well. The files named in
+    fetch (8.3 names) that the program wrote on drive C: are copied into the
+    folder, also when the run fails by timing out."""
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
@@ -72,6 +76,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         command += ["--gate", "no"]
     if modules:
         command += ["--modules", modules]
+    if fetch:
+        command += ["--fetch", ",".join(fetch)]
     given = set(os.listdir(folder))
     crashes = 0
     while True:
@@ -135,11 +141,13 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--check-config", action="store_true",
                         help="ask DOSBox-X which machine and CPU type it took")
+    parser.add_argument("--fetch", action="append", default=[],
+                        help="a file the program writes on drive C:, to copy into --out")
     parser.add_argument("words", nargs="*", help="the program's command line")
     options = parser.parse_args()
     result = run(options.program, options.machine, dos_keys.key_bytes(options.keys), options.helper,
                  options.gate, options.words, options.out, options.cputype, options.modules, options.node,
-                 options.timeout, options.check_config)
+                 options.timeout, options.check_config, options.fetch)
     print(f"exit code {result.exit_code}, {len(result.steps)} key dumps with screenshots, "
           f"final dump {'yes' if result.final else 'no'}, in {result.folder}")
     return 0

@@ -1,0 +1,45 @@
+# The translator against the host compiler (label dos8086): the case table of
+# this folder built once by the host's compiler and once through the 8086
+# chain into TTABLE.COM, which runs in DOSBox-X with cputype=8086; both must
+# compute the same value for every case and input. Also the translator's own
+# rules that the table cannot show (refusals, the long conditional jump).
+# Included by dos.cmake once the DOS toolchain works.
+
+set(TRANSLATOR_TEST_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(TRANSLATOR_TABLE_SOURCES ${TRANSLATOR_TEST_DIR}/cases.cpp ${TRANSLATOR_TEST_DIR}/driver.cpp)
+
+add_executable(translator_table_host ${TRANSLATOR_TABLE_SOURCES} ${TRANSLATOR_TEST_DIR}/host_main.cpp)
+target_include_directories(translator_table_host PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+set(TRANSLATOR_TABLE_ASSEMBLY "")
+dos_compile(TRANSLATOR_TABLE_ASSEMBLY ${TRANSLATOR_TABLE_SOURCES} ${TRANSLATOR_TEST_DIR}/dos_main.cpp)
+set(TRANSLATOR_TABLE_COM ${DOS_OUTPUT_DIR}/test/TTABLE.COM)
+dos_program(${TRANSLATOR_TABLE_COM} COM ASSEMBLY ${DOS_PLATFORM_ASSEMBLY} ${TRANSLATOR_TABLE_ASSEMBLY})
+# Not part of the build: the first test makes it, so that a form the
+# translator refuses fails this test with the translator's message instead of
+# failing the build of everything else.
+add_custom_target(translator_table_com DEPENDS ${TRANSLATOR_TABLE_COM})
+add_dependencies(translator_table_com dos_platform)
+add_test(NAME dos8086_translator_table_build
+         COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target translator_table_com)
+set_tests_properties(dos8086_translator_table_build PROPERTIES LABELS dos8086 TIMEOUT 300
+                     FIXTURES_SETUP translator_table_com)
+
+if(TAVIR_NODE)
+    set(translator_test_node ${TAVIR_NODE})
+else()
+    set(translator_test_node node) # the test reports itself skipped
+endif()
+add_test(NAME dos8086_translator_table
+         COMMAND ${Python3_EXECUTABLE} ${TRANSLATOR_TEST_DIR}/translator_table_test.py
+                 --host $<TARGET_FILE:translator_table_host> --program ${TRANSLATOR_TABLE_COM}
+                 --helper ${DOS_OUTPUT_DIR}/test/KEYDUMP.COM --gate ${CMAKE_BINARY_DIR}/dosx/KEYGATE.COM
+                 --modules ${CMAKE_BINARY_DIR}/dosx/node --node ${translator_test_node}
+                 --work ${DOS_OUTPUT_DIR}/test-runs/translator_table)
+set_tests_properties(dos8086_translator_table PROPERTIES LABELS dos8086 SKIP_RETURN_CODE 77 TIMEOUT 300
+                     FIXTURES_REQUIRED "dosx_node;translator_table_com")
+
+add_test(NAME dos8086_translator_rules
+         COMMAND ${Python3_EXECUTABLE} ${TRANSLATOR_TEST_DIR}/translator_rules_test.py
+                 --translator ${DOS_TRANSLATOR} --nasm ${TAVIR_NASM})
+set_tests_properties(dos8086_translator_rules PROPERTIES LABELS dos8086 TIMEOUT 60)
