@@ -17,17 +17,14 @@
 //                wrote, as far as they exist (also when the run times out)
 //
 //   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
-<<<<<<< HEAD
-//                     [--timeout SECONDS] [--check-config yes] [--cycles N]
+//                     [--timeout SECONDS] [--check-config yes] [--fetch NAME,...]
+//                     [--cycles N] [--gate no]
 //
 // --cycles N runs the CPU at a fixed N instructions a millisecond instead of
 // as fast as it can (300 is about a 4.77 MHz 8088's rate), for timings in
 // the machine's own clock. --gate no leaves KEYGATE out: the program runs
 // from key to key without waiting for the driver, and no screenshots are
 // taken (the dumps, with the BIOS tick count, still are).
-=======
-//                     [--timeout SECONDS] [--check-config yes] [--fetch NAME,...]
->>>>>>> translator-table-test
 //
 // The folder must hold KEYDUMP.COM, KEYGATE.COM, KEYS.BIN and RUN.BAT, whose
 // last line before EXIT writes RUNEND.TXT: DOSBox-X's shell does not end the
@@ -51,11 +48,8 @@ const SETTLE_MAX_MS = 300;
 const DONE_FILE = "RUNEND.TXT";
 
 function parseArguments(argv) {
-<<<<<<< HEAD
-    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", cycles: "max", gate: "yes" };
-=======
-    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", fetch: "" };
->>>>>>> translator-table-test
+    const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", fetch: "",
+                      cycles: "max", gate: "yes" };
     for (let k = 0; k < argv.length; k++) {
         const name = argv[k];
         const value = argv[k + 1];
