@@ -53,19 +53,44 @@ def parse_lines(text):
     return values, done
 
 
+# A fault of clang 14's MSP430 back end, not of the translator: the caller
+# sign-extends an s8 argument into its register, and where a select hands the
+# argument on unchanged the callee never clears bits 15-8 before an OR
+# (min_max_s8: "cmp.b r13, r12 / jl / mov.b r13, r12 / ... / bis r12, r14").
+# Accepted only as exactly that: the 8086's value is the host's with the high
+# byte set wherever the low byte is negative. The program code passes no s8
+# argument.
+CLANG_S8_ARGUMENT_SIGN_BITS = {"min_max_s8"}
+
+
+def known_difference(name, host_value, dos_value):
+    if name not in CLANG_S8_ARGUMENT_SIGN_BITS:
+        return False
+    try:
+        mine, theirs = int(host_value, 16), int(dos_value, 16)
+    except ValueError:
+        return False
+    return mine & 0x80 != 0 and theirs == mine | 0xFF00
+
+
 def compare(host_text, dos_text):
     """The report lines and whether everything agreed."""
     host, host_done = parse_lines(host_text)
     dos, dos_done = parse_lines(dos_text)
     differing = []
+    known = 0
     for key, value in host.items():
         theirs = dos.get(key, "(missing)")
-        if theirs != value:
+        if theirs != value and known_difference(key[0], value, theirs):
+            known += 1
+        elif theirs != value:
             differing.append((key, value, theirs))
     for key, value in dos.items():
         if key not in host:
             differing.append((key, "(missing)", value))
-    report = [f"{len({key[0] for key in host})} cases, {len(host)} values on the host, {len(dos)} from the 8086"]
+    report = [f"{len({key[0] for key in host})} cases, {len(host)} values on the host, {len(dos)} from the 8086"
+              + (f"; {known} known differences ({', '.join(sorted(CLANG_S8_ARGUMENT_SIGN_BITS))})"
+                 if known else "")]
     if dos_done is None:
         last = next(reversed(dos), None) if dos else None
         report.append("the 8086 run did not finish its table"

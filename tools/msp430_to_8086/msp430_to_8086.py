@@ -159,7 +159,8 @@ BLOCK_ENDS = {"jmp", "br", "ret", "call", "reti"}
 def reads_flags(mnemonic, operands):
     if mnemonic in CONDITIONAL_JUMPS or mnemonic in CARRY_READERS:
         return True
-    return mnemonic == "mov" and operands and operands[0].strip() == "r2"
+    # The status register as a source (mov r2, rN; bic r2, rN ...) reads them all.
+    return len(operands) == 2 and operands[0].strip() == "r2"
 
 
 def writes_flags(mnemonic):
@@ -749,6 +750,9 @@ class FunctionTranslator:
             self.alu("sbb", ops[0], ops[1], b)
             self.set_flags(AFTER_SUB)
             return
+        if m in ("bis", "bic") and ops[0].kind == "reg" and ops[0].reg == 2:
+            self.combine_status(m, ops[1], b)
+            return
         if m in ("bis", "bic"):
             src = ops[0]
             if m == "bic":
@@ -1041,6 +1045,37 @@ class FunctionTranslator:
             if run[-1].mnemonic != "rra" or run[-1].byte or run[-1].operands != [register]:
                 return None
         return None
+
+    def carry_set_condition(self):
+        """The 8086 condition under which the MSP430 carry is set."""
+        sense = self.flags.c
+        if sense is None:
+            raise TranslationError("the carry is read but not known here")
+        return {"direct": "c", "inverted": "nc", "notz": "nz"}[sense]
+
+    def combine_status(self, mnemonic, dst, byte):
+        """bic r2, rN and bis r2, rN: rN and-not or or the status register."""
+        previous = self.items[self.index - 1] if self.index > 0 else None
+        if mnemonic == "bic" and not byte and dst.kind == "reg" and previous and \
+                previous[0] == "insn" and previous[1].mnemonic == "mov" and not previous[1].byte and \
+                [o.strip() for o in previous[1].operands] == ["#1", f"r{dst.reg}"]:
+            # mov #1, rN; bic r2, rN: rN = not C, the carry of a 32-bit add.
+            # Clearing rN when C is set leaves the flags as they are.
+            label = f".s{len(self.jumps)}"
+            self.jumps.append(None)
+            self.emit(f"j{INVERSE_CONDITION[self.carry_set_condition()]} short {label}")
+            self.emit(f"mov {self.register_word(dst.reg)}, 0")
+            self.out.append(f"{label}:")
+            return
+        f = self.flags
+        if not (f.z and f.n and f.v) or f.c is None:
+            raise TranslationError("the status register is read where its flags are not known")
+        helper = {"direct": "msp_status_direct", "inverted": "msp_status_inverted",
+                  "notz": "msp_status_notz"}[f.c]
+        self.emit(f"call {helper}")
+        if mnemonic == "bic":
+            self.emit("not ax")
+        self.preserve_flags(lambda: self.alu_from_scratch("and" if mnemonic == "bic" else "or", dst, byte))
 
     def read_status(self, dst, byte):
         f = self.flags
