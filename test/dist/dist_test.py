@@ -10,7 +10,7 @@
   through a short tour with its keys fed by the KEYDUMP helper; the program
   shows the modes asked for and ends with ERRORLEVEL 0.
 --case dosx8086: the same tour from the image in DOSBox-X on an 8086
-  (cputype=8086), the PC most CGA cards were fitted to.
+  (cputype=8086) with 256 KB, the PC most CGA cards were fitted to.
 Exit status 0 pass, 1 fail, 77 skipped.
 """
 
@@ -153,7 +153,7 @@ def case_dosx8086(options):
     # The image goes on C: beside the helpers; the batch mounts it as A:.
     result = dosx_run.run(options.image, "cga", dos_keys.key_bytes(TOUR), options.helper, options.gate,
                           folder=os.path.abspath(options.work), cputype="8086", modules=options.modules,
-                          node=options.node, timeout=90, check_config=True,
+                          node=options.node, timeout=90, check_config=True, memory_kb=256,
                           dos_command="IMGMOUNT A TAVIR.IMG -t floppy\r\nA:\\TAVIR.EXE")
     return check_tour(result, "DOSBox-X (8086)")
 

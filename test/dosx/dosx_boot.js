@@ -18,13 +18,14 @@
 //
 //   node dosx_boot.js --folder DIR --machine cga [--cputype 386] [--modules DIR]
 //                     [--timeout SECONDS] [--check-config yes] [--fetch NAME,...]
-//                     [--cycles N] [--gate no]
+//                     [--cycles N] [--gate no] [--memory-kb N]
 //
 // --cycles N runs the CPU at a fixed N instructions a millisecond instead of
 // as fast as it can (300 is about a 4.77 MHz 8088's rate), for timings in
 // the machine's own clock. --gate no leaves KEYGATE out: the program runs
 // from key to key without waiting for the driver, and no screenshots are
-// taken (the dumps, with the BIOS tick count, still are).
+// taken (the dumps, with the BIOS tick count, still are). --memory-kb N gives
+// the machine N KB of memory (memsizekb) instead of 4 MB, as a small PC has.
 //
 // The folder must hold KEYDUMP.COM, KEYGATE.COM, KEYS.BIN and RUN.BAT, whose
 // last line before EXIT writes RUNEND.TXT: DOSBox-X's shell does not end the
@@ -49,7 +50,7 @@ const DONE_FILE = "RUNEND.TXT";
 
 function parseArguments(argv) {
     const options = { cputype: "386", timeout: 60, modules: null, "check-config": "no", fetch: "",
-                      cycles: "max", gate: "yes" };
+                      cycles: "max", gate: "yes", "memory-kb": "" };
     for (let k = 0; k < argv.length; k++) {
         const name = argv[k];
         const value = argv[k + 1];
@@ -81,12 +82,12 @@ function loadEmulators(modules) {
     return emulators;
 }
 
-function dosboxConfig(machine, cputype, checkConfig, cycles, gate) {
+function dosboxConfig(machine, cputype, checkConfig, cycles, gate, memoryKb) {
     // The start banner stays on: without it about one boot in ten dies in the
     // shell's first console write.
     return `[dosbox]
 machine=${machine}
-memsize=4
+${memoryKb ? `memsize=0\nmemsizekb=${Number(memoryKb)}` : "memsize=4"}
 fastbioslogo=true
 [cpu]
 core=normal
@@ -216,7 +217,7 @@ function writeWhole(file, data) {
 async function run(options) {
     const emulators = loadEmulators(options.modules);
     const init = [dosboxConfig(options.machine, options.cputype, options["check-config"] === "yes", options.cycles,
-                                options.gate !== "no")];
+                                options.gate !== "no", options["memory-kb"])];
     for (const name of fs.readdirSync(options.folder)) {
         const file = path.join(options.folder, name);
         if (fs.statSync(file).isFile())

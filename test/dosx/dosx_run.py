@@ -48,7 +48,7 @@ class Result(dosbox_run.Result):
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
         node="node", timeout=60, check_config=False, dos_command=None,
-        cycles=None, gated=True, extra_files=None, fetch=()):
+        cycles=None, gated=True, extra_files=None, fetch=(), memory_kb=None):
     """Runs program on machine with key_bytes; returns a Result. With
     check_config, the run also asks DOSBox-X which machine and CPU type it
     took and fails unless they are the ones asked for. dos_command, when given,
@@ -58,7 +58,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     gated False runs without KEYGATE: no waits for screenshots, and none taken.
     extra_files ({DOS name: path}) go on C: as well. The files named in
     fetch (8.3 names) that the program wrote on drive C: are copied into the
-    folder, also when the run fails by timing out."""
+    folder, also when the run fails by timing out. memory_kb gives the
+    machine that much memory instead of 4 MB."""
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
@@ -74,6 +75,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         command += ["--cycles", str(cycles)]
     if not gated:
         command += ["--gate", "no"]
+    if memory_kb:
+        command += ["--memory-kb", str(memory_kb)]
     if modules:
         command += ["--modules", modules]
     if fetch:

@@ -45,6 +45,8 @@ SCENARIOS = {}
 
 def add(scenario, cputype="386"):
     scenario.cputype = cputype
+    # An 8086 runs as the PCs of its time were sold: with 256 KB.
+    scenario.memory_kb = 256 if cputype == "8086" else None
     SCENARIOS[scenario.name] = scenario
 
 
@@ -69,9 +71,9 @@ add(dos_tests.Scenario("monochart_cga", "MONOCHRT.COM", "cga", exit_code=1, expe
                        final_mode=0x03, final_text="Not in MDA mono mode. Aborting.", compare=True,
                        display_untouched=True))
 
-# The same tours on the PC's own processor: DOSBox-X's 8086 core decodes as
-# the chip does (C1h is a RET there), so a stray 80186 or later instruction
-# shows up as a wrong dump. One 286 tour besides.
+# The same tours on the PC's own processor with 256 KB of memory: DOSBox-X's
+# 8086 core decodes as the chip does (C1h is a RET there), so a stray 80186 or
+# later instruction shows up as a wrong dump. One 286 tour besides.
 for machine in ("cga", "mda", "hercules"):
     keys, modes = dos_tests.tour(UI_MODE[machine])
     add(dos_tests.Scenario(f"tavir_tour_{machine}_8086", "TAVIR.EXE", machine, keys=keys,
@@ -349,8 +351,15 @@ def run_case(options):
     result = dosx_run.run(program, scenario.machine, dos_keys.key_bytes(scenario.keys), options.helper,
                           options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
                           options.modules, options.node, options.timeout,
-                          check_config=scenario.cputype != "386")  # an unknown CPU type would be auto
+                          check_config=scenario.cputype != "386",  # an unknown CPU type would be auto
+                          memory_kb=scenario.memory_kb)
     dos_tests.check_dos_run(scenario, result)
+    if scenario.memory_kb:
+        # The BIOS's memory size word (0040:0013h) says what the machine has.
+        dumps = result.steps + ([result.final] if result.final else [])
+        check(dumps, "no dump to read the memory size from")
+        have = int.from_bytes(dumps[0].bda[0x13:0x15], "little")
+        check(have == scenario.memory_kb, f"the machine has {have} KB, not {scenario.memory_kb} KB")
     summary = (f"{options.case}: DOSBox-X {scenario.machine} ({scenario.cputype}) run as expected "
                f"({len(result.steps)} key reads, exit {result.exit_code})")
     if scenario.compare:
