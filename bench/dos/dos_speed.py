@@ -60,7 +60,8 @@ def measure(program, machine, steps, options, work):
     name = os.path.basename(program).upper()
     result = dosx_run.run(program, machine, dos_keys.key_bytes(keys), options.helper, options.gate,
                           folder=folder, cputype="8086", modules=options.modules, node=options.node,
-                          timeout=600, check_config=True, cycles=options.cycles, gated=False,
+                          timeout=600, cycles=options.cycles, gated=False,
+                          cpu_probe=os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM"),
                           dos_command=f"TICKS.COM\r\n{name}", extra_files={"TICKS.COM": ticks})
     console = open(os.path.join(folder, "CONSOLE.TXT"), encoding="latin-1").read()
     start = int(re.search(r"TICKS ([0-9A-F]{8})", console).group(1), 16)

@@ -153,7 +153,8 @@ def case_dosx8086(options):
     # The image goes on C: beside the helpers; the batch mounts it as A:.
     result = dosx_run.run(options.image, "cga", dos_keys.key_bytes(TOUR), options.helper, options.gate,
                           folder=os.path.abspath(options.work), cputype="8086", modules=options.modules,
-                          node=options.node, timeout=90, check_config=True, memory_kb=256,
+                          node=options.node, timeout=90, memory_kb=256,
+                          cpu_probe=os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM"),
                           dos_command="IMGMOUNT A TAVIR.IMG -t floppy\r\nA:\\TAVIR.EXE")
     return check_tour(result, "DOSBox-X (8086)")
 

@@ -30,6 +30,8 @@ import dosbox_run  # noqa: E402
 # name it does not know, so the driver reports what it took.
 MACHINES = ("cga", "cga_composite", "mda", "hercules", "ega", "vgaonly", "mcga")
 CPU_TYPES = ("8086", "80186", "286", "386", "486")
+# What CPUTYPE.COM can tell apart: the 80186 reads its flags as the 8086 does.
+CPU_CLASS = {"8086": "8086", "80186": "8086", "286": "286", "386": "386", "486": "386"}
 CRASH_RETRIES = 3
 BOOT_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosx_boot.js")
 
@@ -48,7 +50,7 @@ class Result(dosbox_run.Result):
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
         node="node", timeout=60, check_config=False, dos_command=None,
-        cycles=None, gated=True, extra_files=None, fetch=(), memory_kb=None):
+        cycles=None, gated=True, extra_files=None, fetch=(), memory_kb=None, cpu_probe=None):
     """Runs program on machine with key_bytes; returns a Result. With
     check_config, the run also asks DOSBox-X which machine and CPU type it
     took and fails unless they are the ones asked for. dos_command, when given,
@@ -59,15 +61,23 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     extra_files ({DOS name: path}) go on C: as well. The files named in
     fetch (8.3 names) that the program wrote on drive C: are copied into the
     folder, also when the run fails by timing out. memory_kb gives the
-    machine that much memory instead of 4 MB."""
+    machine that much memory instead of 4 MB. cpu_probe (CPUTYPE.COM) runs
+    before the program and the run fails unless the processor it finds is
+    of the class cputype names; unlike check_config it needs no query of
+    DOSBox-X's configuration, which is where the WebAssembly build crashes
+    most."""
     if machine not in MACHINES:
         raise ValueError(f"machine {machine!r}: one of {', '.join(MACHINES)}")
     folder = folder or tempfile.mkdtemp(prefix="dosxrun-")
     name = os.path.basename(program).upper()
     # The batch's last line tells the driver that the run is over.
-    dosbox_run.prepare_folder(folder, {name: program, "KEYDUMP.COM": helper, "KEYGATE.COM": gate,
-                                       **(extra_files or {})},
-                              key_bytes, dosbox_run.errorlevel_batch(dos_command or " ".join([name, *words]),
+    files = {name: program, "KEYDUMP.COM": helper, "KEYGATE.COM": gate, **(extra_files or {})}
+    run_line = dos_command or " ".join([name, *words])
+    if cpu_probe:
+        files["CPUTYPE.COM"] = cpu_probe
+        run_line = "CPUTYPE.COM\r\n" + run_line
+    dosbox_run.prepare_folder(folder, files,
+                              key_bytes, dosbox_run.errorlevel_batch(run_line,
                                                                      before_exit=["ECHO end>RUNEND.TXT"]))
     command = [node, BOOT_SCRIPT, "--folder", folder, "--machine", machine, "--cputype", cputype,
                "--timeout", str(timeout), "--check-config", "yes" if check_config else "no"]
@@ -102,6 +112,12 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         if machine_seen.lower() != machine or cpu_seen.lower() != cputype:
             raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
                                f"asked for {machine}, {cputype}")
+    if cpu_probe:
+        console = open(os.path.join(folder, "CONSOLE.TXT"), encoding="latin-1").read()
+        found = re.search(r"CPUTYPE (\w+)", console)
+        cpu_seen = found.group(1) if found else "?"
+        if cpu_seen != CPU_CLASS[cputype]:
+            raise RuntimeError(f"CPUTYPE.COM found a {cpu_seen}; asked for cputype {cputype}")
     return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen, crashes)
 
 

@@ -24,7 +24,15 @@ add_custom_command(
     DEPENDS ${DOSX_TEST_DIR}/keygate.asm
     COMMENT "DOS: assembling the KEYGATE test helper"
     VERBATIM)
-add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE})
+# CPUTYPE.COM, beside KEYGATE.COM, tells the cases which processor ran them.
+set(DOSX_CPU_PROBE ${DOSX_OUTPUT_DIR}/CPUTYPE.COM)
+add_custom_command(
+    OUTPUT ${DOSX_CPU_PROBE}
+    COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${DOSX_CPU_PROBE} ${DOSX_TEST_DIR}/cputype.asm
+    DEPENDS ${DOSX_TEST_DIR}/cputype.asm
+    COMMENT "DOS: assembling the CPUTYPE test helper"
+    VERBATIM)
+add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE} ${DOSX_CPU_PROBE})
 
 # The npm package, installed from the lock file into the build tree by the
 # first test (a fixture, so that the build itself never needs the network).

@@ -351,7 +351,9 @@ def run_case(options):
     result = dosx_run.run(program, scenario.machine, dos_keys.key_bytes(scenario.keys), options.helper,
                           options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
                           options.modules, options.node, options.timeout,
-                          check_config=scenario.cputype != "386",  # an unknown CPU type would be auto
+                          # An unknown CPU type would quietly be auto: CPUTYPE.COM checks it.
+                          cpu_probe=(os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM")
+                                     if scenario.cputype != "386" else None),
                           memory_kb=scenario.memory_kb)
     dos_tests.check_dos_run(scenario, result)
     if scenario.memory_kb:
