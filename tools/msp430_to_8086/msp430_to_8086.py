@@ -495,6 +495,7 @@ class FunctionTranslator:
                 raise TranslationError(f"{self.chunk.name}: data in a text section")
             try:
                 self.live = self.flags_live_after(items, index)
+                self.reads_now = reads_flags(item.mnemonic, item.operands)
                 self.instruction(item)
             except TranslationError as error:
                 raise TranslationError(
@@ -567,9 +568,9 @@ class FunctionTranslator:
         # Signed, so that NASM picks the short sign-extended form where it fits.
         return str(word - 0x10000 if word >= 0x8000 else word)
 
-    def preserve_flags(self, body):
+    def preserve_flags(self, body, needed_now=False):
         """Runs body() so that it leaves the flags as they were, when they matter."""
-        if self.live:
+        if self.live or needed_now:
             self.emit("pushf")
             if self.stack_base is not None:
                 self.stack_base += 2
@@ -587,7 +588,8 @@ class FunctionTranslator:
             self.emit(f"lea {home}, [{home}+{amount}]")
             return
         target = home if home else f"word [{memory_home(number)}]"
-        self.preserve_flags(lambda: self.emit(f"add {target}, {amount}"))
+        # The instruction itself may still read the flags (addc @rN+, ...).
+        self.preserve_flags(lambda: self.emit(f"add {target}, {amount}"), self.reads_now)
 
     def source(self, op, byte, dst_needs_scratch):
         """An x86 source operand for op: a register, an immediate or memory.
@@ -822,6 +824,13 @@ class FunctionTranslator:
             self.sign_extend(ops[0])
             return
         if m == "clrc":
+            after = self.following(1)
+            if after and after[0].mnemonic == "rrc":
+                # clrc; rrc X is a logical shift right by one (V not as the MSP430 has it).
+                self.unary("shr", parse_operand(after[0].operands[0]), after[0].byte, ", 1")
+                self.set_flags(Flags("direct", True, True, False))
+                self.skip = 1
+                return
             self.emit("clc")
             self.flags.c = "direct"
             return
