@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The translator's rules that running compiled code cannot show: what it
-refuses, and the long form of a conditional jump whose target is out of the
-8086's short reach.
+refuses, the long form of a conditional jump whose target is out of the
+8086's short reach, and flags kept across the code it adds of its own.
 
     translator_rules_test.py --translator msp430_to_8086.py --nasm nasm
 """
@@ -83,6 +83,35 @@ class FarConditionalJump(unittest.TestCase):
         self.assertEqual(code[at:at + 3], bytes([0x75, 0x03, 0xE9]))
         relative = int.from_bytes(code[at + 3:at + 5], "little")
         self.assertEqual((at + 5 + relative) & 0xFFFF, target)
+
+
+class FlagsKept(unittest.TestCase):
+    """The 8086 flags carry the MSP430 ones from the instruction that sets
+    them to the one that reads them: what the translator adds in between for
+    its own needs must not change them."""
+
+    def translated(self, body):
+        status, stderr, _, folder = translate(body)
+        self.assertEqual(status, 0, stderr)
+        with open(os.path.join(folder, "out.asm")) as f:
+            lines = [line.strip() for line in f]
+        start = lines.index("f:")
+        return lines[start + 1:lines.index("ret", start)]
+
+    def test_auto_increment_inside_an_add_with_carry(self):
+        # r14 lives in memory: its increment is an ADD, which would replace
+        # the carry of the CMP before the ADC reads it.
+        code = self.translated("\tcmp\tr12, r13\n\taddc\t@r14+, r12\n\tret\n")
+        increment = code.index("add word [msp_r14], 2")
+        self.assertEqual(code[increment - 1], "pushf")
+        self.assertEqual(code[increment + 1], "popf")
+        self.assertTrue(code[-1].startswith("adc dx,"), code)
+
+    def test_bit_set_between_a_compare_and_its_jump(self):
+        # bis changes no MSP430 flag; the 8086 OR does.
+        code = self.translated("\tcmp\tr12, r13\n\tbis\t#4, r14\n\tjeq\t.LBB0_1\n.LBB0_1:\n\tret\n")
+        logical = code.index("or word [msp_r14], 4")
+        self.assertEqual((code[logical - 1], code[logical + 1]), ("pushf", "popf"))
 
 
 def main():
