@@ -21,6 +21,7 @@ find_program(TAVIR_DOS_CLANG NAMES clang++-14 clang++ DOC "clang++ with the MSP4
 find_program(TAVIR_NASM nasm)
 find_package(Python3 COMPONENTS Interpreter QUIET)
 set(DOS_TRANSLATOR ${CMAKE_SOURCE_DIR}/tools/msp430_to_8086/msp430_to_8086.py)
+file(GLOB DOS_TRANSLATOR_MODULES ${CMAKE_SOURCE_DIR}/tools/msp430_to_8086/*.py)
 set(DOS_EXE_TOOL ${CMAKE_SOURCE_DIR}/tools/dos_exe/make_exe.py)
 
 # -fwrapv: int is 16 bits there, and a sum that leaves its range must wrap as
@@ -124,10 +125,10 @@ function(dos_program output kind)
     endforeach()
     add_custom_command(
         OUTPUT ${asm} ${image} ${map}
-        COMMAND ${Python3_EXECUTABLE} ${DOS_TRANSLATOR} --out ${asm} --org ${origin} --root dos_start
+        COMMAND ${Python3_EXECUTABLE} -B ${DOS_TRANSLATOR} --out ${asm} --org ${origin} --root dos_start
                 ${prelude_args} --nasm ${TAVIR_NASM} --bin ${image} --map ${map}
                 --bss-limit ${DOS_BSS_LIMIT} ${arg_ASSEMBLY}
-        DEPENDS ${DOS_TRANSLATOR} ${preludes} ${arg_ASSEMBLY}
+        DEPENDS ${DOS_TRANSLATOR_MODULES} ${preludes} ${arg_ASSEMBLY}
         COMMENT "DOS: translating and assembling ${base}"
         VERBATIM)
     if(kind STREQUAL "EXE")

@@ -31,7 +31,7 @@ def translate(body, assemble=False):
     source = os.path.join(folder, "unit.s")
     with open(source, "w") as f:
         f.write(HEADER + body)
-    command = [sys.executable, TRANSLATOR, "--out", os.path.join(folder, "out.asm"), "--root", "f"]
+    command = [sys.executable, "-B", TRANSLATOR, "--out", os.path.join(folder, "out.asm"), "--root", "f"]
     if assemble:
         command += ["--nasm", NASM, "--bin", os.path.join(folder, "out.bin"),
                     "--map", os.path.join(folder, "out.map")]

@@ -33,6 +33,9 @@ CPU_TYPES = ("8086", "80186", "286", "386", "486")
 # What CPUTYPE.COM can tell apart: the 80186 reads its flags as the 8086 does.
 CPU_CLASS = {"8086": "8086", "80186": "8086", "286": "286", "386": "386", "486": "386"}
 CRASH_RETRIES = 3
+# DOSBox-X's config command is where the WebAssembly build crashes most, more
+# often on a loaded machine: a run that asks it gets more tries.
+CONFIG_CRASH_RETRIES = 8
 BOOT_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosx_boot.js")
 
 
@@ -100,7 +103,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         # The WebAssembly build now and then dies inside the emulator itself,
         # not from anything the DOS program does: such a run is started again
         # from the same files, a few times at most.
-        if not emulator_crashed(booted.stderr) or crashes >= CRASH_RETRIES:
+        if not emulator_crashed(booted.stderr) or \
+                crashes >= (CONFIG_CRASH_RETRIES if check_config else CRASH_RETRIES):
             raise RuntimeError(f"DOSBox-X run failed (folder {folder}): {readable(booted.stderr)}")
         crashes += 1
         for name in set(os.listdir(folder)) - given:

@@ -1,0 +1,22 @@
+"""Where the MSP430's registers live on the 8086, and the platform routines
+that are written in place of their calls."""
+
+REGISTER_HOMES = {12: "dx", 13: "cx", 10: "si", 9: "di", 8: "bp"}
+BYTE_HALVES = {"dx": ("dl", "dh"), "cx": ("cl", "ch")}
+INDEX_REGISTERS = {"si", "di", "bp"}  # BP addresses SS, which is DS here
+MEMORY_REGISTERS = [4, 5, 6, 7, 11, 14, 15]
+# Platform routines whose body hardware.asm also gives as a macro: a call to
+# one becomes the macro, saving the call and the return.
+INLINE_CALLS = {
+    "_Z9port_readt": "PORT_READ",
+    "_Z10port_writeth": "PORT_WRITE",
+    "_Z9peek_bytett": "PEEK_BYTE",
+    "_Z9poke_bytetth": "POKE_BYTE",
+    "_Z9poke_wordttt": "POKE_WORD",
+    "_Z13far_data_byteRK7FarDatat": "FAR_DATA_BYTE",
+    "_Z15far_data_lengthRK7FarData": "FAR_DATA_LENGTH",
+}
+
+
+def memory_home(number):
+    return f"msp_r{number}"

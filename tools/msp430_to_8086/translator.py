@@ -1,0 +1,689 @@
+"""The instructions of one function translated into 8086 assembly."""
+
+from errors import TranslationError
+from flags import (AFTER_ADD, AFTER_LOGIC, AFTER_SUB, AFTER_XOR, BLOCK_ENDS, CONDITIONAL_JUMPS,
+                   FLAG_WRITERS, UNKNOWN, Flags, reads_flags, writes_flags)
+from homes import BYTE_HALVES, INDEX_REGISTERS, INLINE_CALLS, REGISTER_HOMES, memory_home
+from operands import Operand, parse_operand
+
+JUMP_CONDITIONS = {
+    # mnemonic: (flag needed, x86 condition for each carry sense or for the flag)
+    "jeq": "z", "jz": "z", "jne": "nz", "jnz": "nz", "jn": "s", "jge": "ge", "jl": "l",
+    "jc": "carry", "jhs": "carry", "jnc": "nocarry", "jlo": "nocarry",
+}
+INVERSE_CONDITION = {"z": "nz", "nz": "z", "s": "ns", "ns": "s", "ge": "l", "l": "ge",
+                     "c": "nc", "nc": "c"}
+
+
+class FunctionTranslator:
+    """Translates the instructions of one text chunk."""
+
+    def __init__(self, unit, chunk, jumps):
+        self.unit = unit
+        self.chunk = chunk
+        self.out = chunk.output
+        self.jumps = jumps
+        self.flags = UNKNOWN.copy()
+        # BX = SP + stack_base when stack_base is not None.
+        self.stack_base = None
+
+    def emit(self, text):
+        self.out.append("    " + text)
+        # Whatever writes BX (a call or a platform macro among them) ends the
+        # copy of SP in it.
+        words = text.replace(",", " ").split()
+        if words[0] == "call" or words[0] in INLINE_CALLS.values() or \
+                (len(words) > 1 and words[1] in ("bx", "bl", "bh")):
+            self.stack_base = None
+
+    # --- liveness of the flags after instruction index
+    def flags_live_after(self, items, index):
+        for kind, item in items[index + 1:]:
+            if kind == "label":
+                return False
+            if kind != "insn":
+                continue
+            if reads_flags(item.mnemonic, item.operands):
+                return True
+            if writes_flags(item.mnemonic) or item.mnemonic in BLOCK_ENDS:
+                return False
+        return False
+
+    def translate(self):
+        items = self.chunk.items
+        self.items = items
+        self.skip = 0
+        for index, (kind, item) in enumerate(items):
+            if self.skip:
+                self.skip -= 1
+                continue
+            self.index = index
+            if kind == "label":
+                self.out.append(f"{item}:")
+                self.flags = UNKNOWN.copy()
+                self.stack_base = None
+                continue
+            if kind != "insn":
+                raise TranslationError(f"{self.chunk.name}: data in a text section")
+            try:
+                self.live = self.flags_live_after(items, index)
+                self.reads_now = reads_flags(item.mnemonic, item.operands)
+                self.instruction(item)
+            except TranslationError as error:
+                raise TranslationError(
+                    f"{item.line}: {error}: {item.mnemonic}{'.b' if item.byte else ''} "
+                    f"{', '.join(item.operands)}") from None
+
+    # --- operand access
+
+    def ensure_stack_base(self):
+        if self.stack_base is None:
+            self.emit("mov bx, sp")
+            self.stack_base = 0
+
+    def address(self, op, scratch="bx"):
+        """The memory reference for a memory operand, loading a base if needed."""
+        if op.kind in ("absolute", "symbolic"):
+            return f"[{self.unit.rename_expr(op.expr)}]"
+        disp = self.unit.rename_expr(op.expr)
+        if op.reg == 1:
+            self.ensure_stack_base()
+            return f"[bx+({disp})+{self.stack_base}]" if self.stack_base else f"[bx+({disp})]"
+        if op.reg in (0, 2, 3):
+            raise TranslationError(f"r{op.reg} as an address")
+        home = REGISTER_HOMES.get(op.reg)
+        if home in INDEX_REGISTERS:
+            return f"[{home}+({disp})]"
+        source = home if home else f"[{memory_home(op.reg)}]"
+        self.emit(f"mov {scratch}, {source}")
+        return f"[{scratch}+({disp})]"
+
+    def needs_scratch_base(self, op):
+        if op.kind not in ("indexed", "indirect", "autoinc"):
+            return False
+        return REGISTER_HOMES.get(op.reg) not in INDEX_REGISTERS
+
+    def is_memory(self, op):
+        if op.kind in ("indexed", "indirect", "autoinc", "absolute", "symbolic"):
+            return True
+        return op.kind == "reg" and op.reg not in REGISTER_HOMES and op.reg != 1
+
+    def register_word(self, number):
+        if number == 1:
+            return "sp"
+        if number in (0, 2, 3):
+            raise TranslationError(f"r{number} as a general register")
+        home = REGISTER_HOMES.get(number)
+        return home if home else f"word [{memory_home(number)}]"
+
+    def register_byte(self, number):
+        """The low byte of a register, or None where it has no byte name."""
+        if number in (0, 1, 2, 3):
+            raise TranslationError(f"r{number} as a byte register")
+        home = REGISTER_HOMES.get(number)
+        if home is None:
+            return f"byte [{memory_home(number)}]"
+        halves = BYTE_HALVES.get(home)
+        return halves[0] if halves else None
+
+    def immediate(self, op, byte):
+        value = self.unit.rename_expr(op.expr)
+        if byte:
+            try:
+                return str(int(value, 0) & 0xFF)
+            except ValueError:
+                return f"({value}) & 0xFF"
+        try:
+            word = int(value, 0) & 0xFFFF
+        except ValueError:
+            return value
+        # Signed, so that NASM picks the short sign-extended form where it fits.
+        return str(word - 0x10000 if word >= 0x8000 else word)
+
+    def preserve_flags(self, body, needed_now=False):
+        """Runs body() so that it leaves the flags as they were, when they matter."""
+        if self.live or needed_now:
+            self.emit("pushf")
+            if self.stack_base is not None:
+                self.stack_base += 2
+            body()
+            self.emit("popf")
+            if self.stack_base is not None:
+                self.stack_base -= 2
+        else:
+            body()
+
+    def add_to_register(self, number, amount):
+        """rN += amount without touching the flags when they are live."""
+        home = REGISTER_HOMES.get(number)
+        if home in INDEX_REGISTERS:
+            self.emit(f"lea {home}, [{home}+{amount}]")
+            return
+        target = home if home else f"word [{memory_home(number)}]"
+        # The instruction itself may still read the flags (addc @rN+, ...).
+        self.preserve_flags(lambda: self.emit(f"add {target}, {amount}"), self.reads_now)
+
+    def source(self, op, byte, dst_needs_scratch):
+        """An x86 source operand for op: a register, an immediate or memory.
+
+        When dst_needs_scratch the source must not keep using BX, so a
+        memory source is loaded into AX (AL) first. Returns (text, kind) where
+        kind is reg, imm or mem."""
+        if op.kind == "imm":
+            return self.immediate(op, byte), "imm"
+        if op.kind == "reg":
+            if byte:
+                name = self.register_byte(op.reg)
+                if name is None:
+                    self.emit(f"mov ax, {REGISTER_HOMES[op.reg]}")
+                    return "al", "reg"
+                if name.startswith("byte ["):
+                    if dst_needs_scratch:
+                        self.emit(f"mov al, {name}")
+                        return "al", "reg"
+                    return name, "mem"
+                return name, "reg"
+            name = self.register_word(op.reg)
+            if name.startswith("word ["):
+                if dst_needs_scratch:
+                    self.emit(f"mov ax, {name}")
+                    return "ax", "reg"
+                return name, "mem"
+            return name, "reg"
+        size = "byte" if byte else "word"
+        ref = f"{size} {self.address(op)}"
+        if op.kind == "autoinc":
+            reg = "al" if byte else "ax"
+            self.emit(f"mov {reg}, {ref}")
+            self.add_to_register(op.reg, 1 if byte else 2)
+            return reg, "reg"
+        if dst_needs_scratch:
+            reg = "al" if byte else "ax"
+            self.emit(f"mov {reg}, {ref}")
+            return reg, "reg"
+        return ref, "mem"
+
+    def alu(self, x86, src_op, dst_op, byte, keep_result=True):
+        """dst = dst x86 src (or only the flags, keep_result False), MSP430 style."""
+        if x86 == "mov" and byte and src_op.kind == "imm" and dst_op.kind == "reg" and \
+                dst_op.reg not in (0, 1, 2, 3):
+            # A byte moved into a register clears its high byte: one word move.
+            src_op, byte = Operand("imm", expr=self.immediate(src_op, True)), False
+        same_register = src_op.kind == "reg" and dst_op.kind == "reg" and src_op.reg == dst_op.reg
+        if same_register and x86 == "mov" and byte and dst_op.reg not in (0, 1, 2, 3):
+            self.clear_high_byte(dst_op.reg)
+            return
+        if same_register and x86 == "add" and not byte and self.is_memory(dst_op):
+            # The same flags as the addition (CF, OF, ZF, SF), one instruction.
+            self.emit(f"shl {self.register_word(dst_op.reg)}, 1")
+            return
+        dst_memory = self.is_memory(dst_op)
+        dst_scratch = self.needs_scratch_base(dst_op)
+        # Two memory operands, or a source that needs BX while the destination does too.
+        src_in_scratch_first = dst_memory and (self.is_memory(src_op) and src_op.kind != "imm")
+        src, src_kind = self.source(src_op, byte, src_in_scratch_first or dst_scratch)
+        if src_kind == "mem" and dst_memory:
+            raise TranslationError("internal: two memory operands")
+        if dst_op.kind == "reg":
+            if dst_op.reg == 1:
+                if byte:
+                    raise TranslationError("a byte operation on SP")
+                self.emit(f"{x86} sp, {src}")
+                self.follow_stack_pointer(x86, src, src_kind)
+                return
+            if not byte:
+                self.emit(f"{x86} {self.register_word(dst_op.reg)}, {src}")
+                return
+            name = self.register_byte(dst_op.reg)
+            if name is None:
+                # SI or DI: no byte half; work in a scratch register.
+                scratch, low, high = ("bx", "bl", "bh") if src in ("al",) else ("ax", "al", "ah")
+                home = REGISTER_HOMES[dst_op.reg]
+                if x86 != "mov":
+                    self.emit(f"mov {scratch}, {home}")
+                self.emit(f"{x86} {low}, {src}")
+                if keep_result:
+                    self.emit(f"mov {high}, 0")
+                    self.emit(f"mov {home}, {scratch}")
+                return
+            self.emit(f"{x86} {name}, {src}")
+            if keep_result:
+                if name.startswith("byte ["):
+                    self.emit(f"mov byte [{memory_home(dst_op.reg)}+1], 0")
+                else:
+                    self.emit(f"mov {BYTE_HALVES[REGISTER_HOMES[dst_op.reg]][1]}, 0")
+            return
+        if dst_op.kind in ("imm", "autoinc"):
+            raise TranslationError("an immediate or auto-increment destination")
+        size = "byte" if byte else "word"
+        self.emit(f"{x86} {size} {self.address(dst_op)}, {src}")
+
+    def clear_high_byte(self, number):
+        """mov.b rN, rN: bits 15-8 cleared, the flags left alone."""
+        home = REGISTER_HOMES.get(number)
+        if home is None:
+            self.emit(f"mov byte [{memory_home(number)}+1], 0")
+        elif home in BYTE_HALVES:
+            self.emit(f"mov {BYTE_HALVES[home][1]}, 0")
+        else:
+            self.emit(f"mov ax, {home}")
+            self.emit("mov ah, 0")
+            self.emit(f"mov {home}, ax")
+
+    def follow_stack_pointer(self, x86, src, src_kind):
+        """Keeps BX = SP + stack_base true after SP changes by a constant."""
+        if self.stack_base is None or x86 == "cmp":
+            return
+        try:
+            amount = int(src, 0)
+        except ValueError:
+            amount = None
+        if src_kind == "imm" and amount is not None and x86 in ("add", "sub"):
+            self.stack_base += -amount if x86 == "add" else amount
+        else:
+            self.stack_base = None
+
+    # --- instructions
+
+    def carry_in(self, wanted):
+        """Puts the MSP430 carry into CF in the sense wanted (direct or inverted)."""
+        sense = self.flags.c
+        if sense is None or sense == "notz":
+            raise TranslationError(f"the carry is read but not known here ({sense})")
+        if sense != wanted:
+            self.emit("cmc")
+
+    def set_flags(self, flags):
+        self.flags = flags.copy()
+
+    def instruction(self, insn):
+        m = insn.mnemonic
+        ops = [parse_operand(o) for o in insn.operands]
+        b = insn.byte
+        simple_two = {"add": "add", "sub": "sub", "cmp": "cmp", "and": "and", "xor": "xor",
+                      "bit": "test"}
+        if m == "mov":
+            if ops[0].kind == "reg" and ops[0].reg == 2:
+                self.read_status(ops[1], b)
+                return
+            if ops[1].kind == "reg" and ops[1].reg == 0:
+                raise TranslationError("mov to PC")
+            self.alu("mov", ops[0], ops[1], b)
+            return
+        if m in simple_two:
+            self.alu(simple_two[m], ops[0], ops[1], b, keep_result=m not in ("cmp", "bit"))
+            self.set_flags(FLAG_WRITERS[m])
+            return
+        if m == "addc":
+            self.carry_in("direct")
+            self.alu("adc", ops[0], ops[1], b)
+            self.set_flags(AFTER_ADD)
+            return
+        if m == "subc":
+            self.carry_in("inverted")
+            self.alu("sbb", ops[0], ops[1], b)
+            self.set_flags(AFTER_SUB)
+            return
+        if m in ("bis", "bic") and ops[0].kind == "reg" and ops[0].reg == 2:
+            self.combine_status(m, ops[1], b)
+            return
+        if m in ("bis", "bic"):
+            src = ops[0]
+            if m == "bic":
+                if src.kind == "imm":
+                    src = Operand("imm", expr=f"~({src.expr})")
+                else:
+                    def load_inverted():
+                        value, _ = self.source(src, b, True)
+                        reg = "al" if b else "ax"
+                        if value != reg:
+                            self.emit(f"mov {reg}, {value}")
+                        self.emit(f"not {reg}")
+                    load_inverted()
+                    src = None
+            x86 = "or" if m == "bis" else "and"
+
+            def body():
+                if src is None:
+                    self.alu_from_scratch(x86, ops[1], b)
+                else:
+                    self.alu(x86, src, ops[1], b)
+            self.preserve_flags(body)
+            return
+        if m in ("inc", "incd", "dec", "decd"):
+            amount = 2 if m.endswith("d") else 1
+            x86 = "add" if m.startswith("inc") else "sub"
+            self.alu(x86, Operand("imm", expr=str(amount)), ops[0], b)
+            self.set_flags(FLAG_WRITERS[m])
+            return
+        if m == "clr":
+            self.alu("mov", Operand("imm", expr="0"), ops[0], b)
+            return
+        if m == "tst":
+            self.alu("cmp", Operand("imm", expr="0"), ops[0], b, keep_result=False)
+            self.set_flags(AFTER_SUB)
+            return
+        if m == "inv":
+            self.alu("xor", Operand("imm", expr="-1"), ops[0], b)
+            self.set_flags(AFTER_XOR)
+            return
+        if m in ("rla", "rlc"):
+            if m == "rlc":
+                self.carry_in("direct")
+            self.alu("add" if m == "rla" else "adc", ops[0], ops[0], b)
+            self.set_flags(AFTER_ADD)
+            return
+        if m == "adc":
+            self.carry_in("direct")
+            self.alu("adc", Operand("imm", expr="0"), ops[0], b)
+            self.set_flags(AFTER_ADD)
+            return
+        if m == "sbc":
+            self.carry_in("inverted")
+            self.alu("sbb", Operand("imm", expr="0"), ops[0], b)
+            self.set_flags(AFTER_SUB)
+            return
+        if m in ("rra", "rrc"):
+            if m == "rrc":
+                self.carry_in("direct")
+            self.unary("sar" if m == "rra" else "rcr", ops[0], b, ", 1")
+            self.set_flags(FLAG_WRITERS[m])
+            return
+        if m == "swpb":
+            self.swap_bytes(ops[0])
+            return
+        if m == "sxt":
+            self.sign_extend(ops[0])
+            return
+        if m == "clrc":
+            after = self.following(1)
+            if after and after[0].mnemonic == "rrc":
+                # clrc; rrc X is a logical shift right by one (V not as the MSP430 has it).
+                self.unary("shr", parse_operand(after[0].operands[0]), after[0].byte, ", 1")
+                self.set_flags(Flags("direct", True, True, False))
+                self.skip = 1
+                return
+            self.emit("clc")
+            self.flags.c = "direct"
+            return
+        if m == "setc":
+            self.emit("stc")
+            self.flags.c = "direct"
+            return
+        if m == "nop":
+            self.emit("nop")
+            return
+        if m == "push":
+            self.push(ops[0], b)
+            return
+        if m == "pop":
+            if b:
+                raise TranslationError("pop.b")
+            op = ops[0]
+            if op.kind != "reg" or op.reg in (0, 1, 2, 3):
+                raise TranslationError("pop into anything but a general register")
+            self.emit(f"pop {self.register_word(op.reg)}")
+            if self.stack_base is not None:
+                self.stack_base -= 2
+            return
+        if m == "call":
+            self.call(ops[0])
+            return
+        if m == "ret":
+            self.emit("ret")
+            self.flags = UNKNOWN.copy()
+            self.stack_base = None
+            return
+        if m in ("jmp", "br"):
+            self.branch(ops[0], m)
+            return
+        if m in CONDITIONAL_JUMPS:
+            self.conditional_jump(m, ops[0])
+            return
+        raise TranslationError("unknown instruction")
+
+    def alu_from_scratch(self, x86, dst_op, byte):
+        reg = "al" if byte else "ax"
+        if dst_op.kind == "reg":
+            if byte:
+                name = self.register_byte(dst_op.reg)
+                if name is None:
+                    home = REGISTER_HOMES[dst_op.reg]
+                    self.emit(f"mov bx, {home}")
+                    self.emit(f"{x86} bl, al")
+                    self.emit("mov bh, 0")
+                    self.emit(f"mov {home}, bx")
+                    return
+                self.emit(f"{x86} {name}, al")
+                if name.startswith("byte ["):
+                    self.emit(f"mov byte [{memory_home(dst_op.reg)}+1], 0")
+                else:
+                    self.emit(f"mov {BYTE_HALVES[REGISTER_HOMES[dst_op.reg]][1]}, 0")
+                return
+            self.emit(f"{x86} {self.register_word(dst_op.reg)}, ax")
+            return
+        size = "byte" if byte else "word"
+        self.emit(f"{x86} {size} {self.address(dst_op)}, {reg}")
+
+    def unary(self, x86, op, byte, suffix=""):
+        if op.kind == "reg":
+            if not byte:
+                self.emit(f"{x86} {self.register_word(op.reg)}{suffix}")
+                return
+            name = self.register_byte(op.reg)
+            if name is None:
+                home = REGISTER_HOMES[op.reg]
+                self.emit(f"mov ax, {home}")
+                self.emit(f"{x86} al{suffix}")
+                self.emit("mov ah, 0")
+                self.emit(f"mov {home}, ax")
+                return
+            self.emit(f"{x86} {name}{suffix}")
+            if name.startswith("byte ["):
+                self.emit(f"mov byte [{memory_home(op.reg)}+1], 0")
+            else:
+                self.emit(f"mov {BYTE_HALVES[REGISTER_HOMES[op.reg]][1]}, 0")
+            return
+        if op.kind in ("indexed", "indirect", "absolute", "symbolic"):
+            size = "byte" if byte else "word"
+            self.emit(f"{x86} {size} {self.address(op)}{suffix}")
+            return
+        raise TranslationError("operand of a one-operand instruction")
+
+    def swap_bytes(self, op):
+        if op.kind == "reg" and REGISTER_HOMES.get(op.reg) in BYTE_HALVES:
+            low, high = BYTE_HALVES[REGISTER_HOMES[op.reg]]
+            self.emit(f"xchg {low}, {high}")
+            return
+        if op.kind == "reg":
+            target = self.register_word(op.reg)
+        else:
+            target = "word " + self.address(op)
+        self.emit(f"mov ax, {target}")
+        self.emit("xchg al, ah")
+        self.emit(f"mov {target}, ax")
+
+    def sign_extend(self, op):
+        if op.kind == "reg":
+            target = self.register_word(op.reg)
+        else:
+            target = "word " + self.address(op)
+        low = self.register_byte(op.reg) if op.kind == "reg" else None
+        if op.kind == "reg" and low is not None:
+            self.emit(f"mov al, {low}")
+        else:
+            self.emit(f"mov ax, {target}")
+        self.emit("cbw")
+        self.emit(f"mov {target}, ax")
+        if self.live:
+            self.emit("test ax, ax")
+        self.set_flags(AFTER_LOGIC)
+
+    def push(self, op, byte):
+        if byte:
+            raise TranslationError("push.b")
+        if op.kind == "imm":
+            self.emit(f"mov ax, {self.immediate(op, False)}")
+            self.emit("push ax")
+        elif op.kind == "reg":
+            if op.reg in (0, 1, 2, 3):
+                raise TranslationError(f"push r{op.reg}")
+            self.emit(f"push {self.register_word(op.reg)}")
+        else:
+            if op.kind in ("indexed", "indirect", "autoinc") and op.reg == 1:
+                raise TranslationError("push of a stack operand")
+            ref = self.address(op)
+            self.emit(f"push word {ref}")
+            if op.kind == "autoinc":
+                self.add_to_register(op.reg, 2)
+        if self.stack_base is not None:
+            self.stack_base += 2
+
+    def call(self, op):
+        if op.kind == "imm":
+            target = self.unit.rename_expr(op.expr)
+            if target in INLINE_CALLS:
+                # The macro keeps SP as it was; the flags count as clobbered.
+                self.emit(INLINE_CALLS[target])
+                self.flags = UNKNOWN.copy()
+                return
+            self.emit(f"call {target}")
+        elif op.kind == "reg":
+            self.emit(f"call {self.register_word(op.reg)}")
+        elif op.kind in ("indexed", "indirect", "absolute", "symbolic"):
+            if op.kind in ("indexed", "indirect") and op.reg == 1:
+                raise TranslationError("call through a stack slot")
+            self.emit(f"call word {self.address(op)}")
+        else:
+            raise TranslationError("call operand")
+        self.flags = UNKNOWN.copy()
+        self.stack_base = None
+
+    def branch(self, op, mnemonic):
+        if mnemonic == "jmp" or op.kind == "imm":
+            target = self.unit.rename_expr(op.expr)
+            self.emit(f"jmp {target}")
+        elif op.kind == "reg":
+            self.emit(f"jmp {self.register_word(op.reg)}")
+        elif op.kind in ("indexed", "absolute", "symbolic", "indirect"):
+            self.emit(f"jmp word {self.address(op)}")
+        else:
+            raise TranslationError("branch operand")
+        self.flags = UNKNOWN.copy()
+        self.stack_base = None
+
+    def conditional_jump(self, mnemonic, op):
+        need = JUMP_CONDITIONS[mnemonic]
+        f = self.flags
+        if need in ("z", "nz"):
+            ok, cc = f.z, need
+        elif need == "s":
+            ok, cc = f.n, "s"
+        elif need in ("ge", "l"):
+            ok, cc = f.n and f.v, need
+        else:
+            carry_set = need == "carry"
+            ok = f.c is not None
+            if f.c == "direct":
+                cc = "c" if carry_set else "nc"
+            elif f.c == "inverted":
+                cc = "nc" if carry_set else "c"
+            else:
+                cc = "nz" if carry_set else "z"
+        if not ok:
+            raise TranslationError("a jump on flags that are not known here")
+        target = self.unit.rename_expr(op.expr)
+        jump_id = len(self.jumps)
+        self.jumps.append((cc, target))
+        self.out.append(("jump", jump_id))
+
+    def following(self, count):
+        """The next count instructions, or None where a label or data comes first."""
+        found = []
+        for kind, item in self.items[self.index + 1:self.index + 1 + count]:
+            if kind != "insn":
+                return None
+            found.append(item)
+        return found if len(found) == count else None
+
+    def status_bit_read(self, dst, byte):
+        """The bit a status read is taken for, when the code right after it
+        shifts that bit down and masks it (mov r2, rN; rra rN (k times);
+        and #1, rN); then it suffices to set rN to 0 or 1 with a jump on the
+        one 8086 flag, leaving the flags as they were. Returns the bit and the
+        number of shifts, or None."""
+        if byte or dst.kind != "reg":
+            return None
+        register = f"r{dst.reg}"
+        for shifts in range(3):
+            run = self.following(shifts + 1)
+            if run is None:
+                return None
+            if all(i.mnemonic == "rra" and not i.byte and i.operands == [register] for i in run[:-1]) and \
+                    run[-1].mnemonic == "and" and not run[-1].byte and \
+                    [o.strip() for o in run[-1].operands] == ["#1", register]:
+                return shifts, shifts
+            if run[-1].mnemonic != "rra" or run[-1].byte or run[-1].operands != [register]:
+                return None
+        return None
+
+    def carry_set_condition(self):
+        """The 8086 condition under which the MSP430 carry is set."""
+        sense = self.flags.c
+        if sense is None:
+            raise TranslationError("the carry is read but not known here")
+        return {"direct": "c", "inverted": "nc", "notz": "nz"}[sense]
+
+    def combine_status(self, mnemonic, dst, byte):
+        """bic r2, rN and bis r2, rN: rN and-not or or the status register."""
+        previous = self.items[self.index - 1] if self.index > 0 else None
+        if mnemonic == "bic" and not byte and dst.kind == "reg" and previous and \
+                previous[0] == "insn" and previous[1].mnemonic == "mov" and not previous[1].byte and \
+                [o.strip() for o in previous[1].operands] == ["#1", f"r{dst.reg}"]:
+            # mov #1, rN; bic r2, rN: rN = not C, the carry of a 32-bit add.
+            # Clearing rN when C is set leaves the flags as they are.
+            label = f".s{len(self.jumps)}"
+            self.jumps.append(None)
+            self.emit(f"j{INVERSE_CONDITION[self.carry_set_condition()]} short {label}")
+            self.emit(f"mov {self.register_word(dst.reg)}, 0")
+            self.out.append(f"{label}:")
+            return
+        f = self.flags
+        if not (f.z and f.n and f.v) or f.c is None:
+            raise TranslationError("the status register is read where its flags are not known")
+        helper = {"direct": "msp_status_direct", "inverted": "msp_status_inverted",
+                  "notz": "msp_status_notz"}[f.c]
+        self.emit(f"call {helper}")
+        if mnemonic == "bic":
+            self.emit("not ax")
+        self.preserve_flags(lambda: self.alu_from_scratch("and" if mnemonic == "bic" else "or", dst, byte))
+
+    def read_status(self, dst, byte):
+        f = self.flags
+        bit = self.status_bit_read(dst, byte)
+        if bit is not None:
+            # The 8086 condition under which the bit is clear.
+            number, shifts = bit
+            if number == 0:
+                clear = {"direct": "nc", "inverted": "c", "notz": "z", None: None}[f.c]
+            elif number == 1:
+                clear = "nz" if f.z else None
+            else:
+                clear = "ns" if f.n else None
+            if clear is None:
+                raise TranslationError(f"status bit {number} is read where it is not known")
+            target = self.register_word(dst.reg)
+            self.emit(f"mov {target}, 0")
+            label = f".s{len(self.jumps)}"
+            self.jumps.append(None)
+            self.emit(f"j{clear} short {label}")
+            self.emit(f"mov {target}, 1")
+            self.out.append(f"{label}:")
+            self.skip = shifts  # the shifts are done; the mask keeps its flags
+            return
+        if not (f.z and f.n and f.v) or f.c is None:
+            raise TranslationError("the status register is read where its flags are not known")
+        helper = {"direct": "msp_status_direct", "inverted": "msp_status_inverted",
+                  "notz": "msp_status_notz"}[f.c]
+        self.emit(f"call {helper}")
+        self.alu_from_scratch("mov", dst, byte)
