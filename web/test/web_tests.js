@@ -1,0 +1,319 @@
+// The web page in headless Chromium against the host runner. Each case is a
+// list of runs; each run a machine, a program with its switches, the
+// monitors, and steps of keys. The host runner plays the same keys with a
+// screenshot and a dump after every step; the page gets them as real key
+// presses (or clicks on the register panel), and after every step its
+// canvases must equal the host's picture dot for dot and its register panel
+// the dump's 3D8h and 3D9h. A later run of a case is started from the
+// page's own controls, as a user changes machine. No console error may show.
+//
+//   node web_tests.js --list
+//   node web_tests.js --case NAME --site DIR --modules DIR --tavir EXE
+//                     --monochart EXE --work DIR [--chromium EXE]
+// Exit status 77: no browser or no page to test (the ctest skip).
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const driver = require('./page_driver.js');
+
+// A step: `keys` (host key words; WORD*N repeats), or `click` on a bit of
+// the panel (['3d8', 5]); `end` when the program leaves after it.
+const cases = {
+  cga_text_screens: [{
+    machine: 'cga',
+    steps: [{ keys: [] }, { keys: ['Down', 'Enter'] }, { keys: ['5'] }, { keys: ['b'] },
+            { keys: ['Esc', 'Down*3', 'Enter'] }, { keys: ['3'] }, { keys: ['0', '1'] },
+            { keys: ['Esc', 'Down*4', 'Enter'] }, { keys: ['5'] }],
+  }],
+  cga_graphics_both_monitors: [{
+    machine: 'cga', monitor: 'both',
+    steps: [{ keys: ['Down*5', 'Enter'] }, { keys: ['f'] }, { keys: ['2'] },
+            { keys: ['Esc', 'Down', 'Enter'] }, { keys: ['e'] },
+            { keys: ['Esc', 'Down', 'Enter'] }, { keys: ['a', '4'] }],
+  }],
+  cga_composite_controls: [{
+    machine: 'cga', monitor: 'composite', card: 'new', hue: '45', saturation: '1.5',
+    contrast: '0.8', brightness: '0.1',
+    steps: [{ keys: ['Down*2', 'Enter'] }, { keys: ['2'] }, { keys: ['Esc', 'Down*5', 'Enter'] }],
+  }],
+  cga_help_pages: [{
+    machine: 'cga',
+    steps: [{ keys: ['Enter'] }, { keys: ['Space'] }, { keys: ['Space'] }],
+  }],
+  cga_mda_ui_on_mda: [{
+    machine: 'cga+mda', words: ['/MDA'], phosphor: 'amber',
+    steps: [{ keys: [] }, { keys: ['Down*4', 'Enter'] }, { keys: ['5'] }, { keys: ['Esc'] }],
+  }],
+  ega_screens: [{
+    machine: 'ega',
+    steps: [{ keys: [] }, { keys: ['Down*2', 'Enter'] }, { keys: ['0'] },
+            { keys: ['Esc', 'Down*6', 'Enter'] }, { keys: ['5'] }],
+  }],
+  vga_cga0_and_exit: [{
+    machine: 'vga', words: ['/CGA0'],
+    steps: [{ keys: [] }, { keys: ['Down*8', 'Enter'] }, { keys: ['5'] },
+            { keys: ['Esc', 'Down', 'Enter'], end: true }],
+  }],
+  cga_planes_mode6: [{
+    machine: 'cga-planes',
+    steps: [{ keys: ['Down*7', 'Enter'] }, { keys: ['d'] }, { keys: ['4'] }],
+  }],
+  monochart_charts: [{
+    program: 'monochart', machine: 'mda', phosphor: 'white',
+    steps: [{ keys: [] }, { keys: ['Space'] }, { keys: ['Space'], end: true }],
+  }],
+  monochart_not_in_mode_7: [{
+    program: 'monochart', machine: 'cga', steps: [{ keys: [], end: true }],
+  }],
+  bad_switch: [{
+    machine: 'cga', words: ['/BOGUS'], steps: [{ keys: [], end: true }],
+  }],
+  click_flips_bits: [{
+    machine: 'cga',
+    steps: [{ keys: ['Down*5', 'Enter'] }, { click: ['3d9', 5] }, { click: ['3d8', 2] },
+            { click: ['3d9', 0] }, { click: ['3d9', 0] }],
+  }],
+  restart_on_other_machines: [
+    { machine: 'cga', steps: [{ keys: ['Down', 'Enter'] }, { keys: ['5'] }] },
+    { machine: 'vga', steps: [{ keys: [] }, { keys: ['Down*4', 'Enter'] }] },
+    { program: 'monochart', machine: 'mda', steps: [{ keys: [] }] },
+  ],
+};
+
+// Host key words as the browser's keys (puppeteer's names).
+const browserKeys = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
+                      Esc: 'Escape', Enter: 'Enter', Space: 'Space' };
+
+function expand(words) {
+  const out = [];
+  for (const word of words) {
+    const [key, count] = word.split('*');
+    for (let i = 0; i < Number(count || 1); ++i) out.push(key);
+  }
+  return out;
+}
+
+// A step's keys as host key words.
+const hostWords = (step) => (step.click ? [step.click[0] === '3d8' ? String(step.click[1])
+                                                                  : String.fromCharCode(97 + step.click[1])]
+                                        : expand(step.keys));
+
+const withDefaults = (run) => ({ program: 'tavir', monitor: 'rgbi', phosphor: 'green', card: 'old',
+                                 hue: '0', saturation: '1', contrast: '1', brightness: '0',
+                                 words: [], ...run });
+
+// The host runner's pictures and dumps after each step of `run`: step i
+// writes NAME-i.png and NAME-i.json; a program that ends leaves its last
+// picture and dump through --shot and --dump.
+function hostRun(run, name, options) {
+  const files = run.steps.map((_, i) => path.join(options.work, `${name}-${i}`));
+  const script = [];
+  run.steps.forEach((step, i) => {
+    script.push(...hostWords(step));
+    if (!step.end) script.push(`shot:${files[i]}.png`, `dump:${files[i]}.json`);
+  });
+  const last = files[files.length - 1];
+  const args = ['--machine', run.machine, '--headless', '--monitor', run.monitor,
+                '--phosphor', run.phosphor, '--composite-card', run.card,
+                '--composite-hue', run.hue, '--composite-saturation', run.saturation,
+                '--composite-contrast', run.contrast, '--composite-brightness', run.brightness,
+                '--keys', script.join(' ')];
+  if (run.steps[run.steps.length - 1].end) args.push('--shot', `${last}.png`, '--dump', `${last}.json`);
+  args.push('--', ...run.words);
+  let status = 0;
+  try {
+    execFileSync(run.program === 'tavir' ? options.tavir : options.monochart, args,
+                 { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (error) {
+    status = error.status;
+  }
+  return { files, status };
+}
+
+// 3D8h and 3D9h as the host's dump has them: the CGA's registers, or the
+// BIOS copies where the adapter has none.
+function dumpRegisters(file) {
+  const dump = JSON.parse(fs.readFileSync(file, 'utf8'));
+  return dump.cga ? { modeControl: dump.cga.mode_control, colourSelect: dump.cga.colour_select }
+                  : { modeControl: dump.bda_65, colourSelect: dump.bda_66 };
+}
+
+// The register panel as it reads: the bits shown pressed, and the hex value.
+function panelRegisters(page) {
+  return page.evaluate(() => {
+    const read = (register) => {
+      let value = 0;
+      for (const bit of document.querySelectorAll(`#reg-${register} .bit`)) {
+        if (bit.getAttribute('aria-pressed') === 'true') value |= 1 << Number(bit.dataset.bit);
+      }
+      const hex = parseInt(document.querySelector(`#reg-${register} .hex`).textContent, 16);
+      return { value, hex };
+    };
+    return { r3d8: read('3d8'), r3d9: read('3d9') };
+  });
+}
+
+// The page's screenshot picture against the host's PNG, pixel by pixel;
+// resolves to a description of the difference, or null.
+async function comparePicture(page, pngFile, failedFile) {
+  const png = fs.readFileSync(pngFile).toString('base64');
+  const result = await page.evaluate(async (png) => {
+    const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                           { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const want = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    want.drawImage(bitmap, 0, 0);
+    const shot = window.tavirPage.screenshotCanvas();
+    if (shot.width !== bitmap.width || shot.height !== bitmap.height) {
+      return { size: `${shot.width}x${shot.height}, host ${bitmap.width}x${bitmap.height}`,
+               url: shot.toDataURL() };
+    }
+    const a = shot.getContext('2d').getImageData(0, 0, shot.width, shot.height).data;
+    const b = want.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let differing = 0, first = null;
+    for (let i = 0; i < a.length; i += 4) {
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+        if (first === null) {
+          const p = i / 4;
+          first = `(${p % shot.width}, ${Math.floor(p / shot.width)}): page ${a[i]},${a[i + 1]},${a[i + 2]}` +
+                  ` host ${b[i]},${b[i + 1]},${b[i + 2]}`;
+        }
+        ++differing;
+      }
+    }
+    return differing ? { differing, first, url: shot.toDataURL() } : null;
+  }, png);
+  if (!result) return null;
+  fs.writeFileSync(failedFile, Buffer.from(result.url.split(',')[1], 'base64'));
+  return (result.size ? `size ${result.size}` : `${result.differing} pixels differ, first at ${result.first}`) +
+         ` (the page's picture: ${failedFile})`;
+}
+
+async function pressKeys(page, words) {
+  for (const word of words) await page.keyboard.press(browserKeys[word] || word);
+}
+
+// Sets the page's controls to `run`, as a user would: the selects and the
+// switches field, each change starting the program again.
+async function setControls(page, run) {
+  await page.evaluate((run) => {
+    for (const [id, value] of [['program', run.program], ['machine', run.machine],
+                               ['switches', run.words.join(' ')], ['monitor', run.monitor],
+                               ['phosphor', run.phosphor], ['card', run.card]]) {
+      const element = document.getElementById(id);
+      if (element.value !== value) {
+        element.value = value;
+        element.dispatchEvent(new Event('change'));
+      }
+    }
+  }, run);
+}
+
+async function runCase(name, options) {
+  const runs = cases[name].map(withDefaults);
+  const failures = [];
+  const session = await driver.openBrowser(options);
+  try {
+    const first = runs[0];
+    const { page, errors } = await driver.openPage(session, {
+      machine: first.machine, program: first.program, switches: first.words.join(' '),
+      monitor: first.monitor, phosphor: first.phosphor, card: first.card, hue: first.hue,
+      saturation: first.saturation, contrast: first.contrast, brightness: first.brightness,
+      clock: 'stopped',
+    });
+    for (const [r, run] of runs.entries()) {
+      const label = `${name} run ${r} (${run.program} on ${run.machine})`;
+      const host = hostRun(run, `${name}-${r}`, options);
+      const ended = run.steps[run.steps.length - 1].end;
+      if (!ended && host.status !== 3) {
+        failures.push(`${label}: the host runner ended with ${host.status}`);
+      }
+      if (r > 0) await setControls(page, run);
+      await page.waitForFunction((runs) => window.tavirPage.runs === runs &&
+                                  window.tavirPage.framesDrawn > 0, { timeout: 20000 }, r + 1);
+      await page.focus('#screens');
+      for (const [i, step] of run.steps.entries()) {
+        const before = await panelRegisters(page);
+        if (step.click) {
+          await page.click(`#reg-${step.click[0]} .bit[data-bit="${step.click[1]}"]`);
+          await page.focus('#screens');
+        } else {
+          await pressKeys(page, expand(step.keys));
+        }
+        if (step.end) {
+          await page.waitForFunction(() => window.tavirPage.exitStatus !== null, { timeout: 20000 });
+          const status = await page.evaluate(() => window.tavirPage.exitStatus);
+          if (status !== host.status) failures.push(`${label} step ${i}: the page's program ended with ${status}, the host's with ${host.status}`);
+        } else {
+          await page.waitForFunction(() => window.tavirPage.running && window.tavirPage.framesSinceKey > 0,
+                                     { timeout: 20000 });
+        }
+        const where = `${label} step ${i} (${hostWords(step).join(' ') || 'start'})`;
+        const picture = await comparePicture(page, `${host.files[i]}.png`,
+                                             `${host.files[i]}-page.png`);
+        if (picture) failures.push(`${where}: ${picture}`);
+        const want = dumpRegisters(`${host.files[i]}.json`);
+        const shown = await panelRegisters(page);
+        for (const [register, key] of [['r3d8', 'modeControl'], ['r3d9', 'colourSelect']]) {
+          if (shown[register].value !== want[key] || shown[register].hex !== want[key]) {
+            failures.push(`${where}: the panel shows ${register} bits ${shown[register].value}` +
+                          ` and ${shown[register].hex.toString(16)}h, the host dump ${want[key]}`);
+          }
+        }
+        if (step.click) {
+          const register = step.click[0] === '3d8' ? 'r3d8' : 'r3d9';
+          if ((before[register].value ^ shown[register].value) !== 1 << step.click[1]) {
+            failures.push(`${where}: the click did not flip bit ${step.click[1]} alone`);
+          }
+        }
+      }
+    }
+    failures.push(...errors.map((error) => `${name}: ${error}`));
+  } finally {
+    await session.close();
+  }
+  return failures;
+}
+
+function parseArguments(argv) {
+  const options = {};
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === '--list') options.list = true;
+    else if (argv[i].startsWith('--')) options[argv[i].slice(2)] = argv[++i];
+  }
+  return options;
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  if (options.list) {
+    console.log(Object.keys(cases).join('\n'));
+    return 0;
+  }
+  if (!(options.case in cases)) {
+    console.error(`web_tests: no case ${options.case}`);
+    return 2;
+  }
+  if (!fs.existsSync(path.join(options.site || '', 'tavir.wasm'))) {
+    console.log(`web_tests: SKIP: no web page built in ${options.site} (no emscripten?)`);
+    return 77;
+  }
+  options.chromium = options.chromium || driver.findChromium();
+  if (!options.chromium) {
+    console.log('web_tests: SKIP: no Chromium installed');
+    return 77;
+  }
+  fs.mkdirSync(options.work, { recursive: true });
+  const failures = await runCase(options.case, options);
+  for (const failure of failures) console.error(failure);
+  console.log(failures.length ? `${options.case}: FAILED` : `${options.case}: passed`);
+  return failures.length ? 1 : 0;
+}
+
+main().then((status) => process.exit(status), (error) => {
+  console.error(error);
+  process.exit(1);
+});
