@@ -147,7 +147,7 @@
         button.dataset.register = register;
         button.dataset.bit = n;
         button.setAttribute('aria-pressed', 'false');
-        button.innerHTML = `<span class="bit-number">${n}</span><span class="bit-value">0</span>` +
+        button.innerHTML = `<span class="bit-value">0</span><span class="bit-number">bit ${n}</span>` +
           `<span class="bit-name">${bitNames[register][n]}</span><kbd>${bitKey(register, n)}</kbd>`;
         button.title = `${register.toUpperCase()}h bit ${n} (${bitNames[register][n]}): key ${bitKey(register, n)}`;
         button.addEventListener('click', () => {

@@ -83,6 +83,66 @@ const cases = {
   ],
 };
 
+// Checks of the page itself rather than of one picture: keyboard-only use,
+// and the DOS files it links to.
+const pageChecks = {
+  keyboard_only_controls: async (page, failures) => {
+    const active = () => page.evaluate(() => {
+      const e = document.activeElement;
+      return e.id || (e.classList.contains('bit') ? `bit-${e.dataset.register}-${e.dataset.bit}` : e.tagName);
+    });
+    if ((await active()) !== 'screens') failures.push('the screen does not have the focus at load');
+    await pressKeys(page, ['Down', 'Enter']); // Mode 0
+    await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
+    const tabTo = async (target) => {
+      for (let i = 0; i < 40 && (await active()) !== target; ++i) await page.keyboard.press('Tab');
+      return (await active()) === target;
+    };
+    if (!(await tabTo('bit-3d8-5'))) {
+      failures.push('Tab never reaches the button of 3D8h bit 5');
+      return;
+    }
+    const before = (await panelRegisters(page)).r3d8.value;
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
+    const after = (await panelRegisters(page)).r3d8.value;
+    if ((before ^ after) !== 0x20) failures.push(`Space on the bit 5 button: 3D8h ${before} to ${after}`);
+    await page.keyboard.down('Shift');
+    const reached = await tabTo('restart');
+    await page.keyboard.up('Shift');
+    if (!reached) {
+      failures.push('Shift+Tab never reaches the Restart button');
+      return;
+    }
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.tavirPage.runs === 2 && window.tavirPage.running &&
+                               window.tavirPage.framesSinceKey > 0, { timeout: 20000 });
+    // The menu again, on the CGA in mode 5, its 3D8h as the BIOS sets it.
+    const menu = await page.evaluate(() => window.tavirPage.registers);
+    if (menu.mode !== 5 || menu.modeControl !== 0x2E) {
+      failures.push(`after Restart: mode ${menu.mode}, 3D8h ${menu.modeControl}, not the menu's 5 and 2Eh`);
+    }
+  },
+  // Every DOS file beside the page is linked, and each is what it says.
+  dos_file_links: async (page, failures, options) => {
+    const links = await page.evaluate(async () => Promise.all(
+      [...document.querySelectorAll('#downloads a')].map(async (a) => {
+        const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+        return { name: a.getAttribute('href'), size: bytes.length, start: [...bytes.slice(0, 2)] };
+      })));
+    const beside = fs.readdirSync(options.site).filter((f) => /\.(zip|img)$/.test(f)).sort();
+    const linked = links.map((l) => l.name).sort();
+    if (beside.join() !== linked.join()) failures.push(`links to ${linked}, files beside the page ${beside}`);
+    for (const link of links) {
+      if (link.size === 0) failures.push(`${link.name} is empty`);
+      if (link.name.endsWith('.zip') && String.fromCharCode(...link.start) !== 'PK') {
+        failures.push(`${link.name} is not a zip file`);
+      }
+      if (link.name.endsWith('.img') && link.size !== 368640) failures.push(`${link.name} is not 360 KB`);
+    }
+  },
+};
+
 // Host key words as the browser's keys (puppeteer's names).
 const browserKeys = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
                       Esc: 'Escape', Enter: 'Enter', Space: 'Space' };
@@ -212,7 +272,22 @@ async function setControls(page, run) {
   }, run);
 }
 
+async function runPageCheck(name, options) {
+  const failures = [];
+  const session = await driver.openBrowser(options);
+  try {
+    const { page, errors } = await driver.openPage(session, { machine: 'cga', clock: 'stopped' });
+    await page.waitForFunction(() => window.tavirPage.framesDrawn > 0, { timeout: 20000 });
+    await pageChecks[name](page, failures, options);
+    failures.push(...errors.map((error) => `${name}: ${error}`));
+  } finally {
+    await session.close();
+  }
+  return failures;
+}
+
 async function runCase(name, options) {
+  if (name in pageChecks) return runPageCheck(name, options);
   const runs = cases[name].map(withDefaults);
   const failures = [];
   const session = await driver.openBrowser(options);
@@ -290,10 +365,10 @@ function parseArguments(argv) {
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   if (options.list) {
-    console.log(Object.keys(cases).join('\n'));
+    console.log([...Object.keys(cases), ...Object.keys(pageChecks)].join('\n'));
     return 0;
   }
-  if (!(options.case in cases)) {
+  if (!(options.case in cases) && !(options.case in pageChecks)) {
     console.error(`web_tests: no case ${options.case}`);
     return 2;
   }
