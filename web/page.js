@@ -29,7 +29,7 @@
   const monitors = ['rgbi', 'composite', 'both'];
   const phosphors = ['green', 'amber', 'white'];
   const cards = ['old', 'new'];
-  const monitorTitles = ['CGA RGBI', 'CGA composite', 'EGA/VGA colour', 'MDA mono'];
+  const monitorTitles = ['CGA RGBI', 'CGA composite', 'EGA colour', 'MDA mono', 'VGA colour'];
 
   const bitNames = {
     '3d8': ['80 columns', 'graphics', 'b/w', 'video enable', '640x200', 'blink', 'unused', 'unused'],

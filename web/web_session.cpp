@@ -45,15 +45,16 @@ EM_JS(void, page_show_frame, (const int32_t *info, double started_ms), {
     Module.showFrame(frame, started_ms);
 });
 
-// The monitor kinds as the page names them.
-int monitor_code(sim::ShownMonitor monitor) {
+// The monitor kinds as the page names them: CGA RGBI, CGA composite, EGA,
+// MDA, VGA.
+int monitor_code(const sim::Machine &machine, sim::ShownMonitor monitor) {
     switch (monitor) {
     case sim::ShownMonitor::CgaRgbi:
         return 0;
     case sim::ShownMonitor::CgaComposite:
         return 1;
     case sim::ShownMonitor::EgaVgaColour:
-        return 2;
+        return machine.ega_vga()->is_vga ? 4 : 2;
     case sim::ShownMonitor::Mono:
         break;
     }
@@ -182,7 +183,7 @@ void Session::draw_frame() {
         info.push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(rgba_[i].data())));
         info.push_back(pictures_[i].width);
         info.push_back(pictures_[i].height);
-        info.push_back(i < shown.size() ? monitor_code(shown[i]) : 0);
+        info.push_back(i < shown.size() ? monitor_code(*machine_, shown[i]) : 0);
     }
     page_show_frame(info.data(), started);
 }

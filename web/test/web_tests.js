@@ -5,7 +5,9 @@
 // presses (or clicks on the register panel), and after every step its
 // canvases must equal the host's picture dot for dot and its register panel
 // the dump's 3D8h and 3D9h. A later run of a case is started from the
-// page's own controls, as a user changes machine. No console error may show.
+// page's own controls, as a user changes machine. The page checks look at
+// the page itself: keyboard-only use, the DOS file links. No console error
+// may show in any.
 //
 //   node web_tests.js --list
 //   node web_tests.js --case NAME --site DIR --modules DIR --tavir EXE
