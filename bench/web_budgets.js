@@ -11,6 +11,7 @@
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 
 const driver = require('../web/test/page_driver.js');
@@ -44,6 +45,8 @@ function report(what, value, budget, unit) {
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   const site = options.site;
+  // The figures are worth only as much as the machine is free.
+  console.log(`machine: ${os.cpus().length} cores, load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')}`);
   let bytes = 0;
   for (const file of pageFiles) bytes += fs.statSync(path.join(site, file)).size;
   const downloads = fs.readdirSync(site).filter((f) => !pageFiles.includes(f));
@@ -90,6 +93,7 @@ async function main() {
   } finally {
     await session.close();
   }
+  console.log(`machine: load average ${os.loadavg().map((l) => l.toFixed(1)).join(' ')} at the end`);
 }
 
 main().catch((error) => {

@@ -51,8 +51,7 @@ EMSCRIPTEN_KEEPALIVE int web_push_key(int key, int character, int shift, int ctr
 }
 
 EMSCRIPTEN_KEEPALIVE void web_set_monitors(int cga, int phosphor, int card, double hue,
-                                           double saturation, double contrast,
-                                           double brightness) {
+                                           double saturation, double contrast, double brightness) {
     sim::MonitorOptions monitors;
     monitors.cga = enum_in_range(cga, sim::CgaMonitor::Both);
     monitors.phosphor = enum_in_range(phosphor, sim::Phosphor::White);
