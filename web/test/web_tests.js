@@ -125,6 +125,31 @@ const pageChecks = {
       failures.push(`after Restart: mode ${menu.mode}, 3D8h ${menu.modeControl}, not the menu's 5 and 2Eh`);
     }
   },
+  // The Screenshot button downloads a PNG of the host runner's --shot.
+  screenshot_button: async (page, failures, options) => {
+    const folder = path.join(options.work, 'screenshot_button');
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.mkdirSync(folder, { recursive: true });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await pressKeys(page, expand(['Down*4', 'Enter', '5'])); // Mode 3, blink off
+    await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
+    await page.click('#screenshot');
+    let saved = [];
+    for (let i = 0; i < 100 && saved.length === 0; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      saved = fs.readdirSync(folder).filter((f) => f.endsWith('.png'));
+    }
+    if (saved.length !== 1) {
+      failures.push(`the Screenshot button saved ${saved.length} PNG files`);
+      return;
+    }
+    if (saved[0] !== 'tavir-cga-mode03.png') failures.push(`the screenshot is named ${saved[0]}`);
+    const host = hostRun(withDefaults({ machine: 'cga', steps: [{ keys: ['Down*4', 'Enter', '5'] }] }),
+                         'screenshot_button-host', options);
+    const difference = await comparePngs(page, path.join(folder, saved[0]), `${host.files[0]}.png`);
+    if (difference) failures.push(`the downloaded screenshot: ${difference}`);
+  },
   // Every DOS file beside the page is linked, and each is what it says.
   dos_file_links: async (page, failures, options) => {
     const links = await page.evaluate(async () => Promise.all(
@@ -252,6 +277,27 @@ async function comparePicture(page, pngFile, failedFile) {
   fs.writeFileSync(failedFile, Buffer.from(result.url.split(',')[1], 'base64'));
   return (result.size ? `size ${result.size}` : `${result.differing} pixels differ, first at ${result.first}`) +
          ` (the page's picture: ${failedFile})`;
+}
+
+// Two PNG files decoded in the page, pixel by pixel; a description of the
+// difference, or null.
+async function comparePngs(page, fileA, fileB) {
+  const [a, b] = [fileA, fileB].map((f) => fs.readFileSync(f).toString('base64'));
+  return page.evaluate(async (a, b) => {
+    const decode = async (png) => {
+      const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                             { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [x, y] = [await decode(a), await decode(b)];
+    if (x.width !== y.width || x.height !== y.height) return `size ${x.width}x${x.height}, not ${y.width}x${y.height}`;
+    let differing = 0;
+    for (let i = 0; i < x.data.length; ++i) differing += x.data[i] !== y.data[i] ? 1 : 0;
+    return differing ? `${differing} bytes differ` : null;
+  }, a, b);
 }
 
 async function pressKeys(page, words) {
