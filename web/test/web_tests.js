@@ -70,6 +70,9 @@ const cases = {
   monochart_not_in_mode_7: [{
     program: 'monochart', machine: 'cga', steps: [{ keys: [], end: true }],
   }],
+  ctrl_c_ends_the_program: [{
+    machine: 'cga', steps: [{ keys: ['Down', 'Enter'] }, { keys: ['Ctrl+C'], end: true }],
+  }],
   bad_switch: [{
     machine: 'cga', words: ['/BOGUS'], steps: [{ keys: [], end: true }],
   }],
@@ -124,6 +127,32 @@ const pageChecks = {
     if (menu.mode !== 5 || menu.modeControl !== 0x2E) {
       failures.push(`after Restart: mode ${menu.mode}, 3D8h ${menu.modeControl}, not the menu's 5 and 2Eh`);
     }
+  },
+  // The monitor controls change the picture at once, without a restart.
+  live_monitor_controls: async (page, failures, options) => {
+    const keys = ['Down*5', 'Enter', 'e'];
+    await pressKeys(page, expand(keys));
+    await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
+    const frames = await page.evaluate(() => window.tavirPage.framesDrawn);
+    await page.select('#monitor', 'both');
+    await page.select('#card', 'new');
+    await page.evaluate(() => {
+      for (const [id, value] of [['hue', '30'], ['saturation', '2']]) {
+        const slider = document.getElementById(id);
+        slider.value = value;
+        slider.dispatchEvent(new Event('input'));
+      }
+    });
+    await page.waitForFunction((n) => window.tavirPage.framesDrawn > n + 1, {}, frames);
+    const runs = await page.evaluate(() => window.tavirPage.runs);
+    if (runs !== 1) failures.push(`a monitor control restarted the program (${runs} runs)`);
+    const host = hostRun(withDefaults({ machine: 'cga', monitor: 'both', card: 'new', hue: '30',
+                                        saturation: '2', steps: [{ keys }] }),
+                         'live_monitor_controls-host', options);
+    const picture = await comparePicture(page, `${host.files[0]}.png`, `${host.files[0]}-page.png`);
+    if (picture) failures.push(`after the monitor controls: ${picture}`);
+    const query = await page.evaluate(() => location.search);
+    if (!/monitor=both/.test(query) || !/hue=30/.test(query)) failures.push(`the address keeps ${query}`);
   },
   // The Screenshot button downloads a PNG of the host runner's --shot.
   screenshot_button: async (page, failures, options) => {
@@ -300,8 +329,20 @@ async function comparePngs(page, fileA, fileB) {
   }, a, b);
 }
 
+// Host key words pressed as browser keys; Ctrl+X and Alt+X hold the
+// modifier.
 async function pressKeys(page, words) {
-  for (const word of words) await page.keyboard.press(browserKeys[word] || word);
+  for (const word of words) {
+    const chord = /^(Ctrl|Alt)\+([A-Z])$/.exec(word);
+    if (chord) {
+      const modifier = chord[1] === 'Ctrl' ? 'Control' : 'Alt';
+      await page.keyboard.down(modifier);
+      await page.keyboard.press(`Key${chord[2]}`);
+      await page.keyboard.up(modifier);
+    } else {
+      await page.keyboard.press(browserKeys[word] || word);
+    }
+  }
 }
 
 // Sets the page's controls to `run`, as a user would: the selects and the
