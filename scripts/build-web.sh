@@ -7,9 +7,10 @@
 #   python3 -m http.server -d OUT_DIR 8000  then open http://localhost:8000/
 #
 # The generated font and pictures come from a host build, TAVIR_HOST_BUILD
-# (default build/, configured and brought up to date here unless
-# TAVIR_WEB_SKIP_HOST_BUILD=1); its DOS zip and floppy image, when built, are
-# copied beside the page and linked from it. The WebAssembly build tree is
+# (default build/, configured and brought up to date here, after
+# scripts/install-deps.sh, unless TAVIR_WEB_SKIP_HOST_BUILD=1); its DOS zip
+# and floppy image, when built (cmake --build build), are copied beside the
+# page and linked from it. The WebAssembly build tree is
 # TAVIR_WEB_BUILD (default HOST_BUILD/web-wasm). Exits with 77 when emscripten
 # is not installed.
 set -euo pipefail
@@ -19,6 +20,11 @@ host=${TAVIR_HOST_BUILD:-$root/build}
 wasm=${TAVIR_WEB_BUILD:-$host/web-wasm}
 jobs=${TAVIR_WEB_JOBS:-$(nproc)}
 
+# On its own it installs what the build needs, as run.sh does; the web
+# tests call it with the test build's packages in place.
+if [ "${TAVIR_WEB_SKIP_HOST_BUILD:-0}" != 1 ]; then
+    "$root/scripts/install-deps.sh"
+fi
 if ! command -v emcmake >/dev/null || ! command -v em++ >/dev/null; then
     echo "build-web: emscripten is not installed (scripts/install-deps.sh installs it)" >&2
     exit 77
