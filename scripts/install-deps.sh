@@ -6,6 +6,10 @@ packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-d
           nlohmann-json3-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
           mtools dpkg-dev groff-base clang libclang-rt-14-dev)
 
+# The web page (scripts/build-web.sh) and its tests: emscripten compiles it,
+# Chromium runs it headless.
+packages+=(emscripten chromium)
+
 # Node and npm for the DOSBox-X tests (test/dosx), from Debian unless some
 # other Node is installed already.
 command -v node >/dev/null || packages+=(nodejs)

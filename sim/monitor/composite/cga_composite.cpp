@@ -10,6 +10,7 @@
 #include "sim/monitor/composite/cga_composite.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "sim/monitor/composite/cga_signal.h"
@@ -117,16 +118,23 @@ void decode_composite(const CgaDotFrame &frame, const CompositeSettings &setting
     std::vector<DotKernel> kernels(16);
     bool built[16] = {};
     const bool border_matters = frame.mode_control & kModeHighResClock;
+    const size_t row_bytes = static_cast<size_t>(frame.width) * 3;
     for (int row = 0; row < frame.height; ++row) {
         const uint8_t *dots = frame.dots + static_cast<size_t>(row) * frame.width;
+        uint8_t *rgb = out.rgb.data() + row * row_bytes;
+        // A row of the same dots as the one above (the border, a picture's
+        // repeated lines) has the same burst and decodes the same.
+        if (row > 0 && std::memcmp(dots, dots - frame.width, frame.width) == 0) {
+            std::memcpy(rgb, rgb - row_bytes, row_bytes);
+            continue;
+        }
         int border = border_matters ? dots[0] & 15 : 0;
         if (!built[border]) {
             cga_back_porch(table, frame.mode_control, static_cast<uint8_t>(border), porch);
             build_kernel(table, lock_to_burst(porch, settings), settings, kernels[border]);
             built[border] = true;
         }
-        decode_row(kernels[border], dots, frame.width, brightness,
-                   out.rgb.data() + static_cast<size_t>(row) * frame.width * 3);
+        decode_row(kernels[border], dots, frame.width, brightness, rgb);
     }
 }
 

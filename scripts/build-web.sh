@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the web page: tavir and monochart on the simulated PC, compiled to
+# WebAssembly with Debian's emscripten, and the page around them, into a
+# folder of static files with index.html at its top.
+#
+#   scripts/build-web.sh [OUT_DIR]          (default out/web)
+#   python3 -m http.server -d OUT_DIR 8000  then open http://localhost:8000/
+#
+# The generated font and pictures come from a host build, TAVIR_HOST_BUILD
+# (default build/, configured and brought up to date here, after
+# scripts/install-deps.sh, unless TAVIR_WEB_SKIP_HOST_BUILD=1); its DOS zip
+# and floppy image, when built (cmake --build build), are copied beside the
+# page and linked from it. The WebAssembly build tree is
+# TAVIR_WEB_BUILD (default HOST_BUILD/web-wasm). Exits with 77 when emscripten
+# is not installed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/out/web}
+host=${TAVIR_HOST_BUILD:-$root/build}
+wasm=${TAVIR_WEB_BUILD:-$host/web-wasm}
+jobs=${TAVIR_WEB_JOBS:-$(nproc)}
+
+# On its own it installs what the build needs, as run.sh does; the web
+# tests call it with the test build's packages in place.
+if [ "${TAVIR_WEB_SKIP_HOST_BUILD:-0}" != 1 ]; then
+    "$root/scripts/install-deps.sh"
+fi
+if ! command -v emcmake >/dev/null || ! command -v em++ >/dev/null; then
+    echo "build-web: emscripten is not installed (scripts/install-deps.sh installs it)" >&2
+    exit 77
+fi
+# Debian's emscripten runs its JavaScript tools with Node and finds their
+# modules (acorn ...) only in Debian's own folder.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+if [ "${TAVIR_WEB_SKIP_HOST_BUILD:-0}" != 1 ]; then
+    [ -f "$host/CMakeCache.txt" ] || cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$host" -j"$jobs" --target font_table pictures_host sim
+fi
+generated=$host/generated
+for file in font.cpp pictures_host.cpp drawn_font_8x8.cpp; do
+    [ -f "$generated/$file" ] || { echo "build-web: no $generated/$file; build $host first" >&2; exit 2; }
+done
+
+emcmake cmake -S "$root/web" -B "$wasm" -DTAVIR_GENERATED_DIR="$generated" >/dev/null
+cmake --build "$wasm" -j"$jobs"
+
+mkdir -p "$out"
+cp "$root"/web/index.html "$root"/web/page.css "$root"/web/page.js "$wasm"/tavir.js "$wasm"/tavir.wasm "$out"/
+# The DOS files built with the page, listed for its download links.
+{
+    echo "// The DOS files beside the page (written by scripts/build-web.sh)."
+    echo "window.tavirDownloads = ["
+    for entry in "tavir-dos.zip:DOS programs (zip)" "tavir.img:360 KB floppy image"; do
+        name=${entry%%:*}
+        rm -f "$out/$name"
+        if [ -f "$host/dist/$name" ]; then
+            cp "$host/dist/$name" "$out/$name"
+            echo "  { name: '$name', title: '${entry#*:}' },"
+        fi
+    done
+    echo "];"
+} > "$out/files.js"
+echo "build-web: the page is in $out ($(du -sh "$out" | cut -f1)); serve it with"
+echo "  python3 -m http.server -d $out 8000"
+echo "and open http://localhost:8000/"

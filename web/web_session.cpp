@@ -1,0 +1,191 @@
+#include "web/web_session.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "host_backend.h"
+#include "sim/frontend/window_title.h"
+#include "sim/monitor/monitor.h"
+
+int tavir_main(int argc, char **argv);
+int monochart_main(int argc, char **argv);
+
+namespace web {
+namespace {
+
+// Hands the monitors' pictures and the registers to the page (web/page.js,
+// Module.showFrame). `info` is laid out as draw_frame() fills it.
+EM_JS(void, page_show_frame, (const int32_t *info, double started_ms), {
+    if (!Module.showFrame)
+        return;
+    var at = info >> 2;
+    var frame = {
+        mode : HEAP32[at + 1],
+        modeControl : HEAP32[at + 2],
+        colourSelect : HEAP32[at + 3],
+        fromBios : HEAP32[at + 4] != 0,
+        frameHz : HEAP32[at + 5] / 1000,
+        running : HEAP32[at + 6] != 0,
+        pictures : []
+    };
+    for (var i = 0; i < HEAP32[at]; ++i) {
+        var p = at + 7 + 4 * i;
+        var width = HEAP32[p + 1], height = HEAP32[p + 2];
+        frame.pictures.push({
+            rgba : HEAPU8.subarray(HEAP32[p], HEAP32[p] + width * height * 4),
+            width : width,
+            height : height,
+            kind : HEAP32[p + 3]
+        });
+    }
+    Module.showFrame(frame, started_ms);
+});
+
+// The monitor kinds as the page names them: CGA RGBI, CGA composite, EGA,
+// MDA, VGA.
+int monitor_code(const sim::Machine &machine, sim::ShownMonitor monitor) {
+    switch (monitor) {
+    case sim::ShownMonitor::CgaRgbi:
+        return 0;
+    case sim::ShownMonitor::CgaComposite:
+        return 1;
+    case sim::ShownMonitor::EgaVgaColour:
+        return machine.ega_vga()->is_vga ? 4 : 2;
+    case sim::ShownMonitor::Mono:
+        break;
+    }
+    return 3;
+}
+
+void to_rgba(const sim::Picture &picture, std::vector<uint8_t> &rgba) {
+    size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+    rgba.resize(pixels * 4);
+    const uint8_t *in = picture.rgb.data();
+    uint8_t *out = rgba.data();
+    for (size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = 0xFF;
+    }
+}
+
+double frame_period_ms(const sim::Machine &machine) {
+    return double(machine.main_adapter().timing().frame_ns()) / 1e6;
+}
+
+} // namespace
+
+int Session::run(const RunRequest &request) {
+    sim::MachineOptions options;
+    options.preset = request.machine;
+    stderr_text_.clear();
+    try {
+        machine_ = std::make_unique<sim::Machine>(options);
+    } catch (const std::invalid_argument &error) {
+        machine_.reset();
+        stderr_text_ = error.what();
+        return kStatusBadMachine;
+    }
+    machine_->set_logging(false); // nobody reads the log of an interactive run
+    machine_->keyboard().wait_hook = [this] { wait_for_key(); };
+
+    bool tavir = request.program == Program::Tavir;
+    std::vector<std::string> words = {tavir ? "tavir" : "monochart"};
+    words.insert(words.end(), request.words.begin(), request.words.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    stopping_ = false;
+    running_ = true;
+    host::bind_machine(machine_.get());
+    int status = 0;
+    std::string fault_text;
+    try {
+        int argc = static_cast<int>(words.size());
+        status = tavir ? tavir_main(argc, argv.data()) : monochart_main(argc, argv.data());
+    } catch (const sim::ProgramExit &exit) {
+        status = exit.code;
+    } catch (const sim::KeysExhausted &) {
+        status = kStatusStopped;
+    } catch (const std::exception &fault) {
+        fault_text = std::string("program fault: ") + fault.what() + "\n";
+        status = kStatusProgramFault;
+    }
+    stderr_text_ = host::stderr_text() + fault_text;
+    host::release_program_heap();
+    host::bind_machine(nullptr);
+    running_ = false;
+    machine_->keyboard().wait_hook = nullptr;
+    draw_frame(); // what the monitors show as the program left them
+    return status;
+}
+
+bool Session::push_key(const frontend::HostKeyPress &press) {
+    if (!running_ || stopping_)
+        return false;
+    std::vector<uint8_t> bytes = frontend::console_bytes(press);
+    if (bytes.empty())
+        return false;
+    machine_->keyboard().push_bytes(bytes);
+    return true;
+}
+
+// The machine's key wait: draw a frame, give the browser the rest of the
+// frame's time, and keep the beam running, until a key comes or the page
+// ends the run (an empty queue then ends it as a finished key script does).
+void Session::wait_for_key() {
+    double last = emscripten_get_now();
+    double due = last;
+    while (!stopping_ && machine_->keyboard().empty()) {
+        draw_frame();
+        double period = frame_period_ms(*machine_);
+        due += period;
+        double now = emscripten_get_now();
+        if (due < now - 4 * period) // the browser held us back (a hidden tab): no catching up
+            due = now;
+        emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(due - now))));
+        now = emscripten_get_now();
+        if (clock_running_) {
+            auto frames = static_cast<uint32_t>(std::clamp((now - last) / period, 1.0, 60.0));
+            machine_->advance_frames(frames);
+        }
+        last = now;
+    }
+}
+
+void Session::draw_frame() {
+    if (!machine_)
+        return;
+    double started = emscripten_get_now();
+    sim::render_monitors(*machine_, monitors_, frames_, pictures_);
+    std::vector<sim::ShownMonitor> shown = sim::shown_monitors(*machine_, monitors_.cga);
+    frontend::ScreenFacts facts = frontend::screen_facts(*machine_, monitors_.cga);
+    rgba_.resize(pictures_.size());
+    // count, BIOS mode, 3D8h, 3D9h, registers from the BIOS copies, frame
+    // rate in mHz, running; then for each picture its RGBA bytes, width,
+    // height and monitor kind.
+    std::vector<int32_t> info = {static_cast<int32_t>(pictures_.size()),
+                                 facts.bios_mode,
+                                 facts.mode_control,
+                                 facts.colour_select,
+                                 facts.registers_from_bios ? 1 : 0,
+                                 static_cast<int32_t>(std::lround(facts.frame_hz * 1000)),
+                                 running_ ? 1 : 0};
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+        to_rgba(pictures_[i], rgba_[i]);
+        info.push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(rgba_[i].data())));
+        info.push_back(pictures_[i].width);
+        info.push_back(pictures_[i].height);
+        info.push_back(i < shown.size() ? monitor_code(*machine_, shown[i]) : 0);
+    }
+    page_show_frame(info.data(), started);
+}
+
+} // namespace web

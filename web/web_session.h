@@ -1,0 +1,70 @@
+// The page's run of a program on a simulated PC: the machine, the key wait
+// that yields to the browser and draws the monitors at the adapter's frame
+// rate, and the keys the page sends.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/frontend/window.h"
+#include "sim/machine.h"
+#include "sim/monitor/colour_monitor.h"
+
+namespace web {
+
+enum class Program { Tavir, Monochart };
+
+struct RunRequest {
+    Program program = Program::Tavir;
+    std::string machine = "cga";
+    std::vector<std::string> words; // the program's command line
+};
+
+// What a run ends with besides the program's own exit code (the host
+// runner's numbers where they mean the same).
+constexpr int kStatusStopped = -1;     // the page ended the run to start another
+constexpr int kStatusBadMachine = 2;   // no such preset
+constexpr int kStatusProgramFault = 4; // the program did what no PC allows
+
+class Session {
+  public:
+    // Runs the program until it exits or stop() is called; returns its exit
+    // status. The machine stays after the run, so its last picture stays
+    // drawn and its registers readable.
+    int run(const RunRequest &request);
+    // Makes the run end at its next key wait.
+    void stop() { stopping_ = true; }
+    bool running() const { return running_; }
+
+    // Queues the bytes DOS delivers for the key; false when DOS gives none or
+    // no program runs.
+    bool push_key(const frontend::HostKeyPress &press);
+
+    void set_monitors(const sim::MonitorOptions &monitors) { monitors_ = monitors; }
+    // A stopped clock moves only with the program, as in the headless runner,
+    // so the pictures match its screenshots whatever the page's timing.
+    void set_clock_running(bool running) { clock_running_ = running; }
+
+    // Renders the monitors now and hands them to the page.
+    void draw_frame();
+
+    // What the last run wrote to its standard error stream.
+    const std::string &stderr_text() const { return stderr_text_; }
+
+  private:
+    void wait_for_key();
+
+    std::unique_ptr<sim::Machine> machine_;
+    sim::MonitorOptions monitors_;
+    bool clock_running_ = true;
+    bool stopping_ = false;
+    bool running_ = false;
+    std::string stderr_text_;
+    // Kept from frame to frame.
+    std::vector<sim::IndexedFrame> frames_;
+    std::vector<sim::Picture> pictures_;
+    std::vector<std::vector<uint8_t>> rgba_;
+};
+
+} // namespace web
