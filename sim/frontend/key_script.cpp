@@ -133,11 +133,13 @@ bool KeyScriptReader::take_word() {
     if (repeat > max_script_keys - result_.keys)
         return refuse("a key script holds at most " + std::to_string(max_script_keys) +
                       " keys, repeats counted");
+    // Each copy would name the same file again (and take memory for its name).
+    if (item.kind != ScriptItem::Kind::Bytes && repeat > 1)
+        return refuse("a screenshot or dump is not repeated: each names its own file");
     word_.clear();
     result_.keys += repeat;
     if (item.kind != ScriptItem::Kind::Bytes) {
-        for (long k = 0; k < repeat; ++k)
-            result_.items.push_back(item);
+        result_.items.push_back(item);
         return true;
     }
     if (result_.items.empty() || result_.items.back().kind != ScriptItem::Kind::Bytes)

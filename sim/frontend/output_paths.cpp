@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 namespace frontend {
@@ -38,16 +39,15 @@ std::string why_not_writable(const NamedPath &output) {
 
 std::string check_output_paths(const std::vector<NamedPath> &outputs,
                                const std::vector<NamedPath> &inputs) {
-    std::vector<std::pair<std::string, const NamedPath *>> seen;
+    // By spelling, so that a script of many outputs is checked in n log n.
+    std::map<std::string, const NamedPath *> seen;
     for (const NamedPath &input : inputs)
-        seen.push_back({same_file_key(input.path), &input});
+        seen.emplace(same_file_key(input.path), &input);
     for (const NamedPath &output : outputs) {
-        std::string key = same_file_key(output.path);
-        for (const auto &[earlier_key, earlier] : seen)
-            if (earlier_key == key)
-                return shown(output.path) + " is named twice, by " + earlier->named_by + " and " +
-                       output.named_by;
-        seen.push_back({key, &output});
+        auto [at, fresh] = seen.emplace(same_file_key(output.path), &output);
+        if (!fresh)
+            return shown(output.path) + " is named twice, by " + at->second->named_by + " and " +
+                   output.named_by;
     }
     for (const NamedPath &output : outputs)
         if (std::string reason = why_not_writable(output); !reason.empty())

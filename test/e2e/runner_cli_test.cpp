@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--keys", "shot:{dir}a\x01.png Esc"}, "control byte \\x01"},
         BadInvocation{{"--key-file", "{dir}nul_dump.txt"}, "dump:{dir}a\\x00b"},
         BadInvocation{{"--key-file", "{dir}nul_shot.txt"}, "control byte \\x00"},
+        BadInvocation{{"--keys", "shot:{dir}a.png*3 Esc"}, "a screenshot or dump is not repeated"},
         // Echoed text is cut, and says so.
         BadInvocation{{"--machine", std::string(5000, 'x')}, "... (cut: 5000 bytes in all)"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
