@@ -109,7 +109,7 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
         close(pipe_fds[1]);
     }
     FaultResult result;
-    bool signalled = setup.signal == 0;
+    bool cued = !setup.cue;
     auto start = std::chrono::steady_clock::now();
     int raw = 0;
     rusage usage{};
@@ -123,9 +123,12 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
             result.timed_out = true;
             kill(child, SIGKILL);
         }
-        if (!signalled && setup.signal_when && setup.signal_when()) {
-            kill(child, setup.signal);
-            signalled = true;
+        if (!cued && setup.cue()) {
+            if (setup.signal)
+                kill(child, setup.signal);
+            if (setup.at_cue)
+                setup.at_cue();
+            cued = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -20,15 +20,18 @@ struct ProcessResult {
 ProcessResult run_process(const std::string &exe, const std::vector<std::string> &args);
 
 // A run under the conditions of a fault: where standard input and output come
-// from, a bound on its address space, a signal sent while it runs.
+// from, a bound on its address space, a signal sent or a change made while it
+// runs.
 struct FaultSetup {
     enum class Input { Null, EndlessPipe } input = Input::Null;
     std::string pipe_text = "Up\n"; // written to the pipe again and again
     std::string stdout_path = "";    // empty: captured; "-" closed
     std::string work_dir = "";       // the run's current folder (empty: as the test's)
     long address_space_kb = 0;       // ulimit -v, when above 0
-    int signal = 0;                  // sent once signal_when() holds
-    std::function<bool()> signal_when;
+    // Once cue() holds: the signal is sent (when not 0) and at_cue() runs.
+    int signal = 0;
+    std::function<bool()> cue;
+    std::function<void()> at_cue;
     double timeout_seconds = 120;
 };
 

@@ -186,7 +186,7 @@ TEST(RunnerFaults, ASignalEndsTheRunWithOneLineAndLeavesNothing) {
             FaultSetup setup;
             setup.signal = c.signal;
             auto since = std::make_shared<std::chrono::steady_clock::time_point>();
-            setup.signal_when = [&dir, since, delay_ms] {
+            setup.cue = [&dir, since, delay_ms] {
                 if (since->time_since_epoch().count() == 0) {
                     if (run_under_way(dir))
                         *since = std::chrono::steady_clock::now();
@@ -204,6 +204,24 @@ TEST(RunnerFaults, ASignalEndsTheRunWithOneLineAndLeavesNothing) {
             EXPECT_EQ(result.err, std::string("tavir: ended by ") + c.name + "; no output written\n");
             EXPECT_TRUE(dir.files().empty()) << c.name << ": " << dir.files().size() << " files left";
         }
+}
+
+// A folder made where the dump goes while the run is under way: renaming it
+// into place fails at the end, after the screenshot's rename, which is taken
+// back.
+TEST(RunnerFaults, AFailureAtTheLastStepTakesBackWhatWasPlaced) {
+    ScratchDir dir;
+    FaultSetup setup;
+    setup.cue = [&dir] { return run_under_way(dir); };
+    setup.at_cue = [&dir] { std::filesystem::create_directory(dir.path("d.json")); };
+    FaultResult result = run_under_fault(
+        TAVIR_EXE,
+        {"--keys", "shot:" + dir.path("a.png") + " Down Enter a*99990 Esc Esc", "--shot",
+         dir.path("s.png"), "--dump", dir.path("d.json")},
+        setup);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "tavir: cannot write " + dir.path("d.json") + " (--dump): Is a directory\n");
+    EXPECT_EQ(sorted_files(dir), std::vector<std::string>{"d.json"});
 }
 
 TEST(RunnerFaults, ExhaustedMemoryIsOneLineAndLeavesNothing) {
