@@ -105,8 +105,7 @@ bool KeyScriptReader::feed(std::string_view text) {
         if (!is_blank(c)) {
             word_ += c;
             if (word_.size() > max_word_bytes)
-                return refuse("a key word is at most " + std::to_string(max_word_bytes) +
-                              " bytes");
+                return refuse("a key word is at most " + std::to_string(max_word_bytes) + " bytes");
             continue;
         }
         if (!word_.empty() && !take_word())

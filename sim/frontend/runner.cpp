@@ -200,8 +200,8 @@ std::string refusal(const ScriptParse &script, const std::string &source) {
 void read_key_file(const std::string &path, KeyScriptReader &keys) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw RunnerError("cannot read key file " + shown(path) + " (--key-file): " +
-                          std::strerror(errno));
+        throw RunnerError("cannot read key file " + shown(path) +
+                          " (--key-file): " + std::strerror(errno));
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         close(fd);
@@ -216,8 +216,8 @@ void read_key_file(const std::string &path, KeyScriptReader &keys) {
         if (got < 0) {
             int error = errno;
             close(fd);
-            throw RunnerError("cannot read key file " + shown(path) + " (--key-file): " +
-                              std::strerror(error));
+            throw RunnerError("cannot read key file " + shown(path) +
+                              " (--key-file): " + std::strerror(error));
         }
         more = got > 0 && keys.feed(std::string_view(buffer.data(), size_t(got)));
     }
@@ -318,8 +318,7 @@ Options parse_options(int argc, char **argv) {
             set_composite_option(name, take_value(), options.monitors.composite);
             if (options.composite_option.empty())
                 options.composite_option = name;
-        }
-        else if (name == "--phosphor")
+        } else if (name == "--phosphor")
             options.monitors.phosphor = parse_phosphor(take_value());
         else if (name == "--window") {
             no_value();
@@ -451,12 +450,10 @@ void check_monitors(const Options &options) {
         return;
     std::string machine = lower_case(options.machine.preset);
     if (options.monitors.cga != sim::CgaMonitor::Rgbi)
-        throw RunnerError("--monitor " +
-                          std::string(options.monitors.cga == sim::CgaMonitor::Composite
-                                          ? "composite"
-                                          : "both") +
-                          " shows a CGA's composite output, but the " + machine +
-                          " machine has no CGA");
+        throw RunnerError(
+            "--monitor " +
+            std::string(options.monitors.cga == sim::CgaMonitor::Composite ? "composite" : "both") +
+            " shows a CGA's composite output, but the " + machine + " machine has no CGA");
     if (!options.composite_option.empty())
         throw RunnerError(options.composite_option + " sets a CGA's composite monitor, but the " +
                           machine + " machine has no CGA");
@@ -531,8 +528,8 @@ void write_output(RunOutputs &files, int index, const std::string &contents) {
         throw RunnerError(reason);
 }
 
-void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors,
-                RunOutputs &files, int index) {
+void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors, RunOutputs &files,
+                int index) {
     std::string png;
     if (!sim::png_bytes(sim::side_by_side(sim::render_monitors(machine, monitors)), png))
         throw std::bad_alloc(); // an encoding into memory fails only for want of it
@@ -555,9 +552,8 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
             });
             break;
         case ScriptItem::Kind::Dump:
-            machine.keyboard().push_action([&machine, files, index] {
-                write_output(*files, index, dump_json(machine));
-            });
+            machine.keyboard().push_action(
+                [&machine, files, index] { write_output(*files, index, dump_json(machine)); });
             break;
         }
     }

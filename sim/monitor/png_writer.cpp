@@ -43,7 +43,9 @@ bool encode(FILE *file, const Picture &picture) {
 
 // libpng's error report goes to the caller as a false result, not to
 // standard error; only running out of memory can reach it here.
-void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void quiet_warning(png_structp, png_const_charp) {}
 
 // No exception may cross libpng's C frames: a failed allocation becomes

@@ -96,7 +96,8 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
         if (!setup.work_dir.empty() && chdir(setup.work_dir.c_str()) != 0)
             _exit(126);
         if (setup.address_space_kb > 0) {
-            rlimit limit{rlim_t(setup.address_space_kb) * 1024, rlim_t(setup.address_space_kb) * 1024};
+            rlimit limit{rlim_t(setup.address_space_kb) * 1024,
+                         rlim_t(setup.address_space_kb) * 1024};
             setrlimit(RLIMIT_AS, &limit);
         }
         unsetenv("DISPLAY");

@@ -25,9 +25,9 @@ ProcessResult run_process(const std::string &exe, const std::vector<std::string>
 struct FaultSetup {
     enum class Input { Null, EndlessPipe } input = Input::Null;
     std::string pipe_text = "Up\n"; // written to the pipe again and again
-    std::string stdout_path = "";    // empty: captured; "-" closed
-    std::string work_dir = "";       // the run's current folder (empty: as the test's)
-    long address_space_kb = 0;       // ulimit -v, when above 0
+    std::string stdout_path = "";   // empty: captured; "-" closed
+    std::string work_dir = "";      // the run's current folder (empty: as the test's)
+    long address_space_kb = 0;      // ulimit -v, when above 0
     // Once cue() holds: the signal is sent (when not 0) and at_cue() runs.
     int signal = 0;
     std::function<bool()> cue;

@@ -35,7 +35,9 @@ constexpr bool kSanitized = false;
 constexpr long kInputPeakKb = kSanitized ? 160 * 1024 : 60 * 1024;
 constexpr long kAddressSpaceKb = 300 * 1024; // ulimit -v for the input faults
 
-int lines(const std::string &text) { return int(std::count(text.begin(), text.end(), '\n')); }
+int lines(const std::string &text) {
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::vector<std::string> sorted_files(const ScratchDir &dir) {
     auto names = dir.files();
@@ -100,9 +102,12 @@ TEST(RunnerFaults, AFailedWriteOfStandardOutputIsAnError) {
         std::vector<std::string> args;
         std::string stdout_path, message;
     } cases[] = {
-        {{"--version"}, "/dev/full",
+        {{"--version"},
+         "/dev/full",
          "tavir: cannot write standard output (--version): No space left on device\n"},
-        {{"--version"}, "-", "tavir: cannot write standard output (--version): Bad file descriptor\n"},
+        {{"--version"},
+         "-",
+         "tavir: cannot write standard output (--version): Bad file descriptor\n"},
         {{"--help"}, "-", "tavir: cannot write standard output (--help): Bad file descriptor\n"},
     };
     for (const Case &c : cases) {
@@ -201,8 +206,10 @@ TEST(RunnerFaults, ASignalEndsTheRunWithOneLineAndLeavesNothing) {
                  dir.path("l.json"), "--dump", dir.path("d.json"), "--shot", dir.path("s.png")},
                 setup);
             EXPECT_EQ(result.status, 128 + c.signal) << c.name << " after " << delay_ms << " ms";
-            EXPECT_EQ(result.err, std::string("tavir: ended by ") + c.name + "; no output written\n");
-            EXPECT_TRUE(dir.files().empty()) << c.name << ": " << dir.files().size() << " files left";
+            EXPECT_EQ(result.err,
+                      std::string("tavir: ended by ") + c.name + "; no output written\n");
+            EXPECT_TRUE(dir.files().empty())
+                << c.name << ": " << dir.files().size() << " files left";
         }
 }
 
@@ -214,13 +221,14 @@ TEST(RunnerFaults, AFailureAtTheLastStepTakesBackWhatWasPlaced) {
     FaultSetup setup;
     setup.cue = [&dir] { return run_under_way(dir); };
     setup.at_cue = [&dir] { std::filesystem::create_directory(dir.path("d.json")); };
-    FaultResult result = run_under_fault(
-        TAVIR_EXE,
-        {"--keys", "shot:" + dir.path("a.png") + " Down Enter a*99990 Esc Esc", "--shot",
-         dir.path("s.png"), "--dump", dir.path("d.json")},
-        setup);
+    FaultResult result =
+        run_under_fault(TAVIR_EXE,
+                        {"--keys", "shot:" + dir.path("a.png") + " Down Enter a*99990 Esc Esc",
+                         "--shot", dir.path("s.png"), "--dump", dir.path("d.json")},
+                        setup);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "tavir: cannot write " + dir.path("d.json") + " (--dump): Is a directory\n");
+    EXPECT_EQ(result.err,
+              "tavir: cannot write " + dir.path("d.json") + " (--dump): Is a directory\n");
     EXPECT_EQ(sorted_files(dir), std::vector<std::string>{"d.json"});
 }
 
@@ -243,14 +251,14 @@ TEST(RunnerFaults, ExhaustedMemoryIsOneLineAndLeavesNothing) {
 // Every enumerated value in any letter case, as --machine ever was.
 TEST(RunnerFaults, EnumeratedValuesTakeAnyLetterCase) {
     ScratchDir dir;
-    auto lower = e2e::run_process(
-        TAVIR_EXE, {"--machine", "cga+mda", "--phosphor", "amber", "--monitor", "both",
-                    "--plane-probe", "normal", "--composite-card", "new", "--keys", "Esc",
-                    "--shot", dir.path("lower.png")});
-    auto upper = e2e::run_process(
-        TAVIR_EXE, {"--machine", "CGA+MDA", "--phosphor", "AMBER", "--monitor=Both",
-                    "--plane-probe", "NORMAL", "--composite-card", "New", "--keys", "Esc",
-                    "--shot", dir.path("upper.png")});
+    auto lower =
+        e2e::run_process(TAVIR_EXE, {"--machine", "cga+mda", "--phosphor", "amber", "--monitor",
+                                     "both", "--plane-probe", "normal", "--composite-card", "new",
+                                     "--keys", "Esc", "--shot", dir.path("lower.png")});
+    auto upper = e2e::run_process(TAVIR_EXE,
+                                  {"--machine", "CGA+MDA", "--phosphor", "AMBER", "--monitor=Both",
+                                   "--plane-probe", "NORMAL", "--composite-card", "New", "--keys",
+                                   "Esc", "--shot", dir.path("upper.png")});
     EXPECT_EQ(lower.status, 0) << lower.err;
     EXPECT_EQ(upper.status, 0) << upper.err;
     EXPECT_GT(e2e::slurp(dir.path("lower.png")).size(), 100u);

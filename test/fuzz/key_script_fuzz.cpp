@@ -6,8 +6,8 @@
 // in, as from a pipe.
 #include "sim/frontend/key_script.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>

@@ -168,8 +168,9 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
                                        const std::filesystem::path &dir) {
     static const char *const probes[] = {"normal", "carry-set", "bx-zero", "bit5-clear"};
     const sim::MachineOptions &o = setup.machine;
-    std::vector<std::string> args = {"tavir",        "--headless",   "--machine",
-                                     o.preset,       "--start-mode", std::to_string(o.start_mode),
+    std::vector<std::string> args = {"tavir",         "--headless",
+                                     "--machine",     o.preset,
+                                     "--start-mode",  std::to_string(o.start_mode),
                                      "--plane-probe", probes[int(o.plane_probe)]};
     if (o.plane_status_value >= 0)
         args.insert(args.end(), {"--port-37a", std::to_string(o.plane_status_value)});
@@ -223,9 +224,9 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
         left.insert(entry.path().filename().string());
     for (const std::string &name : left)
         if (!named.count(name))
-            faults.push_back("the runner left " + name + (name.find(".tmp") != std::string::npos
-                                                               ? ", a temporary file"
-                                                               : ", which no option named"));
+            faults.push_back("the runner left " + name +
+                             (name.find(".tmp") != std::string::npos ? ", a temporary file"
+                                                                     : ", which no option named"));
     if (status != 2 && (!left.count("end.json") || !left.count("end.png")))
         faults.push_back("the runner ended with status " + std::to_string(status) +
                          " without writing its --dump and --shot");
@@ -246,9 +247,9 @@ TEST_P(Soak, EveryRunEndsCleanly) {
 
     long failed = 0, exits = 0, compared = 0, keys = 0, read = 0, program_runs = 0;
     long runner_runs = 0;
-    std::filesystem::path outputs = std::filesystem::temp_directory_path() /
-                                    ("tavir-soak-" + std::to_string(getpid()) + "-" +
-                                     std::to_string(std::hash<std::string>()(preset)));
+    std::filesystem::path outputs =
+        std::filesystem::temp_directory_path() / ("tavir-soak-" + std::to_string(getpid()) + "-" +
+                                                  std::to_string(std::hash<std::string>()(preset)));
     std::filesystem::create_directories(outputs);
     for (long run = 0; run < runs && failed < 5; ++run) {
         Generator gen(uint64_t(seed) * 1000003u ^ hash(preset) ^
