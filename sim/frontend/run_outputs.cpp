@@ -102,6 +102,27 @@ bool write_all(int fd, const char *data, size_t size) {
     return true;
 }
 
+std::string write_file_whole(const std::string &path, const std::string &contents) {
+    std::string temp = folder_of(path) + ".tavir-" + std::to_string(getpid()) + "-window.tmp";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::strerror(errno);
+    bool ok = write_all(fd, contents.data(), contents.size());
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok)
+        return "";
+    unlink(temp.c_str());
+    return std::strerror(error);
+}
+
 RunOutputs::RunOutputs(const char *program_name) {
     g_temp_files.clear();
     g_committed = 0;

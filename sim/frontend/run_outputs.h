@@ -53,4 +53,9 @@ class RunOutputs {
 // fails.
 bool write_all(int fd, const char *data, size_t size);
 
+// One file on its own (the window's screenshots): written under a temporary
+// name beside it and renamed into place. Empty, or the cause of the failure
+// ("No space left on device"), with nothing left behind.
+std::string write_file_whole(const std::string &path, const std::string &contents);
+
 } // namespace frontend
