@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -102,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<std::string> left;
     for (const fs::directory_entry &entry : fs::directory_iterator(scratch.work))
         left.push_back(entry.path().filename().string());
+    // The runner's temporary names (a user's own output may look alike).
+    static const std::regex temporary(R"(\.tavir-[0-9]+-([0-9]+|window)\.tmp)");
     for (const std::string &name : left)
-        if (name.rfind(".tavir-", 0) == 0)
+        if (std::regex_match(name, temporary))
             broken("a temporary file is left: " + name, args);
     if (status == 2) {
         if (!left.empty())
