@@ -90,40 +90,44 @@ std::string dump_json(sim::Machine &machine) {
     return dump.dump(1) + "\n";
 }
 
+// Written event by event: a document of half a million events built whole
+// would take ten times the memory of its text.
 std::string log_json(const sim::Machine &machine) {
-    nlohmann::json events = nlohmann::json::array();
+    std::string text = "[";
+    auto add = [&text](const nlohmann::json &event) {
+        if (text.size() > 1)
+            text += ',';
+        text += event.dump();
+    };
     for (const sim::LogEvent &event : machine.log()) {
-        nlohmann::json e;
         switch (event.kind) {
         case sim::LogEvent::Kind::Interrupt:
-            e = {{"kind", "int"},
+            add({{"kind", "int"},
                  {"number", event.number},
                  {"known", event.known},
                  {"in", registers_json(event.in)},
-                 {"out", registers_json(event.out)}};
+                 {"out", registers_json(event.out)}});
             break;
         case sim::LogEvent::Kind::PortRead:
         case sim::LogEvent::Kind::PortWrite:
-            e = {{"kind", event.kind == sim::LogEvent::Kind::PortRead ? "in" : "out"},
+            add({{"kind", event.kind == sim::LogEvent::Kind::PortRead ? "in" : "out"},
                  {"port", event.port},
                  {"value", event.value},
-                 {"if", event.interrupts_enabled}};
+                 {"if", event.interrupts_enabled}});
             break;
         case sim::LogEvent::Kind::RamWrite:
         case sim::LogEvent::Kind::OpenBusWrite:
-            e = {{"kind",
+            add({{"kind",
                   event.kind == sim::LogEvent::Kind::RamWrite ? "ram_write" : "open_bus_write"},
                  {"address", event.address},
-                 {"value", event.value}};
+                 {"value", event.value}});
             break;
         }
-        events.push_back(e);
     }
     // A log cut at its limit says so, and how much it lost, as its last entry.
     if (machine.log_dropped() > 0)
-        events.push_back(
-            {{"kind", "cut"}, {"kept", machine.log().size()}, {"dropped", machine.log_dropped()}});
-    return events.dump() + "\n";
+        add({{"kind", "cut"}, {"kept", machine.log().size()}, {"dropped", machine.log_dropped()}});
+    return text + "]\n";
 }
 
 } // namespace frontend

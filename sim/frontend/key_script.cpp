@@ -3,7 +3,6 @@
 #include "sim/machine.h"
 
 #include <cctype>
-#include <sstream>
 
 namespace frontend {
 namespace {
@@ -28,6 +27,15 @@ bool key_word(const std::string &word, ScriptItem &item, std::string &reason) {
             reason = "needs a file name";
             return false;
         }
+        // A NUL would cut the name where the system reads it; no other
+        // control byte belongs in a file name typed as a key word either.
+        for (unsigned char c : item.path)
+            if (c < 0x20 || c == 0x7F) {
+                static const char digits[] = "0123456789ABCDEF";
+                reason = std::string("a file name may not hold the control byte \\x") +
+                         digits[c >> 4] + digits[c & 15];
+                return false;
+            }
         return true;
     }
     if (word.size() == 1) {
@@ -69,43 +77,83 @@ bool repeat_suffix(const std::string &word, std::string &base, long &count) {
     return true;
 }
 
+// The blanks that separate words, as the C locale's isspace has them.
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 } // namespace
 
-ScriptParse parse_key_script(const std::string &text) {
-    ScriptParse result;
-    std::istringstream words(text);
-    std::string word;
-    auto refuse = [&](const std::string &reason) {
-        result.bad_word = word;
-        result.reason = reason;
-        result.items.clear();
-        return result;
-    };
-    while (words >> word) {
-        std::string base = word;
-        long repeat = 1;
-        if (repeat_suffix(word, base, repeat) && repeat == 0)
-            return refuse("a repeat count is 1 to " + std::to_string(max_script_keys));
-        ScriptItem item;
-        std::string reason;
-        if (!key_word(base, item, reason))
-            return refuse(reason);
-        if (repeat > max_script_keys - result.keys)
-            return refuse("a key script holds at most " + std::to_string(max_script_keys) +
-                          " keys, repeats counted");
-        result.keys += repeat;
-        if (item.kind != ScriptItem::Kind::Bytes) {
-            for (long k = 0; k < repeat; ++k)
-                result.items.push_back(item);
+bool KeyScriptReader::refuse(const std::string &reason) {
+    result_.bad_word = word_;
+    result_.reason = reason;
+    result_.items.clear();
+    result_.items.shrink_to_fit();
+    word_.clear();
+    return false;
+}
+
+bool KeyScriptReader::feed(std::string_view text) {
+    if (refused())
+        return false;
+    for (char c : text) {
+        if (++bytes_ > max_script_bytes) {
+            word_.clear();
+            return refuse("a key script holds at most " + std::to_string(max_script_bytes) +
+                          " bytes");
+        }
+        if (!is_blank(c)) {
+            word_ += c;
+            if (word_.size() > max_word_bytes)
+                return refuse("a key word is at most " + std::to_string(max_word_bytes) + " bytes");
             continue;
         }
-        if (result.items.empty() || result.items.back().kind != ScriptItem::Kind::Bytes)
-            result.items.push_back(ScriptItem{});
-        std::vector<uint8_t> &bytes = result.items.back().bytes;
-        for (long k = 0; k < repeat; ++k)
-            bytes.insert(bytes.end(), item.bytes.begin(), item.bytes.end());
+        if (!word_.empty() && !take_word())
+            return false;
     }
-    return result;
+    return true;
+}
+
+bool KeyScriptReader::end_source() {
+    if (refused())
+        return false;
+    return word_.empty() || take_word();
+}
+
+bool KeyScriptReader::take_word() {
+    std::string base = word_;
+    long repeat = 1;
+    if (repeat_suffix(word_, base, repeat) && repeat == 0)
+        return refuse("a repeat count is 1 to " + std::to_string(max_script_keys));
+    ScriptItem item;
+    std::string reason;
+    if (!key_word(base, item, reason))
+        return refuse(reason);
+    if (repeat > max_script_keys - result_.keys)
+        return refuse("a key script holds at most " + std::to_string(max_script_keys) +
+                      " keys, repeats counted");
+    // Each copy would name the same file again (and take memory for its name).
+    if (item.kind != ScriptItem::Kind::Bytes && repeat > 1)
+        return refuse("a screenshot or dump is not repeated: each names its own file");
+    word_.clear();
+    result_.keys += repeat;
+    if (item.kind != ScriptItem::Kind::Bytes) {
+        result_.items.push_back(item);
+        return true;
+    }
+    if (result_.items.empty() || result_.items.back().kind != ScriptItem::Kind::Bytes)
+        result_.items.push_back(ScriptItem{});
+    std::vector<uint8_t> &bytes = result_.items.back().bytes;
+    for (long k = 0; k < repeat; ++k)
+        bytes.insert(bytes.end(), item.bytes.begin(), item.bytes.end());
+    return true;
+}
+
+ScriptParse parse_key_script(const std::string &text) {
+    KeyScriptReader reader;
+    if (reader.feed(text))
+        reader.end_source();
+    return reader.result();
 }
 
 } // namespace frontend

@@ -3,8 +3,10 @@
 // program next waits for a key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace frontend {
@@ -13,6 +15,12 @@ namespace frontend {
 // repeat may ask for: enough for any run a person would type, and small
 // enough that no script can make the runner queue more than a few megabytes.
 constexpr long max_script_keys = 100000;
+
+// The most text a run reads as its key script, every --keys and --key-file
+// together, and the longest word (shot: or dump: and a path as long as Linux
+// allows one): a file, device or pipe is read no further than this.
+constexpr size_t max_script_bytes = 4u << 20;
+constexpr size_t max_word_bytes = 4096 + 16;
 
 struct ScriptItem {
     enum class Kind { Bytes, Shot, Dump };
@@ -24,8 +32,31 @@ struct ScriptItem {
 struct ScriptParse {
     std::vector<ScriptItem> items; // consecutive keys share one Bytes item
     long keys = 0;                 // key words, repeats counted
-    std::string bad_word;          // non-empty when a word could not be read
+    // When the script is refused, reason says why and bad_word is the word
+    // refused (as much of it as was read); bad_word is empty when the script
+    // as a whole is over max_script_bytes.
+    std::string bad_word;
     std::string reason;
+};
+
+// A key script read in pieces as they come, from any number of sources, so
+// that reading can stop as soon as the script is refused.
+class KeyScriptReader {
+  public:
+    // Takes the next piece of text; false once the script is refused.
+    bool feed(std::string_view text);
+    // The end of one source (a --keys value, a key file): its last word ends.
+    bool end_source();
+    bool refused() const { return !result_.reason.empty(); }
+    const ScriptParse &result() const { return result_; }
+
+  private:
+    bool take_word();
+    bool refuse(const std::string &reason);
+
+    std::string word_;
+    size_t bytes_ = 0;
+    ScriptParse result_;
 };
 
 ScriptParse parse_key_script(const std::string &text);

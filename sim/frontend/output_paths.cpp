@@ -1,8 +1,9 @@
 #include "sim/frontend/output_paths.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace frontend {
@@ -28,15 +29,9 @@ std::string why_not_writable(const NamedPath &output) {
             return shown(path) + " (" + output.named_by +
                    ") exists and is not a regular file; it is not replaced";
         if (access(path.c_str(), W_OK) != 0)
-            return "cannot write " + shown(path) + " (" + output.named_by + ")";
+            return "cannot write " + shown(path) + " (" + output.named_by +
+                   "): " + std::strerror(errno);
     }
-    // A file beside it must be possible: the output is written under a
-    // temporary name in the same folder and renamed into place.
-    std::string probe = path + ".probe" + std::to_string(getpid());
-    bool ok = static_cast<bool>(std::ofstream(probe, std::ios::binary));
-    std::remove(probe.c_str());
-    if (!ok)
-        return "cannot write " + shown(path) + " (" + output.named_by + ")";
     return "";
 }
 
@@ -44,16 +39,15 @@ std::string why_not_writable(const NamedPath &output) {
 
 std::string check_output_paths(const std::vector<NamedPath> &outputs,
                                const std::vector<NamedPath> &inputs) {
-    std::vector<std::pair<std::string, const NamedPath *>> seen;
+    // By spelling, so that a script of many outputs is checked in n log n.
+    std::map<std::string, const NamedPath *> seen;
     for (const NamedPath &input : inputs)
-        seen.push_back({same_file_key(input.path), &input});
+        seen.emplace(same_file_key(input.path), &input);
     for (const NamedPath &output : outputs) {
-        std::string key = same_file_key(output.path);
-        for (const auto &[earlier_key, earlier] : seen)
-            if (earlier_key == key)
-                return shown(output.path) + " is named twice, by " + earlier->named_by + " and " +
-                       output.named_by;
-        seen.push_back({key, &output});
+        auto [at, fresh] = seen.emplace(same_file_key(output.path), &output);
+        if (!fresh)
+            return shown(output.path) + " is named twice, by " + at->second->named_by + " and " +
+                   output.named_by;
     }
     for (const NamedPath &output : outputs)
         if (std::string reason = why_not_writable(output); !reason.empty())
@@ -64,8 +58,13 @@ std::string check_output_paths(const std::vector<NamedPath> &outputs,
 std::string shown(const std::string &text) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
+    size_t taken = 0;
+    for (; taken < text.size(); ++taken) {
+        unsigned char c = static_cast<unsigned char>(text[taken]);
+        bool control = c < 0x20 || c == 0x7F;
+        if (out.size() + (control ? 4 : 1) > max_shown_chars)
+            break;
+        if (control) {
             out += "\\x";
             out += digits[c >> 4];
             out += digits[c & 15];
@@ -73,6 +72,8 @@ std::string shown(const std::string &text) {
             out += char(c);
         }
     }
+    if (taken < text.size())
+        out += "... (cut: " + std::to_string(text.size()) + " bytes in all)";
     return out;
 }
 

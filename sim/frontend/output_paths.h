@@ -3,6 +3,7 @@
 // of them leaves nothing behind and never replaces what is not a file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,18 @@ struct NamedPath {
     std::string named_by; // how the user named it: "--dump", "shot: in the key script"
 };
 
-// Empty when every output can be written; else one line saying why not: a
-// folder, device or FIFO where a file would go, a folder that cannot be
-// written, or one file named twice (for two outputs, or as an input too).
+// Empty when every output may be written; else one line saying why not: a
+// folder, device or FIFO where a file would go, a file that cannot be
+// replaced, or one file named twice (for two outputs, or as an input too).
+// Whether its folder takes a new file shows when the run reserves it
+// (RunOutputs::reserve).
 std::string check_output_paths(const std::vector<NamedPath> &outputs,
                                const std::vector<NamedPath> &inputs);
 
 // Text from the user as it can be shown inside a one-line message: control
-// bytes, NUL included, as \xNN.
+// bytes, NUL included, as \xNN, and no more than max_shown_chars characters
+// of it, the cut said ("... (cut: 20000000 bytes in all)").
+constexpr size_t max_shown_chars = 160;
 std::string shown(const std::string &text);
 
 } // namespace frontend

@@ -1,10 +1,10 @@
 #include "sim/frontend/runner.h"
 
 #include "host_backend.h"
-#include "sim/file_output.h"
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"
 #include "sim/frontend/output_paths.h"
+#include "sim/frontend/run_outputs.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
@@ -19,14 +19,17 @@
 #endif
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace frontend {
@@ -36,7 +39,7 @@ constexpr int status_usage_error = 2;
 constexpr int status_keys_ran_out = 3;
 constexpr int status_program_fault = 4;
 
-// Machine names are taken in any case.
+// Machine names and every other enumerated value are taken in any case.
 std::string lower_case(const std::string &text) {
     std::string out;
     for (char c : text)
@@ -47,7 +50,7 @@ std::string lower_case(const std::string &text) {
 struct Options {
     sim::MachineOptions machine;
     bool keys_given = false;
-    std::string key_text;
+    KeyScriptReader keys;
     std::vector<std::string> key_files;
     std::string shot_path;
     std::string dump_path;
@@ -58,6 +61,7 @@ struct Options {
     bool version = false;
     bool smooth = false;
     sim::MonitorOptions monitors;
+    std::string composite_option; // the first composite control given, if any
     std::vector<std::string> program_words;
 };
 
@@ -99,7 +103,8 @@ int parse_mode_number(const std::string &text) {
         parse_number(text, 255, "--start-mode takes a BIOS mode number 0 to 255"));
 }
 
-sim::PlaneProbeAnswer parse_plane_probe(const std::string &text) {
+sim::PlaneProbeAnswer parse_plane_probe(const std::string &given) {
+    std::string text = lower_case(given);
     if (text == "normal")
         return sim::PlaneProbeAnswer::Normal;
     if (text == "carry-set")
@@ -109,7 +114,7 @@ sim::PlaneProbeAnswer parse_plane_probe(const std::string &text) {
     if (text == "bit5-clear")
         return sim::PlaneProbeAnswer::PortBit5Clear;
     throw RunnerError("--plane-probe takes normal, carry-set, bx-zero or bit5-clear, not '" +
-                      shown(text) + "'");
+                      shown(given) + "'");
 }
 
 // A decimal number (sign, digits, point; no exponent, no blanks) from low to
@@ -126,17 +131,18 @@ double parse_decimal(const std::string &text, double low, double high, const std
 
 sim::CgaMonitor parse_monitor(const std::string &text) {
     sim::CgaMonitor monitor;
-    if (!sim::parse_monitor_name(text, monitor))
+    if (!sim::parse_monitor_name(lower_case(text), monitor))
         throw RunnerError("--monitor takes rgbi, composite or both, not '" + shown(text) + "'");
     return monitor;
 }
 
-sim::composite::CgaCardStyle parse_card_style(const std::string &text) {
+sim::composite::CgaCardStyle parse_card_style(const std::string &given) {
+    std::string text = lower_case(given);
     if (text == "old")
         return sim::composite::CgaCardStyle::Old;
     if (text == "new")
         return sim::composite::CgaCardStyle::New;
-    throw RunnerError("--composite-card takes old or new, not '" + shown(text) + "'");
+    throw RunnerError("--composite-card takes old or new, not '" + shown(given) + "'");
 }
 
 // The composite monitor's controls, one option each.
@@ -169,29 +175,57 @@ void set_composite_option(const std::string &name, const std::string &value,
             parse_decimal(value, -1, 1, "--composite-brightness takes a level from -1 to 1");
 }
 
-sim::Phosphor parse_phosphor(const std::string &text) {
+sim::Phosphor parse_phosphor(const std::string &given) {
+    std::string text = lower_case(given);
     if (text == "green")
         return sim::Phosphor::Green;
     if (text == "amber")
         return sim::Phosphor::Amber;
     if (text == "white")
         return sim::Phosphor::White;
-    throw RunnerError("--phosphor takes green, amber or white, not '" + shown(text) + "'");
+    throw RunnerError("--phosphor takes green, amber or white, not '" + shown(given) + "'");
 }
 
-// The whole key file; a FIFO such as /dev/stdin is read to its end.
-std::string read_text_file(const std::string &path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+// Why the key script is refused, as the one line the run ends with.
+std::string refusal(const ScriptParse &script, const std::string &source) {
+    std::string where = source.empty() ? "" : source + ": ";
+    if (script.bad_word.empty())
+        return where + script.reason;
+    return where + "bad key word '" + shown(script.bad_word) + "': " + script.reason;
+}
+
+// A key file, device or pipe, read in pieces into the script and no further
+// than the script's bounds: /dev/zero or an endless pipe is refused as soon
+// as the script is over them.
+void read_key_file(const std::string &path, KeyScriptReader &keys) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw RunnerError("cannot read key file " + shown(path) +
+                          " (--key-file): " + std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
         throw RunnerError("--key-file " + shown(path) + " is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw RunnerError("cannot read key file " + shown(path));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw RunnerError("cannot read key file " + shown(path));
-    return text.str();
+    }
+    std::vector<char> buffer(64 * 1024);
+    bool more = true;
+    while (more) {
+        ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            int error = errno;
+            close(fd);
+            throw RunnerError("cannot read key file " + shown(path) +
+                              " (--key-file): " + std::strerror(error));
+        }
+        more = got > 0 && keys.feed(std::string_view(buffer.data(), size_t(got)));
+    }
+    close(fd);
+    if (!keys.refused())
+        keys.end_source();
+    if (keys.refused())
+        throw RunnerError(refusal(keys.result(), "--key-file " + shown(path)));
 }
 
 Options parse_options(int argc, char **argv) {
@@ -235,23 +269,39 @@ Options parse_options(int argc, char **argv) {
             if (has_value)
                 throw RunnerError(name + " takes no value");
         };
+        // An output named twice would lose the first name silently.
+        auto take_output = [&](std::string &path) {
+            if (!path.empty())
+                throw RunnerError(name + " is given twice, for " + shown(path) + " and " +
+                                  shown(take_value()));
+            path = take_value();
+        };
+        if (name == "--help" || name == "--version") {
+            // What follows is never looked at: the text and the status are
+            // the same whatever it is.
+            no_value();
+            (name == "--help" ? options.help : options.version) = true;
+            return options;
+        }
         if (name == "--machine")
             options.machine.preset = take_value();
         else if (name == "--start-mode")
             options.machine.start_mode = parse_mode_number(take_value());
         else if (name == "--keys") {
-            options.key_text.append(" ").append(take_value(true));
+            const std::string &text = take_value(true);
+            if (!options.keys.feed(text) || !options.keys.end_source())
+                throw RunnerError(refusal(options.keys.result(), ""));
             options.keys_given = true;
         } else if (name == "--key-file") {
             options.key_files.push_back(take_value());
-            options.key_text.append(" ").append(read_text_file(options.key_files.back()));
+            read_key_file(options.key_files.back(), options.keys);
             options.keys_given = true;
         } else if (name == "--shot")
-            options.shot_path = take_value();
+            take_output(options.shot_path);
         else if (name == "--dump")
-            options.dump_path = take_value();
+            take_output(options.dump_path);
         else if (name == "--log")
-            options.log_path = take_value();
+            take_output(options.log_path);
         else if (name == "--multiplex-answers") {
             options.machine.multiplex_answers = true;
             if (has_value)
@@ -264,9 +314,11 @@ Options parse_options(int argc, char **argv) {
                 parse_number(take_value(), 0xFF, "--port-37a takes a byte 0 to 255"));
         else if (name == "--monitor")
             options.monitors.cga = parse_monitor(take_value());
-        else if (is_composite_option(name))
+        else if (is_composite_option(name)) {
             set_composite_option(name, take_value(), options.monitors.composite);
-        else if (name == "--phosphor")
+            if (options.composite_option.empty())
+                options.composite_option = name;
+        } else if (name == "--phosphor")
             options.monitors.phosphor = parse_phosphor(take_value());
         else if (name == "--window") {
             no_value();
@@ -277,12 +329,6 @@ Options parse_options(int argc, char **argv) {
         } else if (name == "--smooth") {
             no_value();
             options.smooth = true;
-        } else if (name == "--help") {
-            no_value();
-            options.help = true;
-        } else if (name == "--version") {
-            no_value();
-            options.version = true;
         } else
             throw RunnerError("unknown option " + shown(name) + " (see --help)");
     }
@@ -291,8 +337,16 @@ Options parse_options(int argc, char **argv) {
     return options;
 }
 
-void print_help(const ProgramInfo &program) {
-    std::printf(
+// printf's formatting into a string.
+template <typename... Args> std::string formatted(const char *format, Args... args) {
+    int size = std::snprintf(nullptr, 0, format, args...);
+    std::string text(size_t(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+std::string help_text(const ProgramInfo &program) {
+    return formatted(
         "usage: %s [OPTIONS] [--] [WORDS...]\n"
         "Runs %s on a simulated PC. Words that are not options, and everything after --,\n"
         "are the program's own command line.\n\n"
@@ -300,7 +354,7 @@ void print_help(const ProgramInfo &program) {
         "  --machine NAME       the simulated PC (default %s): %s\n"
         "  --start-mode N       BIOS video mode at boot (default: 7 on mda, else 3)\n"
         "  --keys SCRIPT        key script, words separated by blanks (may repeat)\n"
-        "  --key-file FILE      key script read from a file (may repeat)\n"
+        "  --key-file FILE      key script read from a file, device or pipe (may repeat)\n"
         "  --shot FILE.png      picture of every monitor, side by side, when the run ends\n"
         "  --monitor KIND       the CGA's monitor: rgbi (default), composite (NTSC, on the\n"
         "                       RCA jack) or both side by side; other adapters keep theirs\n"
@@ -338,16 +392,26 @@ void print_help(const ProgramInfo &program) {
         "  shot:FILE.png        picture of the monitors when the program next waits for a key\n"
         "  dump:FILE            JSON dump when the program next waits for a key\n"
         "  named keys:          %s\n"
-        "  a script holds at most %ld keys in all, repeats counted\n\n"
+        "  a script holds at most %ld keys in all, repeats counted, and %zu bytes of text\n"
+        "  (every --keys and --key-file together), a word at most %zu bytes; a key file\n"
+        "  is read no further than that. A file name in a script holds no control byte.\n\n"
+        "enumerated values (machine, monitor, card, phosphor, probe) take any letter case.\n"
+        "--monitor composite or both, and the composite controls, need a machine with a\n"
+        "CGA. Each output option may be given once. Nothing after --help or --version is\n"
+        "looked at.\n\n"
         "every output file is checked before the run: a folder, device or FIFO is never\n"
-        "replaced, and no file may be named for two outputs.\n\n"
+        "replaced, and no file may be named for two outputs. The outputs appear together\n"
+        "when the run ends, all of them or none: a failed write (said with its option,\n"
+        "file and cause), exhausted memory, or SIGTERM, SIGHUP or SIGINT outside the\n"
+        "window leaves none of them and no temporary file.\n\n"
         "exit status: the program's own exit code (also after Ctrl+C, which is reported on\n"
         "standard error); 3 when the key script runs out while the program waits for a key;\n"
         "4 for a program fault; 2 for a bad option, machine, key word or unwritable file,\n"
-        "or when an output, standard output included, cannot be written.\n",
+        "when an output, standard output included, cannot be written, or when memory runs\n"
+        "out; 128+N when signal N (SIGTERM, SIGHUP, SIGINT) ends the run.\n",
         program.name, program.name, program.default_machine,
         join(sim::Machine::preset_names()).c_str(), join(sim::named_key_list()).c_str(),
-        max_script_keys);
+        max_script_keys, max_script_bytes, max_word_bytes);
 }
 
 // The preset and start mode are known and the probe answers describe a PC:
@@ -374,57 +438,122 @@ std::unique_ptr<sim::Machine> checked_machine(const sim::MachineOptions &options
     }
 }
 
-// Every file the run may write, from the options and the key script.
-void check_outputs(const Options &options, const ScriptParse &script) {
-    std::vector<NamedPath> outputs, inputs;
+bool has_cga(const std::string &preset) {
+    std::string name = lower_case(preset);
+    return name == "cga" || name == "cga+mda" || name == "cga-planes";
+}
+
+// A monitor option is refused where the machine has no monitor it could
+// change, as impossible probe answers are.
+void check_monitors(const Options &options) {
+    if (has_cga(options.machine.preset))
+        return;
+    std::string machine = lower_case(options.machine.preset);
+    if (options.monitors.cga != sim::CgaMonitor::Rgbi)
+        throw RunnerError(
+            "--monitor " +
+            std::string(options.monitors.cga == sim::CgaMonitor::Composite ? "composite" : "both") +
+            " shows a CGA's composite output, but the " + machine + " machine has no CGA");
+    if (!options.composite_option.empty())
+        throw RunnerError(options.composite_option + " sets a CGA's composite monitor, but the " +
+                          machine + " machine has no CGA");
+}
+
+// The run's outputs, each reserved before the run starts.
+struct Outputs {
+    RunOutputs files;
+    int shot = -1, dump = -1, log = -1;
+    std::vector<int> script; // beside each script item: its output, or -1
+    explicit Outputs(const char *program_name) : files(program_name) {}
+};
+
+// Every file the run may write, from the options and the key script, checked
+// and reserved: a temporary file beside each.
+void reserve_outputs(const Options &options, const ScriptParse &script, Outputs &outputs) {
+    std::vector<NamedPath> named, inputs;
     if (!options.shot_path.empty())
-        outputs.push_back({options.shot_path, "--shot"});
+        named.push_back({options.shot_path, "--shot"});
     if (!options.dump_path.empty())
-        outputs.push_back({options.dump_path, "--dump"});
+        named.push_back({options.dump_path, "--dump"});
     if (!options.log_path.empty())
-        outputs.push_back({options.log_path, "--log"});
+        named.push_back({options.log_path, "--log"});
     for (const auto &item : script.items)
         if (item.kind != ScriptItem::Kind::Bytes)
-            outputs.push_back({item.path, item.kind == ScriptItem::Kind::Shot
-                                              ? "shot: in the key script"
-                                              : "dump: in the key script"});
+            named.push_back({item.path, item.kind == ScriptItem::Kind::Shot
+                                            ? "shot: in the key script"
+                                            : "dump: in the key script"});
     for (const std::string &path : options.key_files)
         inputs.push_back({path, "--key-file"});
-    if (std::string reason = check_output_paths(outputs, inputs); !reason.empty())
+    if (std::string reason = check_output_paths(named, inputs); !reason.empty())
         throw RunnerError(reason);
+    std::vector<int> indices;
+    for (const NamedPath &output : named) {
+        std::string reason;
+        int index = outputs.files.reserve(output, reason);
+        if (index < 0)
+            throw RunnerError(reason);
+        indices.push_back(index);
+    }
+    size_t next = 0;
+    if (!options.shot_path.empty())
+        outputs.shot = indices[next++];
+    if (!options.dump_path.empty())
+        outputs.dump = indices[next++];
+    if (!options.log_path.empty())
+        outputs.log = indices[next++];
+    for (const auto &item : script.items)
+        outputs.script.push_back(item.kind == ScriptItem::Kind::Bytes ? -1 : indices[next++]);
 }
 
 // Standard output is an output like the files: a failed write is an error.
-void finish_standard_output() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw RunnerError("cannot write standard output");
+void finish_standard_output(const char *option) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        int error = errno;
+        throw RunnerError(std::string("cannot write standard output") +
+                          (option ? std::string(" (") + option + ")" : std::string()) + ": " +
+                          std::strerror(error ? error : EIO));
+    }
 }
 
-void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors,
-                const std::string &path) {
-    if (!sim::write_png(path, sim::side_by_side(sim::render_monitors(machine, monitors))))
-        throw RunnerError("cannot write " + shown(path));
+// --help's and --version's text, every byte of it checked.
+void print_text(const std::string &text, const char *option) {
+    finish_standard_output(option);
+    if (!write_all(STDOUT_FILENO, text.data(), text.size()))
+        throw RunnerError(std::string("cannot write standard output (") + option +
+                          "): " + std::strerror(errno));
 }
 
-void write_dump(sim::Machine &machine, const std::string &path) {
-    if (!sim::write_whole_file(path, dump_json(machine)))
-        throw RunnerError("cannot write " + shown(path));
+void write_output(RunOutputs &files, int index, const std::string &contents) {
+    if (std::string reason = files.write(index, contents); !reason.empty())
+        throw RunnerError(reason);
+}
+
+void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors, RunOutputs &files,
+                int index) {
+    std::string png;
+    if (!sim::png_bytes(sim::side_by_side(sim::render_monitors(machine, monitors)), png))
+        throw std::bad_alloc(); // an encoding into memory fails only for want of it
+    write_output(files, index, png);
 }
 
 void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
-                  const sim::MonitorOptions &monitors) {
-    for (const ScriptItem &item : items) {
+                  const sim::MonitorOptions &monitors, Outputs &outputs) {
+    for (size_t k = 0; k < items.size(); ++k) {
+        const ScriptItem &item = items[k];
+        int index = outputs.script[k];
+        RunOutputs *files = &outputs.files;
         switch (item.kind) {
         case ScriptItem::Kind::Bytes:
             machine.keyboard().push_bytes(item.bytes);
             break;
         case ScriptItem::Kind::Shot:
-            machine.keyboard().push_action(
-                [&machine, monitors, path = item.path] { write_shot(machine, monitors, path); });
+            machine.keyboard().push_action([&machine, monitors, files, index] {
+                write_shot(machine, monitors, *files, index);
+            });
             break;
         case ScriptItem::Kind::Dump:
             machine.keyboard().push_action(
-                [&machine, path = item.path] { write_dump(machine, path); });
+                [&machine, files, index] { write_output(*files, index, dump_json(machine)); });
             break;
         }
     }
@@ -474,6 +603,11 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
         host::release_program_heap();
         host::bind_machine(nullptr);
         throw;
+    } catch (const std::bad_alloc &) {
+        // The host ran out, not the program: the runner's own failure.
+        host::release_program_heap();
+        host::bind_machine(nullptr);
+        throw;
     } catch (const std::exception &fault) {
         std::fprintf(stderr, "%s: program fault: %s\n", program.name, fault.what());
         status = status_program_fault;
@@ -498,31 +632,34 @@ std::string impossible_machine(const sim::MachineOptions &options) {
 }
 
 int run(const ProgramInfo &program, int argc, char **argv) {
+    // Made first, so that a signal while a key file is read is caught too.
+    Outputs outputs(program.name);
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
-            print_help(program);
-            finish_standard_output();
+            print_text(help_text(program), "--help");
             return 0;
         }
         if (options.version) {
-            std::printf("%s %s\n", program.name, TAVIR_VERSION);
+            print_text(std::string(program.name) + " " + TAVIR_VERSION + "\n", "--version");
             return 0;
         }
         if (options.machine.preset.empty())
             options.machine.preset = program.default_machine;
-        ScriptParse script = parse_key_script(options.key_text);
-        if (!script.bad_word.empty())
-            throw RunnerError("bad key word '" + shown(script.bad_word) + "': " + script.reason);
+        const ScriptParse &script = options.keys.result();
         std::unique_ptr<sim::Machine> machine = checked_machine(options.machine);
-        check_outputs(options, script);
+        check_monitors(options);
+        reserve_outputs(options, script, outputs);
 
-        queue_script(*machine, script.items, options.monitors);
+        queue_script(*machine, script.items, options.monitors, outputs);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
 #ifdef TAVIR_HAVE_WINDOW_API
-        if (windowed)
+        if (windowed) {
+            // The window's library turns these signals into a close request.
+            outputs.files.release_signals();
             attach_window(*machine, program.name, {options.smooth, options.monitors});
+        }
 #else
         (void)windowed;
 #endif
@@ -531,17 +668,23 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         if (windowed)
             detach_window();
 #endif
-        if (!options.shot_path.empty())
-            write_shot(*machine, options.monitors, options.shot_path);
-        if (!options.dump_path.empty())
-            write_dump(*machine, options.dump_path);
-        if (!options.log_path.empty() &&
-            !sim::write_whole_file(options.log_path, log_json(*machine)))
-            throw RunnerError("cannot write " + shown(options.log_path));
-        finish_standard_output();
+        if (outputs.shot >= 0)
+            write_shot(*machine, options.monitors, outputs.files, outputs.shot);
+        if (outputs.dump >= 0)
+            write_output(outputs.files, outputs.dump, dump_json(*machine));
+        if (outputs.log >= 0)
+            write_output(outputs.files, outputs.log, log_json(*machine));
+        finish_standard_output(nullptr);
+        if (std::string reason = outputs.files.commit(); !reason.empty())
+            throw RunnerError(reason);
         return status;
     } catch (const RunnerError &error) {
+        outputs.files.discard();
         std::fprintf(stderr, "%s: %s\n", program.name, error.what());
+        return status_usage_error;
+    } catch (const std::bad_alloc &) {
+        outputs.files.discard();
+        std::fprintf(stderr, "%s: out of memory; no output written\n", program.name);
         return status_usage_error;
     }
 }

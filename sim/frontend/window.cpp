@@ -1,5 +1,6 @@
 // The SDL2 window of the host front end.
 #include "sim/frontend/window.h"
+#include "sim/frontend/run_outputs.h"
 
 #include <cstring>
 
@@ -363,11 +364,14 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
         w.program, [](const std::string &path) { return access(path.c_str(), F_OK) == 0; });
     std::error_code error;
     std::string shown = std::filesystem::absolute(name, error).string();
-    if (sim::write_png(name, sim::side_by_side(sim::render_monitors(machine, w.options.monitors))))
+    std::string png, cause = "out of memory";
+    if (sim::png_bytes(sim::side_by_side(sim::render_monitors(machine, w.options.monitors)), png))
+        cause = write_file_whole(name, png);
+    if (cause.empty())
         std::fprintf(stderr, "%s: screenshot written to %s\n", w.program.c_str(), shown.c_str());
     else
-        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", w.program.c_str(),
-                     shown.c_str());
+        std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", w.program.c_str(),
+                     shown.c_str(), cause.c_str());
 }
 
 // The next CGA monitor. A window (not full screen) keeps its height and

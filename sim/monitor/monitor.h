@@ -42,6 +42,10 @@ Picture side_by_side(const std::vector<Picture> &pictures);
 // Writes a PNG file; false when the file cannot be written.
 bool write_png(const std::string &path, const Picture &picture);
 
+// The bytes of that PNG file, for a caller that writes them itself; false
+// for an empty picture or when memory runs out.
+bool png_bytes(const Picture &picture, std::string &out);
+
 // The colour of picture pixel (x, y); black outside the picture.
 Rgb pixel_at(const Picture &picture, int x, int y);
 

@@ -1,11 +1,17 @@
 #include "e2e/run_process.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -44,6 +50,98 @@ ProcessResult run_process(const std::string &exe, const std::vector<std::string>
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = slurp(capture.path("out"));
     result.err = slurp(capture.path("err"));
+    return result;
+}
+
+FaultResult run_under_fault(const std::string &exe, const std::vector<std::string> &args,
+                            const FaultSetup &setup) {
+    ScratchDir capture;
+    std::string out_path = setup.stdout_path.empty() ? capture.path("out") : setup.stdout_path;
+    std::string err_path = capture.path("err");
+    std::vector<std::string> words = {exe};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int pipe_fds[2] = {-1, -1};
+    pid_t writer = -1;
+    if (setup.input == FaultSetup::Input::EndlessPipe) {
+        if (pipe(pipe_fds) != 0)
+            throw std::runtime_error("no pipe");
+        writer = fork();
+        if (writer == 0) {
+            close(pipe_fds[0]);
+            std::string text;
+            while (text.size() < 65536)
+                text += setup.pipe_text;
+            while (write(pipe_fds[1], text.data(), text.size()) > 0) {
+            }
+            _exit(0);
+        }
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        int in = setup.input == FaultSetup::Input::EndlessPipe ? pipe_fds[0]
+                                                               : open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        if (setup.stdout_path == "-")
+            close(1); // last, so that no file opened here takes its number
+        else
+            dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        if (pipe_fds[1] >= 0)
+            close(pipe_fds[1]);
+        if (!setup.work_dir.empty() && chdir(setup.work_dir.c_str()) != 0)
+            _exit(126);
+        if (setup.address_space_kb > 0) {
+            rlimit limit{rlim_t(setup.address_space_kb) * 1024,
+                         rlim_t(setup.address_space_kb) * 1024};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pipe_fds[0] >= 0) {
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+    }
+    FaultResult result;
+    bool cued = !setup.cue;
+    auto start = std::chrono::steady_clock::now();
+    int raw = 0;
+    rusage usage{};
+    for (;;) {
+        pid_t done = wait4(child, &raw, WNOHANG, &usage);
+        if (done == child)
+            break;
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > setup.timeout_seconds && !result.timed_out) {
+            result.timed_out = true;
+            kill(child, SIGKILL);
+        }
+        if (!cued && setup.cue()) {
+            if (setup.signal)
+                kill(child, setup.signal);
+            if (setup.at_cue)
+                setup.at_cue();
+            cued = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (writer > 0) {
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.signal_that_ended = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    result.peak_rss_kb = usage.ru_maxrss;
+    result.out = setup.stdout_path.empty() ? slurp(out_path) : "";
+    result.err = slurp(err_path);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,31 @@ struct ProcessResult {
 };
 
 ProcessResult run_process(const std::string &exe, const std::vector<std::string> &args);
+
+// A run under the conditions of a fault: where standard input and output come
+// from, a bound on its address space, a signal sent or a change made while it
+// runs.
+struct FaultSetup {
+    enum class Input { Null, EndlessPipe } input = Input::Null;
+    std::string pipe_text = "Up\n"; // written to the pipe again and again
+    std::string stdout_path = "";   // empty: captured; "-" closed
+    std::string work_dir = "";      // the run's current folder (empty: as the test's)
+    long address_space_kb = 0;      // ulimit -v, when above 0
+    // Once cue() holds: the signal is sent (when not 0) and at_cue() runs.
+    int signal = 0;
+    std::function<bool()> cue;
+    std::function<void()> at_cue;
+    double timeout_seconds = 120;
+};
+
+struct FaultResult : ProcessResult {
+    int signal_that_ended = 0; // the run was killed by it (not handled)
+    long peak_rss_kb = 0;
+    bool timed_out = false;
+};
+
+FaultResult run_under_fault(const std::string &exe, const std::vector<std::string> &args,
+                            const FaultSetup &setup);
 
 // A fresh folder for one test's output files, removed afterwards.
 class ScratchDir {

@@ -63,6 +63,11 @@ std::vector<std::string> make_fixtures(const ScratchDir &dir) {
     EXPECT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
     std::ofstream(dir.path("nul_keys.txt"), std::ios::binary) << std::string("Do\0wn Enter", 11);
     std::ofstream(dir.path("keys.txt")) << "Esc\n";
+    // A NUL in a script's file name would cut it where the system reads it.
+    std::ofstream(dir.path("nul_dump.txt"), std::ios::binary)
+        << "dump:" << dir.path("a") << std::string("\0b Esc", 6);
+    std::ofstream(dir.path("nul_shot.txt"), std::ios::binary)
+        << "shot:" << dir.path("never.png") << std::string("\0 Esc", 5);
     auto names = dir.files();
     std::sort(names.begin(), names.end());
     return names;
@@ -104,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--composite-contrast", ""}, "--composite-contrast"},
         BadInvocation{{"--composite-brightness", "nan"}, "'nan'"},
         BadInvocation{{"--phosphor", "blue"}, "green, amber or white, not 'blue'"},
-        BadInvocation{{"--phosphor=Green"}, "not 'Green'"},
+        BadInvocation{{"--phosphor=Greenish"}, "not 'Greenish'"},
         BadInvocation{{"--phosphor", ""}, "--phosphor needs a value"},
         BadInvocation{{"--window"}, "window"}, // the tests run with no display
         BadInvocation{{"--keys", "Esc", "--dump", "/nonexistent-dir/x.json"}, "/nonexistent-dir"},
@@ -125,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--keys", "Down*99999999999"}, "a repeat count is 1 to 100000"},
         BadInvocation{{"--keys", "Up*60000 Down*60000"}, "at most 100000 keys"},
         // Every output is checked before the run, those in the script too.
-        BadInvocation{{"--shot", "{dir}s.png", "--dump", "{dir}folder"}, "is a folder"},
+        BadInvocation{{"--log", "{dir}l.json", "--dump", "{dir}folder"}, "is a folder"},
         BadInvocation{{"--dump", "{dir}d.json", "--log", "{dir}folder"}, "is a folder"},
         BadInvocation{{"--keys", "shot:{dir}a.png Down dump:{dir}folder Esc"}, "is a folder"},
         BadInvocation{{"--keys", "Esc", "--dump", "{dir}fifo"}, "not a regular file"},
@@ -151,7 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--machine", "mda", "--plane-probe", "bit5-clear", "--port-37a", "0x20"},
                       "mda machine has no CGA"},
         BadInvocation{{"--machine", "vga", "--plane-probe", "bit5-clear", "--port-37a", "255"},
-                      "vga machine has no CGA"}),
+                      "vga machine has no CGA"},
+        // Monitor options that machine cannot show, in any letter case.
+        BadInvocation{{"--machine", "vga", "--monitor", "composite"},
+                      "--monitor composite shows a CGA's composite output, but the vga machine "
+                      "has no CGA"},
+        BadInvocation{{"--machine", "MDA", "--monitor=Both"}, "--monitor both"},
+        BadInvocation{{"--machine", "ega", "--composite-hue", "10"},
+                      "--composite-hue sets a CGA's composite monitor, but the ega machine"},
+        // An output option given twice (--shot is given by every case).
+        BadInvocation{{"--shot", "{dir}b.png"}, "--shot is given twice"},
+        BadInvocation{{"--dump", "{dir}a.json", "--dump={dir}b.json"}, "--dump is given twice"},
+        BadInvocation{{"--log", "{dir}a.json", "--log", "{dir}a.json"}, "--log is given twice"},
+        // A file name in a key script holds no control byte, as a key word.
+        BadInvocation{{"--keys", "shot:{dir}a\x01.png Esc"}, "control byte \\x01"},
+        BadInvocation{{"--key-file", "{dir}nul_dump.txt"}, "dump:{dir}a\\x00b"},
+        BadInvocation{{"--key-file", "{dir}nul_shot.txt"}, "control byte \\x00"},
+        BadInvocation{{"--keys", "shot:{dir}a.png*3 Esc"}, "a screenshot or dump is not repeated"},
+        // Echoed text is cut, and says so.
+        BadInvocation{{"--machine", std::string(5000, 'x')}, "... (cut: 5000 bytes in all)"}),
     [](const testing::TestParamInfo<BadInvocation> &info) {
         return "case" + std::to_string(info.index);
     });
@@ -236,7 +259,7 @@ TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
         const char *machine, *monitor;
         int width;
     } cases[] = {{"cga", "rgbi", 720},      {"cga", "composite", 720}, {"cga", "both", 1440},
-                 {"cga+mda", "both", 2192}, {"vga", "composite", 720}, {"mda", "both", 752}};
+                 {"cga+mda", "both", 2192}, {"vga", "rgbi", 720},      {"mda", "rgbi", 752}};
     for (const Case &c : cases) {
         std::string name = std::string(c.machine) + "-" + c.monitor;
         auto result =

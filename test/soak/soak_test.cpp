@@ -2,13 +2,26 @@
 // (thousands by option) on every machine, start mode and probe answer, each
 // run checked from outside. TAVIR_SOAK_RUNS (key streams over all machines,
 // default 600) and TAVIR_SOAK_SEED choose the length and the sequence; a
-// failure names the seed and run.
+// failure names the seed and run. One stream in five goes through the runner
+// as well, as a key script with outputs: it must leave those outputs and
+// nothing else, no temporary file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
+#include <unistd.h>
 
+#include "host_test_hooks.h"
 #include "sim/frontend/runner.h"
+#include "support/program_state.h"
+
+int tavir_main(int argc, char **argv);
 #include "sim/machine.h"
 #include "soak/checked_run.h"
 
@@ -148,6 +161,80 @@ std::vector<int> start_modes(const std::string &preset) {
     return modes;
 }
 
+// The stream through the runner (as `tavir --keys ...` would take it), with a
+// dump and a screenshot at the end and a few in the script; what is wrong
+// with what it left, if anything.
+std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
+                                       const std::filesystem::path &dir) {
+    static const char *const probes[] = {"normal", "carry-set", "bx-zero", "bit5-clear"};
+    const sim::MachineOptions &o = setup.machine;
+    std::vector<std::string> args = {"tavir",         "--headless",
+                                     "--machine",     o.preset,
+                                     "--start-mode",  std::to_string(o.start_mode),
+                                     "--plane-probe", probes[int(o.plane_probe)]};
+    if (o.plane_status_value >= 0)
+        args.insert(args.end(), {"--port-37a", std::to_string(o.plane_status_value)});
+    if (o.multiplex_answers)
+        args.push_back("--multiplex-answers=" + std::to_string(o.multiplex_cx));
+    std::set<std::string> named = {"end.json", "end.png"};
+    std::string script;
+    for (size_t k = 0; k < setup.keys.size(); ++k) {
+        if (gen.chance(1) && named.size() < 6) {
+            std::string name = "at" + std::to_string(k) + (gen.chance(50) ? ".png" : ".json");
+            script += (name.back() == 'g' ? " shot:" : " dump:") + (dir / name).string();
+            named.insert(name);
+        }
+        char word[8];
+        std::snprintf(word, sizeof word, " 0x%02X", setup.keys[k]);
+        script += word;
+    }
+    args.insert(args.end(), {"--keys", script, "--dump", (dir / "end.json").string(), "--shot",
+                             (dir / "end.png").string(), "--"});
+    args.insert(args.end(), setup.words.begin(), setup.words.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    // Its messages go to a file, not among the soak's own.
+    std::fflush(stderr);
+    int saved_stderr = dup(2);
+    std::filesystem::path err = dir.parent_path() / (dir.filename().string() + ".err");
+    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err_fd, 2);
+    close(err_fd);
+    testing_support::reset_program_state();
+    host::limit_port_reads(soak::port_read_bound(setup.keys.size()));
+    int status = frontend::run({"tavir", "cga", tavir_main}, int(args.size()), argv.data());
+    host::limit_port_reads(0);
+    std::fflush(stderr);
+    dup2(saved_stderr, 2);
+    close(saved_stderr);
+    std::ifstream err_in(err);
+    std::stringstream err_text;
+    err_text << err_in.rdbuf();
+    std::filesystem::remove(err);
+
+    std::vector<std::string> faults;
+    if (status == 2 || status == 4)
+        faults.push_back("the runner ended with status " + std::to_string(status) + ": " +
+                         err_text.str());
+    std::set<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        left.insert(entry.path().filename().string());
+    for (const std::string &name : left)
+        if (!named.count(name))
+            faults.push_back("the runner left " + name +
+                             (name.find(".tmp") != std::string::npos ? ", a temporary file"
+                                                                     : ", which no option named"));
+    if (status != 2 && (!left.count("end.json") || !left.count("end.png")))
+        faults.push_back("the runner ended with status " + std::to_string(status) +
+                         " without writing its --dump and --shot");
+    for (const std::string &name : left)
+        std::filesystem::remove(dir / name);
+    return faults;
+}
+
 class Soak : public testing::TestWithParam<std::string> {};
 
 TEST_P(Soak, EveryRunEndsCleanly) {
@@ -159,6 +246,11 @@ TEST_P(Soak, EveryRunEndsCleanly) {
     std::hash<std::string> hash;
 
     long failed = 0, exits = 0, compared = 0, keys = 0, read = 0, program_runs = 0;
+    long runner_runs = 0;
+    std::filesystem::path outputs =
+        std::filesystem::temp_directory_path() / ("tavir-soak-" + std::to_string(getpid()) + "-" +
+                                                  std::to_string(std::hash<std::string>()(preset)));
+    std::filesystem::create_directories(outputs);
     for (long run = 0; run < runs && failed < 5; ++run) {
         Generator gen(uint64_t(seed) * 1000003u ^ hash(preset) ^
                       uint64_t(run) * 0x9E3779B97F4A7C15u);
@@ -194,6 +286,14 @@ TEST_P(Soak, EveryRunEndsCleanly) {
             rest.keys.erase(rest.keys.begin(), rest.keys.begin() + long(result.keys_read));
         }
         keys += long(setup.keys.size());
+        // The runner on the same stream, where the machine is as the runner
+        // makes it (no start report, no refused heap) and the program ran well.
+        if (result.faults.empty() && run % 5 == 0 && setup.report == soak::StartReport::AsSet &&
+            setup.refused_heap_requests == 0) {
+            ++runner_runs;
+            for (const std::string &fault : runner_faults(setup, gen, outputs))
+                result.faults.push_back("through the runner: " + fault);
+        }
         if (!result.faults.empty()) {
             ++failed;
             std::string all;
@@ -203,9 +303,11 @@ TEST_P(Soak, EveryRunEndsCleanly) {
                           << soak::describe(rest) << all;
         }
     }
+    std::filesystem::remove_all(outputs);
     std::printf("%s: %ld key streams, %ld keys (%ld read) in %ld runs of the program, %ld normal "
-                "exits, %ld UI screens compared after a test screen\n",
-                preset.c_str(), runs, keys, read, program_runs, exits, compared);
+                "exits, %ld UI screens compared after a test screen, %ld runs through the "
+                "runner with outputs and no temporary file left\n",
+                preset.c_str(), runs, keys, read, program_runs, exits, compared, runner_runs);
     EXPECT_GT(exits, program_runs / 2) << "most runs should reach the exit checks";
 }
 

@@ -1,0 +1,61 @@
+// A run's output files, made visible together or not at all. Each is written
+// under a temporary name in its own folder as the run goes, and all are
+// renamed into place at the end; on any failure, and when SIGTERM, SIGHUP or
+// SIGINT ends the run, every temporary file is removed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/frontend/output_paths.h"
+
+namespace frontend {
+
+class RunOutputs {
+  public:
+    // Catches SIGTERM, SIGHUP and SIGINT for as long as it lives (the signal
+    // handler removes the temporary files, says so on standard error as
+    // "PROGRAM: ended by SIGTERM ..." and exits with 128 + the signal's
+    // number), and lets a write to a closed pipe or past the file size limit
+    // fail as a write instead of ending the process.
+    explicit RunOutputs(const char *program_name);
+    ~RunOutputs(); // discards whatever was not committed
+    RunOutputs(const RunOutputs &) = delete;
+    RunOutputs &operator=(const RunOutputs &) = delete;
+
+    // Gives the signals back to their earlier handling (before a window,
+    // whose library turns them into a request to close).
+    void release_signals();
+
+    // Makes the temporary file of an output; its index, or -1 with the
+    // reason in `reason`.
+    int reserve(const NamedPath &output, std::string &reason);
+    // Writes the whole contents of output `index`, replacing what an earlier
+    // write put there; empty, or the reason it failed ("cannot write PATH
+    // (--dump): No space left on device").
+    std::string write(int index, const std::string &contents);
+    // Renames every output written into place (those never written are
+    // dropped); empty, or the reason, in which case nothing is left.
+    std::string commit();
+    // Removes every temporary file.
+    void discard();
+
+  private:
+    struct Output {
+        NamedPath named;
+        std::string temp;
+        bool written = false;
+    };
+    std::vector<Output> outputs_;
+};
+
+// Writes all of text to a file descriptor; false with errno set when a write
+// fails.
+bool write_all(int fd, const char *data, size_t size);
+
+// One file on its own (the window's screenshots): written under a temporary
+// name beside it and renamed into place. Empty, or the cause of the failure
+// ("No space left on device"), with nothing left behind.
+std::string write_file_whole(const std::string &path, const std::string &contents);
+
+} // namespace frontend
