@@ -233,10 +233,13 @@ function hostRun(run, name, options) {
   });
   const last = files[files.length - 1];
   const args = ['--machine', run.machine, '--headless', '--monitor', run.monitor,
-                '--phosphor', run.phosphor, '--composite-card', run.card,
-                '--composite-hue', run.hue, '--composite-saturation', run.saturation,
-                '--composite-contrast', run.contrast, '--composite-brightness', run.brightness,
-                '--keys', script.join(' ')];
+                '--phosphor', run.phosphor];
+  // The runner refuses composite controls for a machine without a CGA.
+  if (run.machine.startsWith('cga'))
+    args.push('--composite-card', run.card, '--composite-hue', run.hue,
+              '--composite-saturation', run.saturation, '--composite-contrast', run.contrast,
+              '--composite-brightness', run.brightness);
+  args.push('--keys', script.join(' '));
   if (run.steps[run.steps.length - 1].end) args.push('--shot', `${last}.png`, '--dump', `${last}.json`);
   args.push('--', ...run.words);
   let status = 0;
