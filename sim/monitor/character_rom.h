@@ -1,7 +1,9 @@
-// The character generators of the simulated adapters: 256 glyphs, one byte a
-// glyph row, bit 7 the leftmost dot. The CGA's has 8 rows a glyph; the MDA's
-// 14 (its 9th dot column is made by the adapter, not stored); the VGA's
-// 16-row form is for its 9x16 cells of mode 7.
+// The character generators of the simulated adapters, code page 437: 256
+// glyphs, one byte a glyph line, bit 7 the leftmost dot. The CGA's has 8
+// lines a glyph (the heavy form the card shows by default; the EGA's 8x8
+// set is the same); the MDA's 14 (its 9th dot column is made by the
+// adapter, not stored; the EGA's 8x14 set is the same); the VGA's 16, shown
+// 9 dots wide in mode 7 by the MDA's rule.
 #pragma once
 
 #include <cstdint>

@@ -24,7 +24,14 @@ add_custom_command(
     DEPENDS ${DOSX_TEST_DIR}/keygate.asm
     COMMENT "DOS: assembling the KEYGATE test helper"
     VERBATIM)
-add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE})
+set(DOSX_CHARSET ${DOSX_OUTPUT_DIR}/CHARSET.COM)
+add_custom_command(
+    OUTPUT ${DOSX_CHARSET}
+    COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${DOSX_CHARSET} ${DOSX_TEST_DIR}/charset.asm
+    DEPENDS ${DOSX_TEST_DIR}/charset.asm
+    COMMENT "DOS: assembling the CHARSET test program"
+    VERBATIM)
+add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE} ${DOSX_CHARSET})
 
 # The npm package, installed from the lock file into the build tree by the
 # first test (a fixture, so that the build itself never needs the network).
@@ -37,6 +44,7 @@ set_tests_properties(dosx_npm_ci PROPERTIES LABELS dosx FIXTURES_SETUP dosx_node
 # dosx_tests.py, the composite monitor against DOSBox-X's cga_composite,
 # patch by patch, in composite_tests.py.
 function(dosx_add_cases script)
+    set(extra_arguments ${ARGN})
     execute_process(COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/${script} --list
                     OUTPUT_VARIABLE cases RESULT_VARIABLE listed)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSX_TEST_DIR}/${script})
@@ -53,10 +61,13 @@ function(dosx_add_cases script)
                  COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/${script} --case ${case}
                          --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
                          --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
-                         --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
+                         --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs
+                         ${extra_arguments})
         set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
                              FIXTURES_REQUIRED dosx_node)
     endforeach()
 endfunction()
 dosx_add_cases(dosx_tests.py)
 dosx_add_cases(composite_tests.py)
+# The character ROMs against DOSBox-X's, glyph by glyph, in charset_tests.py.
+dosx_add_cases(charset_tests.py --roms ${GENERATED_DIR}/character_roms --charset ${DOSX_CHARSET})
