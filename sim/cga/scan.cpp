@@ -98,7 +98,7 @@ class CgaScan {
 
     void draw(IndexedFrame &out) {
         out.reset(kColourFrame, border());
-        out.mode_control = regs_.mode_control;
+        out.signal = cga_signal_facts(regs_.mode_control);
         int end_line = std::min(crtc_.active_lines(), out.active_lines_shown());
         if (mode_.kind == CgaKind::Text) {
             draw_text(out, end_line);

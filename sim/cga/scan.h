@@ -29,6 +29,13 @@ inline void cga_text_colours(uint8_t attr, bool blink, bool text_off, uint8_t &f
     }
 }
 
+// What the card's signal carries beside its dots, from the mode control
+// register (3D8h): the colour burst unless bit 2 turns it off, and the
+// 80-column character clock of bit 0.
+inline SignalFacts cga_signal_facts(uint8_t mode_control) {
+    return {!(mode_control & cga_mode::kBurstOff), (mode_control & cga_mode::kHighResText) != 0};
+}
+
 // `frame` is the frame number since power-on; it sets the blink phases.
 void scan_cga(const CgaRegisters &regs, const CgaMemoryView &memory, uint64_t frame,
               IndexedFrame &out);

@@ -9,10 +9,7 @@
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 
-#if __has_include("sim/frontend/window.h")
 #include "sim/frontend/window.h"
-#define TAVIR_HAVE_WINDOW_API 1
-#endif
 
 #ifndef TAVIR_VERSION // given by the build from the project's version
 #define TAVIR_VERSION "unknown"
@@ -431,7 +428,6 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
 }
 
 bool want_window(const Options &options) {
-#ifdef TAVIR_HAVE_WINDOW_API
     if (options.force_headless)
         return false;
     if (options.force_window) {
@@ -440,11 +436,6 @@ bool want_window(const Options &options) {
         return true;
     }
     return !options.keys_given && window_available();
-#else
-    if (options.force_window)
-        throw RunnerError("this build has no window");
-    return false;
-#endif
 }
 
 // Runs the program; returns its exit status as the runner reports it.
@@ -520,17 +511,11 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         queue_script(*machine, script.items, options.monitors);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
-#ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
             attach_window(*machine, program.name, {options.smooth, options.monitors});
-#else
-        (void)windowed;
-#endif
         int status = run_program(program, *machine, options, windowed);
-#ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
             detach_window();
-#endif
         if (!options.shot_path.empty())
             write_shot(*machine, options.monitors, options.shot_path);
         if (!options.dump_path.empty())

@@ -48,7 +48,7 @@ CgaMonitor next_monitor(CgaMonitor monitor) {
 
 void to_composite_picture(const IndexedFrame &frame, const composite::CompositeSettings &settings,
                           Picture &out) {
-    composite::CgaDotFrame dots{frame.width, frame.height, frame.dots.data(), frame.mode_control};
+    composite::CgaDotFrame dots{frame.width, frame.height, frame.dots.data(), frame.signal};
     composite::decode_composite(dots, settings, out);
     // Line doubling in place, from the bottom up so that no scan line is
     // overwritten before it is copied.
