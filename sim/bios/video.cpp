@@ -158,9 +158,8 @@ void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
         pc.set_bda_byte(kCharHeight, 16);
     } else {
         // A colour monitor has no colour burst to switch off.
-        state.cga.mode_control = entry->mode_control & uint8_t(~kBurstOff);
-        state.cga.colour_select = entry->colour_select;
-        state.cga.crtc.load(*entry->crtc);
+        static_cast<CgaRegisters &>(state.cga) = cga_registers_for_mode(mode);
+        state.cga.mode_control &= uint8_t(~kBurstOff);
         state.cga.crtc[CrtcRegister::CursorStart] |= kCursorOff;
         if (clear)
             fill(pc, 0xB8000, 0x8000, entry->graphics ? 0 : kBlankText);
