@@ -15,7 +15,8 @@ namespace {
 // The BIOS data area bytes a program may write as the record of the mode
 // control and colour select registers.
 bool register_copy(uint32_t linear) {
-    return linear == bda::linear(bda::kModeControlCopy) || linear == bda::linear(bda::kColourSelectCopy);
+    return linear == bda::linear(bda::kModeControlCopy) ||
+           linear == bda::linear(bda::kColourSelectCopy);
 }
 
 bool run_service(Machine &machine, uint8_t number, CpuRegisters &regs) {

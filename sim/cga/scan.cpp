@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
-#include "sim/monitor/character_rom.h"
+#include "sim/video/character_rom.h"
 
 namespace sim {
 

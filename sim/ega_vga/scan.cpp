@@ -26,7 +26,7 @@
 #include "sim/cga/scan.h"
 #include "sim/crtc6845/frame_view.h"
 #include "sim/mda/scan.h"
-#include "sim/monitor/character_rom.h"
+#include "sim/video/character_rom.h"
 
 namespace sim {
 

@@ -1,6 +1,7 @@
 #include "sim/frontend/runner.h"
 
 #include "host_backend.h"
+#include "sim/display.h"
 #include "sim/file_output.h"
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sim/bios/data_area.h"
+#include "sim/display.h"
 #include "sim/machine.h"
 
 namespace frontend {

@@ -11,8 +11,8 @@
 #include "sim/cga/scan.h"
 #include "sim/ega_vga/scan.h"
 #include "sim/mda/scan.h"
-#include "sim/monitor/character_rom.h"
 #include "sim/monitor/monitor.h"
+#include "sim/video/character_rom.h"
 
 namespace render_test {
 

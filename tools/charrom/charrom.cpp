@@ -21,8 +21,8 @@
 // that build pictures from them need.
 #include <zlib.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -134,7 +134,8 @@ class PcfReader {
         return data_[at];
     }
     uint32_t u16(size_t at, bool big) const {
-        return big ? uint32_t(byte(at) << 8 | byte(at + 1)) : uint32_t(byte(at + 1) << 8 | byte(at));
+        return big ? uint32_t(byte(at) << 8 | byte(at + 1))
+                   : uint32_t(byte(at + 1) << 8 | byte(at));
     }
     uint32_t u32(size_t at, bool big) const {
         return big ? (u16(at, true) << 16 | u16(at + 2, true))

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "sim/monitor/indexed_frame.h"
+#include "sim/video/indexed_frame.h"
 
 #include "sim/monitor/monitor.h"
 

@@ -92,7 +92,7 @@ struct IndexedFrame {
     int origin_x = 0, origin_y = 0;
     int line_repeat = 1;
     PaletteKind palette = PaletteKind::Rgbi;
-    SignalFacts signal; // what a composite monitor needs of the card's signal
+    SignalFacts signal;        // what a composite monitor needs of the card's signal
     std::vector<uint8_t> dots; // width * height, rows top to bottom
 
     // Sizes the frame for `layout` with every dot `fill`; keeps the storage

@@ -1,6 +1,6 @@
 // The character generators' contents are made at build time by
 // tools/charrom from the Terminus Font (SIL Open Font License 1.1).
-#include "sim/monitor/character_rom.h"
+#include "sim/video/character_rom.h"
 
 extern const uint8_t pc_rom_8x8[256 * sim::kCgaGlyphRows];
 extern const uint8_t pc_rom_8x14[256 * sim::kMdaGlyphRows];
