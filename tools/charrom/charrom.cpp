@@ -11,12 +11,13 @@
 //
 // FONT14 and FONT16 are the bold faces (the PC's character generators draw
 // their verticals two dots wide). The 8x14 and 8x16 sets are the fonts' own
-// glyphs; the codes the fonts lack (07h and 0Eh) are drawn in EXTRA.txt. The
-// 8x8 set, the heavy form a CGA shows, is made from the 8x14 glyphs: each glyph's 14 lines
-// fall into 8 runs of neighbouring lines, each run shown as one line (its
-// lines OR-ed), the runs chosen per glyph so that no two different strokes
-// merge and no gap between strokes closes, close to one common split so that
-// the letters keep one baseline. In every set 00h is blank (the fonts hold a
+// glyphs; the codes the fonts lack (07h and 0Eh) are drawn in EXTRA.txt.
+// The 8x8 set, the heavy form a CGA shows, is made from the 8x14 glyphs:
+// each glyph's 14 lines fall into 8 runs of neighbouring lines, each run
+// shown as one line (its lines OR-ed), the runs chosen per glyph so that no
+// two different strokes merge and no gap between strokes closes, close to
+// one common split so that the letters keep one baseline; the shades keep
+// their first 8 lines. In every set 00h is blank (the fonts hold a
 // "no glyph" box there) and the blocks DBh-DFh are exact halves, as programs
 // that build pictures from them need.
 #include <zlib.h>
