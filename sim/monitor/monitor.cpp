@@ -1,4 +1,4 @@
-// The monitors of a machine, indexed frames turned into pictures, and
+// Indexed frames turned into pictures through their monitors' palettes, and
 // pictures combined for the screen.
 #include "sim/monitor/monitor.h"
 

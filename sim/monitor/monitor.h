@@ -1,6 +1,6 @@
 // The monitor model's second stage: an adapter's indexed frame to the RGB
 // picture the tube shows, through the monitor's palette, with its line
-// doubling; and the monitors of a machine side by side.
+// doubling; and pictures side by side.
 //
 // Every picture is what the tube shows of one frame: the active area with the
 // border (overscan) around it, at a fixed size per monitor kind, so that the
