@@ -39,20 +39,17 @@ template <size_t N> void random_fill(std::array<uint8_t, N> &bytes, unsigned see
 // The mode as the BIOS sets it, video memory random; `burst_on` clears bit 2
 // of 3D8h, so that a composite monitor decodes colour.
 sim::CgaState cga_in_mode(int mode, bool burst_on = false) {
-    const sim::VideoModeEntry &entry = *sim::cga_mode_entry(mode);
     sim::CgaState cga;
-    cga.mode_control = burst_on ? entry.mode_control & ~0x04 : entry.mode_control;
-    cga.colour_select = entry.colour_select;
-    cga.crtc.load(*entry.crtc);
+    static_cast<sim::CgaRegisters &>(cga) = sim::cga_registers_for_mode(mode);
+    if (burst_on)
+        cga.mode_control &= uint8_t(~sim::cga_mode::kBurstOff);
     random_fill(cga.planes[0], 1);
     return cga;
 }
 
 sim::MdaState mda_in_mode_7() {
-    const sim::VideoModeEntry &entry = sim::mda_mode_entry();
     sim::MdaState mda;
-    mda.mode_control = entry.mode_control;
-    mda.crtc.load(*entry.crtc);
+    static_cast<sim::MdaRegisters &>(mda) = sim::mda_registers_for_mode_7();
     random_fill(mda.memory, 2);
     return mda;
 }

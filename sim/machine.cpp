@@ -5,6 +5,7 @@
 // A20 line off.
 #include "sim/machine.h"
 
+#include "sim/bios/data_area.h"
 #include "sim/bios/services.h"
 
 namespace sim {
@@ -14,7 +15,8 @@ namespace {
 // The BIOS data area bytes a program may write as the record of the mode
 // control and colour select registers.
 bool register_copy(uint32_t linear) {
-    return linear == 0x465 || linear == 0x466;
+    return linear == bda::linear(bda::kModeControlCopy) ||
+           linear == bda::linear(bda::kColourSelectCopy);
 }
 
 bool run_service(Machine &machine, uint8_t number, CpuRegisters &regs) {
@@ -46,7 +48,7 @@ Machine::Machine(const MachineOptions &options) : options_(options), ram_(kConve
 Machine::~Machine() = default;
 
 const VideoAdapter &Machine::main_adapter() const {
-    if (mda_ && bda_byte(0x49) == 7)
+    if (mda_ && bda_byte(bda::kMode) == 7)
         return *mda_;
     return colour_adapter();
 }

@@ -117,8 +117,6 @@ class Machine {
 
     // ---- For the BIOS and DOS service models (sim/bios/) -------------------
 
-    CgaAdapter *cga_adapter() { return cga_.get(); }
-    MdaAdapter *mda_adapter() { return mda_.get(); }
     EgaVgaAdapter *ega_vga_adapter() { return ega_vga_.get(); }
     const EgaVgaAdapter *ega_vga_adapter() const { return ega_vga_.get(); }
     bool has_cga() const { return cga_ != nullptr; }

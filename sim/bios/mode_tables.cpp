@@ -1,5 +1,8 @@
 #include "sim/bios/mode_tables.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace sim {
 
 namespace {
@@ -84,6 +87,24 @@ const VideoModeEntry *cga_mode_entry(int mode) {
 
 const VideoModeEntry &mda_mode_entry() {
     return kMdaMode;
+}
+
+CgaRegisters cga_registers_for_mode(int mode) {
+    const VideoModeEntry *entry = cga_mode_entry(mode);
+    if (!entry)
+        throw std::invalid_argument("no CGA mode " + std::to_string(mode));
+    CgaRegisters regs;
+    regs.mode_control = entry->mode_control;
+    regs.colour_select = entry->colour_select;
+    regs.crtc.load(*entry->crtc);
+    return regs;
+}
+
+MdaRegisters mda_registers_for_mode_7() {
+    MdaRegisters regs;
+    regs.mode_control = kMdaMode.mode_control;
+    regs.crtc.load(*kMdaMode.crtc);
+    return regs;
 }
 
 const EgaVgaCrtcTable *ega_vga_crtc_table(bool vga, int mode) {

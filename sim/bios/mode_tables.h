@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "sim/cga/state.h"
 #include "sim/crtc6845/crtc.h"
 #include "sim/ega_vga/state.h"
+#include "sim/mda/state.h"
 
 namespace sim {
 
@@ -30,6 +32,12 @@ extern const CrtcTable kCrtcVgaMono;
 // mode 7 of an MDA; null for any other mode.
 const VideoModeEntry *cga_mode_entry(int mode);
 const VideoModeEntry &mda_mode_entry();
+
+// The registers as the BIOS leaves them after setting a mode: a CGA's (or
+// an EGA/VGA's CGA-compatible ones) for modes 0-6, the MDA's for mode 7.
+// The cursor is left as the table has it.
+CgaRegisters cga_registers_for_mode(int mode);
+MdaRegisters mda_registers_for_mode_7();
 
 // The CRT controller registers 00h-18h an EGA BIOS (its 200-line colour
 // display: modes 0-6) or a VGA BIOS (modes 0-7 and 13h) sets; null for a

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim/bios/data_area.h"
 #include "sim/bios/mode_tables.h"
 #include "sim/bios/services.h"
 #include "sim/crtc6845/frame_view.h"
@@ -32,20 +33,7 @@ namespace {
 constexpr uint16_t kCgaCrtcPort = 0x3D4;
 constexpr uint16_t kMdaCrtcPort = 0x3B4;
 
-// BIOS data area offsets (segment 0040h).
-constexpr uint16_t kEquipment = 0x10;
-constexpr uint16_t kMode = 0x49;
-constexpr uint16_t kColumns = 0x4A;
-constexpr uint16_t kPageSize = 0x4C;
-constexpr uint16_t kPageStart = 0x4E;
-constexpr uint16_t kCursorPositions = 0x50; // eight pages, column then row
-constexpr uint16_t kCursorShape = 0x60;
-constexpr uint16_t kActivePage = 0x62;
-constexpr uint16_t kCrtcBase = 0x63;
-constexpr uint16_t kModeControlCopy = 0x65;
-constexpr uint16_t kColourSelectCopy = 0x66;
-constexpr uint16_t kRowsLess1 = 0x84; // EGA/VGA BIOS
-constexpr uint16_t kCharHeight = 0x85;
+using namespace bda;
 
 constexpr uint16_t kBlankText = 0x0720; // space, light grey on black
 
@@ -98,7 +86,7 @@ void fill(Machine &pc, uint32_t start, uint32_t bytes, uint16_t word) {
 void store_mode(Machine &pc, int mode, uint8_t columns, uint16_t page_size, uint16_t crtc_base) {
     pc.set_bda_byte(kMode, uint8_t(mode));
     pc.set_bda_word(kColumns, columns);
-    pc.set_bda_word(kPageSize, page_size);
+    pc.set_bda_word(bda::kPageSize, page_size);
     pc.set_bda_word(kPageStart, 0);
     for (uint16_t k = 0; k < 16; ++k)
         pc.set_bda_byte(uint16_t(kCursorPositions + k), 0);
@@ -170,9 +158,8 @@ void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
         pc.set_bda_byte(kCharHeight, 16);
     } else {
         // A colour monitor has no colour burst to switch off.
-        state.cga.mode_control = entry->mode_control & uint8_t(~kBurstOff);
-        state.cga.colour_select = entry->colour_select;
-        state.cga.crtc.load(*entry->crtc);
+        static_cast<CgaRegisters &>(state.cga) = cga_registers_for_mode(mode);
+        state.cga.mode_control &= uint8_t(~kBurstOff);
         state.cga.crtc[CrtcRegister::CursorStart] |= kCursorOff;
         if (clear)
             fill(pc, 0xB8000, 0x8000, entry->graphics ? 0 : kBlankText);
@@ -303,7 +290,7 @@ void bios_power_on_video(Machine &pc, int start_mode) {
     // machine starts on in bits 4-5.
     uint16_t equipment = 0x4201 | (mono_start ? 0x30 : 0x20);
     pc.set_bda_word(kEquipment, equipment);
-    pc.set_bda_word(0x13, 640); // KB of conventional memory
+    pc.set_bda_word(kMemoryKb, 640);
     if (mode < 0 || mode > 0x7F || !set_mode(pc, uint8_t(mode)) || pc.bda_byte(kMode) != mode)
         throw std::invalid_argument("the " + pc.options().preset + " machine has no video mode " +
                                     std::to_string(mode));

@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
-#include "sim/monitor/character_rom.h"
+#include "sim/video/character_rom.h"
 
 namespace sim {
 
@@ -98,7 +98,7 @@ class CgaScan {
 
     void draw(IndexedFrame &out) {
         out.reset(kColourFrame, border());
-        out.mode_control = regs_.mode_control;
+        out.signal = cga_signal_facts(regs_.mode_control);
         int end_line = std::min(crtc_.active_lines(), out.active_lines_shown());
         if (mode_.kind == CgaKind::Text) {
             draw_text(out, end_line);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sim/cga/state.h"
-#include "sim/monitor/indexed_frame.h"
+#include "sim/video/indexed_frame.h"
 
 namespace sim {
 
@@ -27,6 +27,13 @@ inline void cga_text_colours(uint8_t attr, bool blink, bool text_off, uint8_t &f
         if ((attr & 0x80) && text_off)
             fg = bg;
     }
+}
+
+// What the card's signal carries beside its dots, from the mode control
+// register (3D8h): the colour burst unless bit 2 turns it off, and the
+// 80-column character clock of bit 0.
+inline SignalFacts cga_signal_facts(uint8_t mode_control) {
+    return {!(mode_control & cga_mode::kBurstOff), (mode_control & cga_mode::kHighResText) != 0};
 }
 
 // `frame` is the frame number since power-on; it sets the blink phases.

@@ -26,7 +26,7 @@
 #include "sim/cga/scan.h"
 #include "sim/crtc6845/frame_view.h"
 #include "sim/mda/scan.h"
-#include "sim/monitor/character_rom.h"
+#include "sim/video/character_rom.h"
 
 namespace sim {
 
@@ -99,7 +99,7 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
                             IndexedFrame &out) {
     const uint8_t mode_control = adapter.cga.mode_control;
     out.reset(kColourFrame, adapter.cga.colour_select & cga_colour::kColourMask);
-    out.mode_control = mode_control;
+    out.signal = cga_signal_facts(mode_control);
     const int scale = adapter.is_vga ? 2 : 1; // the adapter's scan lines a model line
     const int cell_dots = (mode_control & cga_mode::kHighResText) ? 8 : 16;
     const bool blink = mode_control & cga_mode::kBlink;

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "sim/bios/data_area.h"
+
 namespace frontend {
 namespace {
 
@@ -49,10 +51,11 @@ std::string dump_json(sim::Machine &machine) {
     // The windows are read as the processor would see them now (on the plane
     // hardware, through its read select); the planes themselves are given too.
     nlohmann::json dump;
-    dump["mode"] = machine.read_memory(0x449);
-    dump["bda_65"] = machine.read_memory(0x465);
-    dump["bda_66"] = machine.read_memory(0x466);
-    dump["cursor_shape"] = machine.read_memory(0x460) | (machine.read_memory(0x461) << 8);
+    dump["mode"] = machine.read_memory(sim::bda::linear(sim::bda::kMode));
+    dump["bda_65"] = machine.read_memory(sim::bda::linear(sim::bda::kModeControlCopy));
+    dump["bda_66"] = machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
+    dump["cursor_shape"] = machine.read_memory(sim::bda::linear(sim::bda::kCursorShape)) |
+                           (machine.read_memory(sim::bda::linear(sim::bda::kCursorShape) + 1) << 8);
     nlohmann::json memory = nlohmann::json::object();
     if (const sim::CgaState *cga = machine.cga()) {
         dump["cga"] = {{"mode_control", cga->mode_control},

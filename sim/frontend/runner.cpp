@@ -1,6 +1,7 @@
 #include "sim/frontend/runner.h"
 
 #include "host_backend.h"
+#include "sim/display.h"
 #include "sim/frontend/dump.h"
 #include "sim/frontend/key_script.h"
 #include "sim/frontend/output_paths.h"
@@ -9,10 +10,7 @@
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 
-#if __has_include("sim/frontend/window.h")
 #include "sim/frontend/window.h"
-#define TAVIR_HAVE_WINDOW_API 1
-#endif
 
 #ifndef TAVIR_VERSION // given by the build from the project's version
 #define TAVIR_VERSION "unknown"
@@ -560,7 +558,6 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
 }
 
 bool want_window(const Options &options) {
-#ifdef TAVIR_HAVE_WINDOW_API
     if (options.force_headless)
         return false;
     if (options.force_window) {
@@ -569,11 +566,6 @@ bool want_window(const Options &options) {
         return true;
     }
     return !options.keys_given && window_available();
-#else
-    if (options.force_window)
-        throw RunnerError("this build has no window");
-    return false;
-#endif
 }
 
 // Runs the program; returns its exit status as the runner reports it.
@@ -654,20 +646,14 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         queue_script(*machine, script.items, options.monitors, outputs);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
-#ifdef TAVIR_HAVE_WINDOW_API
         if (windowed) {
             // The window's library turns these signals into a close request.
             outputs.files.release_signals();
             attach_window(*machine, program.name, {options.smooth, options.monitors});
         }
-#else
-        (void)windowed;
-#endif
         int status = run_program(program, *machine, options, windowed);
-#ifdef TAVIR_HAVE_WINDOW_API
         if (windowed)
             detach_window();
-#endif
         if (outputs.shot >= 0)
             write_shot(*machine, options.monitors, outputs.files, outputs.shot);
         if (outputs.dump >= 0)

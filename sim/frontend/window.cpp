@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sim/display.h"
 #include "sim/keyboard/scan_codes.h"
 #include <string>
 

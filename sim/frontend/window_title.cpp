@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sim/bios/data_area.h"
+#include "sim/display.h"
 #include "sim/machine.h"
 
 namespace frontend {
@@ -38,13 +40,13 @@ std::string hex_byte(int value) {
 ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
     ScreenFacts facts;
     facts.machine = machine.options().preset;
-    facts.bios_mode = machine.read_memory(0x449);
+    facts.bios_mode = machine.read_memory(sim::bda::linear(sim::bda::kMode));
     if (const sim::CgaState *cga = machine.cga()) {
         facts.mode_control = cga->mode_control;
         facts.colour_select = cga->colour_select;
     } else {
-        facts.mode_control = machine.read_memory(0x465);
-        facts.colour_select = machine.read_memory(0x466);
+        facts.mode_control = machine.read_memory(sim::bda::linear(sim::bda::kModeControlCopy));
+        facts.colour_select = machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
         facts.registers_from_bios = true;
     }
     for (sim::ShownMonitor monitor : sim::shown_monitors(machine, cga_monitor))

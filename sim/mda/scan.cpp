@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
-#include "sim/monitor/character_rom.h"
+#include "sim/video/character_rom.h"
 
 namespace sim {
 
@@ -98,7 +98,6 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
                     uint64_t frame, IndexedFrame &out) {
     if (!(regs.mode_control & mda_mode::kVideoEnable)) {
         out.reset(cells.layout, kMonoOff);
-        out.mode_control = regs.mode_control;
         return; // video disabled: the tube is dark
     }
     CrtcFrame crtc = crtc_frame(regs.crtc);
@@ -116,7 +115,6 @@ void scan_mono_text(const MdaRegisters &regs, const uint8_t *memory, const MonoT
     // Every line before end_line is drawn up to the last column (or the
     // tube's edge); only the rest is cleared first.
     out.reset_around(layout, kMonoOff, std::min(columns * kCellDots, end_dot), end_line);
-    out.mode_control = regs.mode_control;
     static thread_local RowCells row;
     const int width = out.width, glyph_rows = cells.glyph_rows;
     const uint64_t *const mask_of = masks.of;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sim/mda/state.h"
-#include "sim/monitor/indexed_frame.h"
+#include "sim/video/indexed_frame.h"
 
 namespace sim {
 

@@ -1,9 +1,7 @@
-// The CGA's monitor choice applied to the machine's frames.
+// The CGA's monitor choice: the names, and the composite monitor's picture.
 #include "sim/monitor/colour_monitor.h"
 
 #include <cstring>
-
-#include "sim/machine.h"
 
 namespace sim {
 
@@ -48,7 +46,7 @@ CgaMonitor next_monitor(CgaMonitor monitor) {
 
 void to_composite_picture(const IndexedFrame &frame, const composite::CompositeSettings &settings,
                           Picture &out) {
-    composite::CgaDotFrame dots{frame.width, frame.height, frame.dots.data(), frame.mode_control};
+    composite::CgaDotFrame dots{frame.width, frame.height, frame.dots.data(), frame.signal};
     composite::decode_composite(dots, settings, out);
     // Line doubling in place, from the bottom up so that no scan line is
     // overwritten before it is copied.
@@ -66,44 +64,6 @@ void to_composite_picture(const IndexedFrame &frame, const composite::CompositeS
         }
     }
     out.height *= repeat;
-}
-
-std::vector<ShownMonitor> shown_monitors(const Machine &machine, CgaMonitor cga) {
-    std::vector<ShownMonitor> shown;
-    if (machine.cga()) {
-        if (cga != CgaMonitor::Composite)
-            shown.push_back(ShownMonitor::CgaRgbi);
-        if (cga != CgaMonitor::Rgbi)
-            shown.push_back(ShownMonitor::CgaComposite);
-    } else if (machine.ega_vga()) {
-        shown.push_back(ShownMonitor::EgaVgaColour);
-    }
-    if (machine.mda())
-        shown.push_back(ShownMonitor::Mono);
-    return shown;
-}
-
-void render_monitors(const Machine &machine, const MonitorOptions &options,
-                     std::vector<IndexedFrame> &frames, std::vector<Picture> &pictures) {
-    // scan_monitors gives the colour adapter's frame first and the MDA's last.
-    scan_monitors(machine, frames);
-    std::vector<ShownMonitor> shown = shown_monitors(machine, options.cga);
-    pictures.resize(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == ShownMonitor::Mono)
-            to_picture(frames.back(), pictures[i], options.phosphor);
-        else if (shown[i] == ShownMonitor::CgaComposite)
-            to_composite_picture(frames.front(), options.composite, pictures[i]);
-        else
-            to_picture(frames.front(), pictures[i], options.phosphor);
-    }
-}
-
-std::vector<Picture> render_monitors(const Machine &machine, const MonitorOptions &options) {
-    std::vector<IndexedFrame> frames;
-    std::vector<Picture> pictures;
-    render_monitors(machine, options, frames, pictures);
-    return pictures;
 }
 
 } // namespace sim

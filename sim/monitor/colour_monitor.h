@@ -35,16 +35,4 @@ CgaMonitor next_monitor(CgaMonitor monitor);
 void to_composite_picture(const IndexedFrame &frame, const composite::CompositeSettings &settings,
                           Picture &out);
 
-// The monitors a machine shows, left to right: the CGA's as `cga` chooses
-// (with both, RGBI first, then composite), or the EGA's or VGA's; then the
-// monochrome monitor.
-enum class ShownMonitor { CgaRgbi, CgaComposite, EgaVgaColour, Mono };
-std::vector<ShownMonitor> shown_monitors(const Machine &machine, CgaMonitor cga);
-
-// Those monitors' pictures. The second form keeps the storage of `frames`
-// and `pictures` from one frame to the next.
-std::vector<Picture> render_monitors(const Machine &machine, const MonitorOptions &options = {});
-void render_monitors(const Machine &machine, const MonitorOptions &options,
-                     std::vector<IndexedFrame> &frames, std::vector<Picture> &pictures);
-
 } // namespace sim

@@ -1,4 +1,4 @@
-// The monitors of a machine, indexed frames turned into pictures, and
+// Indexed frames turned into pictures through their monitors' palettes, and
 // pictures combined for the screen.
 #include "sim/monitor/monitor.h"
 
@@ -10,11 +10,6 @@
 #include <immintrin.h>
 #define TAVIR_HAVE_SSSE3_PATH 1
 #endif
-
-#include "sim/cga/scan.h"
-#include "sim/ega_vga/scan.h"
-#include "sim/machine.h"
-#include "sim/mda/scan.h"
 
 namespace sim {
 
@@ -241,26 +236,6 @@ Picture to_picture(const IndexedFrame &frame, Phosphor phosphor) {
     Picture out;
     to_picture(frame, out, phosphor);
     return out;
-}
-
-void scan_monitors(const Machine &machine, std::vector<IndexedFrame> &frames) {
-    const CgaState *cga = machine.cga();
-    const EgaVgaState *ega_vga = machine.ega_vga();
-    const MdaState *mda = machine.mda();
-    frames.resize((cga || ega_vga ? 1 : 0) + (mda ? 1 : 0));
-    uint64_t frame = machine.colour_frame_number();
-    if (cga)
-        scan_cga(*cga, frame, frames.front());
-    else if (ega_vga)
-        scan_ega_vga(*ega_vga, frame, frames.front());
-    if (mda)
-        scan_mda(*mda, machine.mda_frame_number(), frames.back());
-}
-
-std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
-    std::vector<IndexedFrame> frames;
-    scan_monitors(machine, frames);
-    return frames;
 }
 
 Picture side_by_side(const std::vector<Picture> &pictures) {

@@ -1,6 +1,6 @@
 // The monitor model's second stage: an adapter's indexed frame to the RGB
 // picture the tube shows, through the monitor's palette, with its line
-// doubling; and the monitors of a machine side by side.
+// doubling; and pictures side by side.
 //
 // Every picture is what the tube shows of one frame: the active area with the
 // border (overscan) around it, at a fixed size per monitor kind, so that the
@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/monitor/indexed_frame.h"
 #include "sim/monitor/palettes.h"
+#include "sim/video/indexed_frame.h"
 
 namespace sim {
-
-class Machine;
 
 struct Picture {
     int width = 0;
@@ -29,12 +27,6 @@ struct Picture {
 // `phosphor` is the monochrome monitor's (it tints only an MDA's frame).
 void to_picture(const IndexedFrame &frame, Picture &out, Phosphor phosphor = Phosphor::Green);
 Picture to_picture(const IndexedFrame &frame, Phosphor phosphor = Phosphor::Green);
-
-// The indexed frame of each monitor of the machine, left to right: the
-// colour monitor (CGA, EGA or VGA) first, then the monochrome one. Each at
-// its own monitor's blink phase. `frames` keeps its storage between frames.
-void scan_monitors(const Machine &machine, std::vector<IndexedFrame> &frames);
-std::vector<IndexedFrame> scan_monitors(const Machine &machine);
 
 // The pictures side by side on a black ground, tops aligned.
 Picture side_by_side(const std::vector<Picture> &pictures);

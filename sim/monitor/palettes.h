@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "sim/monitor/indexed_frame.h"
+#include "sim/video/indexed_frame.h"
 
 namespace sim {
 

@@ -27,6 +27,7 @@ deb=$(ls "$work"/*.deb)
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 expected=(./usr/bin/monochart ./usr/bin/tavir
           ./usr/share/man/man1/monochart.1.gz ./usr/share/man/man1/tavir.1.gz)
+[ -f /usr/share/doc/xfonts-terminus-dos/copyright ] && expected+=(./usr/share/doc/tavir/terminus-font-copyright)
 if [ -f "$build/dist/tavir-dos.zip" ]; then
     expected+=(./usr/share/tavir/dos/MONOCHRT.COM ./usr/share/tavir/dos/README.TXT
                ./usr/share/tavir/dos/TAVIR.EXE ./usr/share/tavir/dos/tavir-dos.zip)

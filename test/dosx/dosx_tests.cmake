@@ -17,22 +17,36 @@ if(NOT TAVIR_NODE OR NOT TAVIR_NPM OR NOT TAVIR_DOSX_NASM)
     return()
 endif()
 
+# dosx_assemble(<output> <source in test/dosx> <what>): one of the suite's
+# own DOS programs, assembled with NASM.
+function(dosx_assemble output source what)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${output} ${DOSX_TEST_DIR}/${source}
+        DEPENDS ${DOSX_TEST_DIR}/${source}
+        COMMENT "DOS: assembling ${what}"
+        VERBATIM)
+endfunction()
+
+# dosx_assemble(<output> <source in test/dosx> <what>): one of the suite's
+# own DOS programs, assembled with NASM.
+function(dosx_assemble output source what)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${output} ${DOSX_TEST_DIR}/${source}
+        DEPENDS ${DOSX_TEST_DIR}/${source}
+        COMMENT "DOS: assembling ${what}"
+        VERBATIM)
+endfunction()
+
 set(DOSX_GATE ${DOSX_OUTPUT_DIR}/KEYGATE.COM)
-add_custom_command(
-    OUTPUT ${DOSX_GATE}
-    COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${DOSX_GATE} ${DOSX_TEST_DIR}/keygate.asm
-    DEPENDS ${DOSX_TEST_DIR}/keygate.asm
-    COMMENT "DOS: assembling the KEYGATE test helper"
-    VERBATIM)
+dosx_assemble(${DOSX_GATE} keygate.asm "the KEYGATE test helper")
 # CPUTYPE.COM, beside KEYGATE.COM, tells the cases which processor ran them.
 set(DOSX_CPU_PROBE ${DOSX_OUTPUT_DIR}/CPUTYPE.COM)
-add_custom_command(
-    OUTPUT ${DOSX_CPU_PROBE}
-    COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${DOSX_CPU_PROBE} ${DOSX_TEST_DIR}/cputype.asm
-    DEPENDS ${DOSX_TEST_DIR}/cputype.asm
-    COMMENT "DOS: assembling the CPUTYPE test helper"
-    VERBATIM)
-add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE} ${DOSX_CPU_PROBE})
+dosx_assemble(${DOSX_CPU_PROBE} cputype.asm "the CPUTYPE test helper")
+set(DOSX_CHARSET ${DOSX_OUTPUT_DIR}/CHARSET.COM)
+dosx_assemble(${DOSX_CHARSET} charset.asm "the CHARSET test program")
+add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE} ${DOSX_CPU_PROBE} ${DOSX_CHARSET})
 
 # The npm package, installed from the lock file into the build tree by the
 # first test (a fixture, so that the build itself never needs the network).
@@ -45,6 +59,7 @@ set_tests_properties(dosx_npm_ci PROPERTIES LABELS dosx FIXTURES_SETUP dosx_node
 # dosx_tests.py, the composite monitor against DOSBox-X's cga_composite,
 # patch by patch, in composite_tests.py.
 function(dosx_add_cases script)
+    set(extra_arguments ${ARGN})
     execute_process(COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/${script} --list
                     OUTPUT_VARIABLE cases RESULT_VARIABLE listed)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${DOSX_TEST_DIR}/${script})
@@ -61,10 +76,13 @@ function(dosx_add_cases script)
                  COMMAND ${Python3_EXECUTABLE} ${DOSX_TEST_DIR}/${script} --case ${case}
                          --dos-dir ${DOSX_DOS_DIR} --host-dir ${CMAKE_BINARY_DIR}/src
                          --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
-                         --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs)
+                         --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs
+                         ${extra_arguments})
         set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
                              FIXTURES_REQUIRED dosx_node)
     endforeach()
 endfunction()
 dosx_add_cases(dosx_tests.py)
 dosx_add_cases(composite_tests.py)
+# The character ROMs against DOSBox-X's, glyph by glyph, in charset_tests.py.
+dosx_add_cases(charset_tests.py --roms ${GENERATED_DIR}/character_roms --charset ${DOSX_CHARSET})

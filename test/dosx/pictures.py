@@ -98,12 +98,16 @@ def mda_effect(grid, column, row, code):
 
 @functools.lru_cache(maxsize=65536)
 def _cell_effect(cell, line_drawing):
-    """mda_effect of a cell's 9x14 pixels (most cells repeat: cached)."""
+    """mda_effect of a cell's 9x14 pixels (most cells repeat: cached); for
+    the line-drawing codes the levels the cell shows instead of the ground."""
     levels = [[luminance_class(p) for p in pixels_of(cell[line * 27:(line + 1) * 27])] for line in range(14)]
     if line_drawing:
+        # No dot of a line-drawing cell is the ground in every font (a heavy
+        # font lights more than half of some pieces), so which of its two
+        # levels is the ground is left open: the levels it shows are compared.
         flat = [level for line in levels for level in line]
-        ground = max(set(flat), key=flat.count)
-        underline = ground == 0 and all(levels[13])
+        shown = tuple(sorted(set(flat)))
+        return shown, None, min(flat) == 0 and all(levels[13])
     else:
         ground = max(set(line[8] for line in levels[:13]), key=[line[8] for line in levels[:13]].count)
         underline = ground == 0 and levels[13][8] > 0

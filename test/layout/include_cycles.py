@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""Fails when the folders of src/ include each other in a cycle.
+"""Fails when the folders of a tree include each other in a cycle.
 
-Each #include "folder/file.h" from a file in src/A/ is an edge A -> folder;
-the program's folders must form layers (shell over screens over ui over data
-over platform), so the graph has to be acyclic. Prints every cycle found."""
+    include_cycles.py ROOT [PREFIX]
+
+Each #include "folder/file.h" from a file in ROOT/A/ is an edge A -> folder
+(with PREFIX, includes are written "PREFIX/folder/file.h", as sim/'s are);
+the folders must form layers (in src/: shell over screens over ui over data
+over platform), so the graph has to be acyclic. Files at the top of ROOT
+belong to no folder. Prints every cycle found."""
 
 import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/[^"]+"', re.MULTILINE)
+def include_pattern(prefix):
+    lead = re.escape(prefix + "/") if prefix else ""
+    return re.compile(r'^\s*#\s*include\s+"' + lead + r'([^"/]+)/[^"]+"', re.MULTILINE)
 
 
-def folder_graph(src):
+def folder_graph(src, prefix=""):
+    include = include_pattern(prefix)
     graph = {}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp", ".S") or not path.is_file():
@@ -20,7 +27,7 @@ def folder_graph(src):
         folder = path.relative_to(src).parts[0]
         if folder == path.name:
             continue  # a file at the top of src/
-        for target in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+        for target in include.findall(path.read_text(encoding="utf-8", errors="replace")):
             if target != folder and (src / target).is_dir():
                 graph.setdefault(folder, {}).setdefault(target, set()).add(
                     str(path.relative_to(src)))
@@ -45,7 +52,8 @@ def cycles(graph):
 
 def main():
     src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
-    graph = folder_graph(src)
+    prefix = sys.argv[2] if len(sys.argv) > 2 else ""
+    graph = folder_graph(src, prefix)
     if not graph:
         print(f"no includes between folders found under {src}")
         return 1

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cga/scan.h"
 #include "sim/monitor/composite/cga_composite.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct TestFrame {
     }
 
     sim::Picture decode(const CompositeSettings &settings = {}) const {
-        CgaDotFrame frame{kWidth, kHeight, dots.data(), mode_control};
+        CgaDotFrame frame{kWidth, kHeight, dots.data(), sim::cga_signal_facts(mode_control)};
         sim::Picture out;
         decode_composite(frame, settings, out);
         return out;
@@ -348,7 +349,7 @@ TEST(CompositeGeometry, OnePixelADotAndScanLinesDecodedApart) {
     EXPECT_LE(hue_distance(middle_colour(p, 2).hue(), 240), 30);
 
     sim::Picture empty;
-    decode_composite(CgaDotFrame{0, 0, nullptr, kText40}, {}, empty);
+    decode_composite(CgaDotFrame{0, 0, nullptr, sim::cga_signal_facts(kText40)}, {}, empty);
     EXPECT_EQ(empty.width, 0);
     EXPECT_TRUE(empty.rgb.empty());
 }

@@ -35,7 +35,11 @@ TEST(CgaPicture, HasTheMonitorsFixedSize) {
         sim::IndexedFrame f = sim::scan_cga(cga_in_mode(mode), kVisibleFrame);
         EXPECT_EQ(f.width, 720) << "mode " << mode;
         EXPECT_EQ(f.height, 240) << "mode " << mode; // one row a scan line
-        EXPECT_EQ(f.mode_control, cga_in_mode(mode).mode_control) << "mode " << mode;
+        // Modes 0, 2, 5 and 6 as the BIOS sets them send no colour burst;
+        // modes 2 and 3 run the 80-column character clock.
+        EXPECT_EQ(f.signal.colour_burst, mode != 0 && mode != 2 && mode != 5 && mode != 6)
+            << "mode " << mode;
+        EXPECT_EQ(f.signal.high_res_clock, mode == 2 || mode == 3) << "mode " << mode;
         sim::Picture p = sim::to_picture(f);
         EXPECT_EQ(p.width, sim::kColourWidth) << "mode " << mode;
         EXPECT_EQ(p.height, sim::kColourHeight) << "mode " << mode;

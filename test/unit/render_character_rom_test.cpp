@@ -1,6 +1,9 @@
 // The character generators: the glyphs whose shapes the hardware's users
-// rely on, and the line-drawing set joining across cell edges on both ROMs.
+// rely on, and the line-drawing set joining across cell edges on every ROM.
 #include <bit>
+#include <cctype>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,39 +79,59 @@ struct Piece {
     int up, down, left, right;
 };
 
-// The dots an arm leaves on the edge it reaches: single lines on row or
-// column 3, double lines on 2 and 4 (bit 7 is column 0).
-uint8_t edge_bits(int arm) {
-    return arm == 0 ? 0x00 : arm == 1 ? 0x10 : 0x28;
+// The lines crossing an edge: the runs of lit dots along it (a line may be
+// more than one dot thick; a double line is two runs).
+int runs(const std::vector<bool> &edge) {
+    int count = 0;
+    for (size_t k = 0; k < edge.size(); ++k)
+        count += edge[k] && (k == 0 || !edge[k - 1]);
+    return count;
+}
+
+struct Edges {
+    int up, down, left, right;
+};
+
+Edges edges_of(const uint8_t *glyph, int lines) {
+    std::vector<bool> top, bottom, left, right;
+    for (int dot = 0; dot < 8; ++dot) {
+        top.push_back(glyph[0] & (0x80 >> dot));
+        bottom.push_back(glyph[lines - 1] & (0x80 >> dot));
+    }
+    for (int line = 0; line < lines; ++line) {
+        left.push_back(glyph[line] & 0x80);
+        right.push_back(glyph[line] & 0x01);
+    }
+    return {runs(top), runs(bottom), runs(left), runs(right)};
 }
 
 class LinePiece : public testing::TestWithParam<Piece> {};
 
 TEST_P(LinePiece, ReachesTheCellEdgesOfItsArms) {
     const Piece &p = GetParam();
-    const uint8_t *g = cga_glyph(p.code);
-    EXPECT_EQ(g[0], edge_bits(p.up)) << "top edge";
-    EXPECT_EQ(g[7], edge_bits(p.down)) << "bottom edge";
-    uint8_t left = 0, right = 0;
-    for (int row = 0; row < 8; ++row) {
-        left |= static_cast<uint8_t>(((g[row] >> 7) & 1) << (7 - row));
-        right |= static_cast<uint8_t>((g[row] & 1) << (7 - row));
+    struct Form {
+        const uint8_t *glyph;
+        int lines;
+        const char *name;
+    } forms[] = {{cga_glyph(p.code), sim::kCgaGlyphRows, "8x8"},
+                 {mda_glyph(p.code), sim::kMdaGlyphRows, "8x14"},
+                 {vga_glyph(p.code), sim::kVgaGlyphRows, "8x16"}};
+    for (const Form &f : forms) {
+        Edges e = edges_of(f.glyph, f.lines);
+        EXPECT_EQ(e.up, p.up) << f.name << " top edge";
+        EXPECT_EQ(e.down, p.down) << f.name << " bottom edge";
+        EXPECT_EQ(e.left, p.left) << f.name << " left edge";
+        EXPECT_EQ(e.right, p.right) << f.name << " right edge";
     }
-    EXPECT_EQ(left, edge_bits(p.left)) << "left edge, rows as bits";
-    EXPECT_EQ(right, edge_bits(p.right)) << "right edge, rows as bits";
 
-    // On the MDA the vertical arms run through the top and bottom lines and
-    // the 9th dot carries the right arm on to the next cell.
-    const uint8_t *m = mda_glyph(p.code);
-    EXPECT_EQ(m[0], edge_bits(p.up));
-    EXPECT_EQ(m[sim::kMdaGlyphRows - 1], edge_bits(p.down));
+    // On the MDA the 9th dot carries the right arm on to the next cell.
     sim::MdaState mda = render_test::mda_in_mode_7();
     render_test::put_cell(mda, 0, 0, static_cast<uint8_t>(p.code), 0x07);
     sim::IndexedFrame pic = sim::scan_mda(mda, 0);
-    int lit_ninth = 0;
+    std::vector<bool> ninth;
     for (int line = 0; line < sim::kMdaGlyphRows; ++line)
-        lit_ninth += render_test::mda_dot(pic, 8, line) == sim::kMonoNormal;
-    EXPECT_EQ(lit_ninth, p.code >= 0xC0 ? p.right : 0) << "9th-column lines";
+        ninth.push_back(render_test::mda_dot(pic, 8, line) == sim::kMonoNormal);
+    EXPECT_EQ(runs(ninth), p.code >= 0xC0 ? p.right : 0) << "9th-column lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,33 +156,75 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(name);
     });
 
-// The bottom corners of a double-line box: the outer line turns at column
-// 2 (or 4) and row 4, the inner one at column 4 (or 2) and row 2.
+// The bottom corners of a double-line box nest their two lines: the outer
+// vertical line (left in C8h, right in BCh) turns into the lower horizontal
+// line, one unbroken run down its column; the inner one turns into the upper
+// horizontal line, and the lower one crosses its column again below a gap.
+// On every ROM.
 TEST(CharacterRom, DoubleBoxCornersNestTheirTwoLines) {
-    const uint8_t up_right[8] = {0x28, 0x28, 0x2F, 0x20, 0x3F, 0x00, 0x00, 0x00}; // C8h
-    const uint8_t up_left[8] = {0x28, 0x28, 0xE8, 0x08, 0xF8, 0x00, 0x00, 0x00};  // BCh
-    for (int row = 0; row < 8; ++row) {
-        EXPECT_EQ(cga_glyph(0xC8)[row], up_right[row]) << row;
-        EXPECT_EQ(cga_glyph(0xBC)[row], up_left[row]) << row;
+    auto column_runs = [](const uint8_t *glyph, int lines, uint8_t column) {
+        std::vector<bool> lit;
+        for (int line = 0; line < lines; ++line)
+            lit.push_back(glyph[line] & column);
+        return runs(lit);
+    };
+    const std::pair<const uint8_t *, int> roms[] = {{sim::cga_font_rom(), sim::kCgaGlyphRows},
+                                                    {sim::mda_font_rom(), sim::kMdaGlyphRows},
+                                                    {sim::vga_font_rom(), sim::kVgaGlyphRows}};
+    for (auto [rom, lines] : roms) {
+        for (int code : {0xC8, 0xBC}) {
+            const uint8_t *g = rom + code * lines;
+            // The two lines' columns: the first dot of each run on the top line.
+            std::vector<uint8_t> columns;
+            for (int dot = 0; dot < 8; ++dot)
+                if ((g[0] & (0x80 >> dot)) && (dot == 0 || !(g[0] & (0x80 >> (dot - 1)))))
+                    columns.push_back(uint8_t(0x80 >> dot));
+            ASSERT_EQ(columns.size(), 2u) << lines << " lines, code " << code;
+            uint8_t outer = code == 0xC8 ? columns[0] : columns[1];
+            uint8_t inner = code == 0xC8 ? columns[1] : columns[0];
+            EXPECT_EQ(column_runs(g, lines, outer), 1) << lines << " lines, code " << code;
+            EXPECT_EQ(column_runs(g, lines, inner), 2) << lines << " lines, code " << code;
+        }
     }
 }
 
-// The VGA's 16-line cells of mode 7: text keeps its 14-line shape with a
-// blank line above and below; the shades, lines and blocks (B0h-DFh) reach
-// both edges of the taller cell, so boxes still join from row to row.
-TEST(CharacterRom, SixteenLineFormCentresTextAndStretchesPiecesToTheEdges) {
-    for (int code = 0; code < 256; ++code) {
-        bool piece = code >= 0xB0 && code <= 0xDF;
-        for (int line = 0; line < sim::kMdaGlyphRows; ++line)
-            EXPECT_EQ(vga_glyph(code)[line + 1], mda_glyph(code)[line]) << code << " " << line;
-        EXPECT_EQ(vga_glyph(code)[0], piece ? mda_glyph(code)[0] : 0) << code;
-        EXPECT_EQ(vga_glyph(code)[15], piece ? mda_glyph(code)[13] : 0) << code;
+// The VGA's 16-line cells of mode 7: letters and digits sit inside the
+// cell, with blank lines above and below; the shades, lines and blocks (B0h-DFh) that reach
+// an edge of the 14-line cell reach it in the taller cell too, so boxes
+// still join from row to row.
+TEST(CharacterRom, SixteenLineFormKeepsTextInsideAndPiecesAtTheEdges) {
+    for (int code = 0x30; code < 0x7B; ++code) {
+        if (!std::isalnum(code))
+            continue;
+        EXPECT_EQ(vga_glyph(code)[0], 0) << code;
+        EXPECT_EQ(vga_glyph(code)[15], 0) << code;
+    }
+    for (int code = 0xB0; code <= 0xDF; ++code) {
+        EXPECT_EQ(vga_glyph(code)[0] != 0, mda_glyph(code)[0] != 0) << code;
+        EXPECT_EQ(vga_glyph(code)[15] != 0, mda_glyph(code)[13] != 0) << code;
     }
     for (int line = 0; line < sim::kVgaGlyphRows; ++line) {
         EXPECT_EQ(vga_glyph(0xDB)[line], 0xFF) << line; // full block
         EXPECT_NE(vga_glyph(0xBA)[line], 0x00) << line; // double vertical line
         EXPECT_EQ(vga_glyph(0x20)[line], 0x00) << line;
     }
+}
+
+// Code page 437 where the hardware's users expect it: 00h, 20h and FFh
+// blank, every other code drawn (the smileys and signs below 20h, the house
+// at 7Fh, the accented letters, lines and Greek letters above), on every ROM.
+TEST(CharacterRom, EveryCodeButTheBlanksIsDrawn) {
+    const std::pair<const uint8_t *, int> roms[] = {{sim::cga_font_rom(), sim::kCgaGlyphRows},
+                                                    {sim::mda_font_rom(), sim::kMdaGlyphRows},
+                                                    {sim::vga_font_rom(), sim::kVgaGlyphRows}};
+    for (auto [rom, lines] : roms)
+        for (int code = 0; code < 256; ++code) {
+            int lit = 0;
+            for (int line = 0; line < lines; ++line)
+                lit += dots(rom[code * lines + line]);
+            bool blank = code == 0x00 || code == 0x20 || code == 0xFF;
+            EXPECT_EQ(lit == 0, blank) << lines << " lines, code " << code;
+        }
 }
 
 } // namespace

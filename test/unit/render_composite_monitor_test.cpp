@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "render_fixtures.h"
+#include "sim/display.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim_test_helpers.h"

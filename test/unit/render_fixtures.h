@@ -11,8 +11,8 @@
 #include "sim/cga/scan.h"
 #include "sim/ega_vga/scan.h"
 #include "sim/mda/scan.h"
-#include "sim/monitor/character_rom.h"
 #include "sim/monitor/monitor.h"
+#include "sim/video/character_rom.h"
 
 namespace render_test {
 
@@ -24,20 +24,15 @@ inline void park_cursor(sim::CrtController &crtc) {
 
 // A CGA in BIOS mode 0-6: mode control, colour select and CRT controller.
 inline sim::CgaState cga_in_mode(int mode) {
-    const sim::VideoModeEntry &entry = *sim::cga_mode_entry(mode);
     sim::CgaState cga;
-    cga.mode_control = entry.mode_control;
-    cga.colour_select = entry.colour_select;
-    cga.crtc.load(*entry.crtc);
+    static_cast<sim::CgaRegisters &>(cga) = sim::cga_registers_for_mode(mode);
     park_cursor(cga.crtc);
     return cga;
 }
 
 inline sim::MdaState mda_in_mode_7() {
-    const sim::VideoModeEntry &entry = sim::mda_mode_entry();
     sim::MdaState mda;
-    mda.mode_control = entry.mode_control;
-    mda.crtc.load(*entry.crtc);
+    static_cast<sim::MdaRegisters &>(mda) = sim::mda_registers_for_mode_7();
     park_cursor(mda.crtc);
     return mda;
 }

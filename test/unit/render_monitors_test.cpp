@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render_fixtures.h"
+#include "sim/display.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 

@@ -117,7 +117,7 @@ void decode_composite(const CgaDotFrame &frame, const CompositeSettings &setting
     // kernel is kept for each border colour met.
     std::vector<DotKernel> kernels(16);
     bool built[16] = {};
-    const bool border_matters = frame.mode_control & kModeHighResClock;
+    const bool border_matters = frame.signal.high_res_clock;
     const size_t row_bytes = static_cast<size_t>(frame.width) * 3;
     for (int row = 0; row < frame.height; ++row) {
         const uint8_t *dots = frame.dots + static_cast<size_t>(row) * frame.width;
@@ -130,7 +130,7 @@ void decode_composite(const CgaDotFrame &frame, const CompositeSettings &setting
         }
         int border = border_matters ? dots[0] & 15 : 0;
         if (!built[border]) {
-            cga_back_porch(table, frame.mode_control, static_cast<uint8_t>(border), porch);
+            cga_back_porch(table, frame.signal, static_cast<uint8_t>(border), porch);
             build_kernel(table, lock_to_burst(porch, settings), settings, kernels[border]);
             built[border] = true;
         }

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "sim/video/indexed_frame.h"
+
 #include "sim/monitor/monitor.h"
 
 namespace sim::composite {
@@ -24,12 +26,8 @@ struct CgaDotFrame {
     int width = 0;
     int height = 0;
     const uint8_t *dots = nullptr; // width * height colours 0-15, rows top to bottom
-    uint8_t mode_control = 0;      // 3D8h
+    SignalFacts signal;            // the colour burst and the character clock
 };
-
-// Mode control bits that shape the composite signal.
-constexpr uint8_t kModeHighResClock = 0x01; // 80-column character clock
-constexpr uint8_t kModeBurstOff = 0x04;
 
 // IBM boards before and after the 1983 revision mix luminance differently:
 // the old ones from the chroma square wave and the intensity bit only, the

@@ -92,18 +92,18 @@ void cga_row_signal(const CgaSignalTable &table, const uint8_t *dots, int width,
     }
 }
 
-void cga_back_porch(const CgaSignalTable &table, uint8_t mode_control, uint8_t border_colour,
+void cga_back_porch(const CgaSignalTable &table, const SignalFacts &signal, uint8_t border_colour,
                     float *out) {
     // The card times its burst from the 6845's hsync pulse, which the BIOS
     // sets to 10 characters. In 80-column timing those are 80 dots, and the
     // pulse is over before the burst would start (reenigne.org, "CGA: Why the
     // 80-column text mode requires the border color to be set"): the back
     // porch then shows the border colour, a burst of its own if that colour
-    // has chroma. Bit 2 gates only the card's burst.
+    // has chroma. Mode control bit 2 gates only the card's burst.
     const float *wave = nullptr;
-    if (mode_control & kModeHighResClock)
+    if (signal.high_res_clock)
         wave = table.level[border_colour & 15];
-    else if (!(mode_control & kModeBurstOff))
+    else if (signal.colour_burst)
         wave = table.burst;
     for (int n = 0; n < kBurstSamples; ++n)
         out[n] = wave ? wave[n % kSamplesPerCycle] : 0.0f;

@@ -38,7 +38,7 @@ void cga_row_signal(const CgaSignalTable &table, const uint8_t *dots, int width,
 // on and the hsync pulse is long enough to start it; in 80-column timing the
 // border colour; nothing (blanking) when the burst is off. kBurstSamples
 // samples into `out`, starting on a carrier cycle.
-void cga_back_porch(const CgaSignalTable &table, uint8_t mode_control, uint8_t border_colour,
+void cga_back_porch(const CgaSignalTable &table, const SignalFacts &signal, uint8_t border_colour,
                     float *out);
 
 } // namespace sim::composite

@@ -78,14 +78,21 @@ inline uint64_t eight_dots(uint64_t mask, uint8_t fg, uint8_t bg) {
     return ((fg * kEach) & mask) | ((bg * kEach) & ~mask);
 }
 
+// What the card's signal carries beside the dots, as far as a composite
+// monitor cares: whether the card sends its colour burst, and whether its
+// character clock is the 80-column one (the horizontal sync it times then
+// ends before the burst would start, so the back porch shows the border).
+struct SignalFacts {
+    bool colour_burst = false;
+    bool high_res_clock = false;
+};
+
 struct IndexedFrame {
     int width = 0, height = 0;
     int origin_x = 0, origin_y = 0;
     int line_repeat = 1;
     PaletteKind palette = PaletteKind::Rgbi;
-    // The CGA's mode control value (3D8h) in effect for this frame; its bit 2
-    // (colour burst off) matters to a composite monitor.
-    uint8_t mode_control = 0;
+    SignalFacts signal;        // what a composite monitor needs of the card's signal
     std::vector<uint8_t> dots; // width * height, rows top to bottom
 
     // Sizes the frame for `layout` with every dot `fill`; keeps the storage
@@ -117,7 +124,7 @@ struct IndexedFrame {
         origin_y = layout.origin_y;
         line_repeat = layout.line_repeat;
         palette = layout.palette;
-        mode_control = 0; // a CGA scan sets its own
+        signal = {}; // a CGA scan sets its own
     }
     uint8_t *row(int y) { return dots.data() + static_cast<size_t>(y) * width; }
     const uint8_t *row(int y) const { return dots.data() + static_cast<size_t>(y) * width; }
