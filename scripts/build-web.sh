@@ -38,7 +38,7 @@ if [ "${TAVIR_WEB_SKIP_HOST_BUILD:-0}" != 1 ]; then
     cmake --build "$host" -j"$jobs" --target font_table pictures_host sim
 fi
 generated=$host/generated
-for file in font.cpp pictures_host.cpp drawn_font_8x8.cpp; do
+for file in font.cpp pictures_host.cpp character_roms.cpp; do
     [ -f "$generated/$file" ] || { echo "build-web: no $generated/$file; build $host first" >&2; exit 2; }
 done
 
