@@ -28,17 +28,6 @@ function(dosx_assemble output source what)
         VERBATIM)
 endfunction()
 
-# dosx_assemble(<output> <source in test/dosx> <what>): one of the suite's
-# own DOS programs, assembled with NASM.
-function(dosx_assemble output source what)
-    add_custom_command(
-        OUTPUT ${output}
-        COMMAND ${TAVIR_DOSX_NASM} -f bin -o ${output} ${DOSX_TEST_DIR}/${source}
-        DEPENDS ${DOSX_TEST_DIR}/${source}
-        COMMENT "DOS: assembling ${what}"
-        VERBATIM)
-endfunction()
-
 set(DOSX_GATE ${DOSX_OUTPUT_DIR}/KEYGATE.COM)
 dosx_assemble(${DOSX_GATE} keygate.asm "the KEYGATE test helper")
 # CPUTYPE.COM, beside KEYGATE.COM, tells the cases which processor ran them.
