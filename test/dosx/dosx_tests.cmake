@@ -41,7 +41,7 @@ add_custom_target(dosx_test_programs ALL DEPENDS ${DOSX_GATE} ${DOSX_CPU_PROBE} 
 # first test (a fixture, so that the build itself never needs the network).
 add_test(NAME dosx_npm_ci
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${DOSX_TEST_DIR} -DNODE_DIR=${DOSX_NODE_DIR} -DNPM=${TAVIR_NPM}
-                 -P ${DOSX_TEST_DIR}/npm_ci.cmake)
+                 -DPACKAGE=emulators -P ${CMAKE_SOURCE_DIR}/cmake/npm_ci.cmake)
 set_tests_properties(dosx_npm_ci PROPERTIES LABELS dosx FIXTURES_SETUP dosx_node TIMEOUT 300)
 
 # One test for each case a script lists: the DOS build against the host in

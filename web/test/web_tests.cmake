@@ -32,7 +32,7 @@ endif()
 
 add_test(NAME web_npm_ci
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WEB_TEST_DIR} -DNODE_DIR=${WEB_NODE_DIR} -DNPM=${TAVIR_WEB_NPM}
-                 -P ${WEB_TEST_DIR}/npm_ci.cmake)
+                 -DPACKAGE=puppeteer-core -DNO_BROWSER_DOWNLOAD=1 -P ${CMAKE_SOURCE_DIR}/cmake/npm_ci.cmake)
 set_tests_properties(web_npm_ci PROPERTIES LABELS web FIXTURES_SETUP web_node TIMEOUT 300)
 
 # The page from this build's generated font and pictures, with its DOS zip
