@@ -30,7 +30,7 @@ extern char **environ;
 
 namespace {
 
-template <size_t N> void random_fill(std::array<uint8_t, N> &bytes, unsigned seed) {
+template <typename Bytes> void random_fill(Bytes &bytes, unsigned seed) {
     std::mt19937 random(seed);
     for (uint8_t &b : bytes)
         b = static_cast<uint8_t>(random());

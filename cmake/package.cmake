@@ -57,6 +57,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window opens SDL2 when it is asked for, so dpkg-shlibdeps cannot see it
+# among the runners' libraries; 2.0.18 brought SDL_GetTicks64.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18)")
 # One package of these components; the DOS build's own install rule (the
 # programs in DIR/dos for `cmake --install`) stays out of it.
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -36,7 +36,7 @@ bool run_service(Machine &machine, uint8_t number, CpuRegisters &regs) {
 
 } // namespace
 
-Machine::Machine(const MachineOptions &options) : options_(options), ram_(kConventionalEnd, 0) {
+Machine::Machine(const MachineOptions &options) : options_(options) {
     build_devices();
     bus_.map_ram(0, kConventionalEnd, ram_.data());
     for (size_t i = 0; i < adapter_count_; ++i)

@@ -17,6 +17,7 @@
 #include "sim/keyboard/queue.h"
 #include "sim/log.h"
 #include "sim/mda/adapter.h"
+#include "sim/zero_filled.h"
 
 namespace sim {
 
@@ -127,6 +128,9 @@ class Machine {
     // not logged.
     void bios_store(uint32_t linear, uint8_t value) { bus_.write(linear, value); }
 
+    // The conventional memory, 0 to 9FFFFh, as the bus maps it.
+    const ZeroFilled<kConventionalEnd> &ram() const { return ram_; }
+
     // The BIOS data area at 0040:0000.
     uint8_t bda_byte(uint16_t offset) const { return ram_[0x400 + offset]; }
     uint16_t bda_word(uint16_t offset) const {
@@ -159,7 +163,7 @@ class Machine {
     std::array<VideoAdapter *, 2> adapters_{};
     size_t adapter_count_ = 0;
 
-    std::vector<uint8_t> ram_;
+    ZeroFilled<kConventionalEnd> ram_;
     Bus bus_;
     KeyboardQueue keyboard_;
     ObservationLog log_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sim/crtc6845/crtc.h"
+#include "sim/zero_filled.h"
 
 namespace sim {
 
@@ -39,7 +40,7 @@ struct CgaRegisters {
 struct CgaState : CgaRegisters {
     // On a plain CGA only planes[0] exists in practice; with plane hardware
     // there are four planes (blue, green, red, intensity).
-    std::array<std::array<uint8_t, kCgaMemorySize>, 4> planes{};
+    std::array<ZeroFilled<kCgaMemorySize>, 4> planes;
     bool has_planes = false;
     uint8_t plane_write_mask = 0x0F;  // port 3DDh, bits 0-3
     uint8_t plane_read_select = 0;    // port 3DEh, 0-3
@@ -50,7 +51,7 @@ struct CgaState : CgaRegisters {
         constexpr uint8_t both = cga_mode::kGraphics | cga_mode::kHighResGraphics;
         return has_planes && (mode_control & both) == both;
     }
-    const std::array<uint8_t, kCgaMemorySize> &memory() const { return planes[0]; }
+    const ZeroFilled<kCgaMemorySize> &memory() const { return planes[0]; }
 };
 
 } // namespace sim

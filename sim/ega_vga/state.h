@@ -14,6 +14,7 @@
 
 #include "sim/cga/state.h"
 #include "sim/mda/state.h"
+#include "sim/zero_filled.h"
 
 namespace sim {
 
@@ -96,7 +97,7 @@ struct EgaVgaState {
     // Its values as the mode set left them: the scan shows the mode the
     // CGA-compatible way while the geometry they describe is unchanged.
     EgaVgaCrtcTable crtc_at_mode_set{};
-    std::array<uint8_t, kEgaVgaMemorySize> memory{}; // indexed by linear address - A0000h
+    ZeroFilled<kEgaVgaMemorySize> memory; // indexed by linear address - A0000h
 
     const uint8_t *at(uint32_t linear) const {
         return memory.data() + (linear - kEgaVgaMemoryBase);

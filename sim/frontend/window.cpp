@@ -9,8 +9,6 @@
 #include <string>
 
 #ifdef TAVIR_HAVE_SDL2
-#include <SDL.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "sim/frontend/sdl_library.h"
 #include "sim/frontend/window_commands.h"
 #include "sim/frontend/window_layout.h"
 #include "sim/frontend/window_title.h"
@@ -140,6 +139,11 @@ void ignore_display_library_leaks() {
 #endif
 }
 
+// The SDL functions; only called once sdl_library() has loaded them.
+const SdlLibrary &sdl() {
+    return *sdl_library();
+}
+
 constexpr int kInitialHeight = 540; // each monitor 720x540 at first
 
 // The window's width for `monitors` 4:3 screens side by side at `height`.
@@ -152,9 +156,9 @@ constexpr uint32_t kFrameMs = 1000 / 60;
 // Stops SDL's video, and SDL itself when nothing else of it runs, so that
 // its helpers (the D-Bus connection) are given back too.
 void stop_video() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
-        SDL_Quit();
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl().SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        sdl().SDL_Quit();
 }
 
 // A texture kept from frame to frame, made again when its size changes.
@@ -175,7 +179,7 @@ struct Window {
     WindowOptions options; // options.monitors.cga follows the monitor key
     std::string title;
 
-    Window() { video_started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    Window() { video_started = sdl_library() && sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
     ~Window() { close(); }
 
     // Gives everything back to SDL; the key waits then find the window closed.
@@ -184,13 +188,13 @@ struct Window {
         for (auto *list : {&pictures, &scaled})
             for (SizedTexture &t : *list)
                 if (t.texture)
-                    SDL_DestroyTexture(t.texture);
+                    sdl().SDL_DestroyTexture(t.texture);
         pictures.clear();
         scaled.clear();
         if (renderer)
-            SDL_DestroyRenderer(renderer);
+            sdl().SDL_DestroyRenderer(renderer);
         if (window)
-            SDL_DestroyWindow(window);
+            sdl().SDL_DestroyWindow(window);
         renderer = nullptr;
         window = nullptr;
         if (video_started)
@@ -297,12 +301,13 @@ SDL_Texture *texture_for(Window &w, std::vector<SizedTexture> &list, size_t i, i
     SizedTexture &t = list[i];
     if (!t.texture || t.width != width || t.height != height) {
         if (t.texture)
-            SDL_DestroyTexture(t.texture);
-        t.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, access, width, height);
+            sdl().SDL_DestroyTexture(t.texture);
+        t.texture =
+            sdl().SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, access, width, height);
         t.width = width;
         t.height = height;
         if (t.texture)
-            SDL_SetTextureScaleMode(t.texture, scale_mode);
+            sdl().SDL_SetTextureScaleMode(t.texture, scale_mode);
     }
     return t.texture;
 }
@@ -311,26 +316,26 @@ SDL_Texture *texture_for(Window &w, std::vector<SizedTexture> &list, size_t i, i
 // are first repeated that many times (nearest neighbour), so every scan line
 // gets the same height, and only the width is then filtered to 4:3.
 void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlacement &place) {
-    bool sharp = place.row_scale > 0 && SDL_RenderTargetSupported(w.renderer);
+    bool sharp = place.row_scale > 0 && sdl().SDL_RenderTargetSupported(w.renderer);
     SDL_Texture *picture =
         texture_for(w, w.pictures, i, p.width, p.height, SDL_TEXTUREACCESS_STREAMING,
                     sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (!picture)
         return;
-    SDL_UpdateTexture(picture, nullptr, p.rgb.data(), p.width * 3);
+    sdl().SDL_UpdateTexture(picture, nullptr, p.rgb.data(), p.width * 3);
     SDL_Rect dst{place.screen.x, place.screen.y, place.screen.w, place.screen.h};
     if (sharp) {
         int k = place.row_scale;
         SDL_Texture *rows = texture_for(w, w.scaled, i, p.width * k, p.height * k,
                                         SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
-        if (rows && SDL_SetRenderTarget(w.renderer, rows) == 0) {
-            SDL_RenderCopy(w.renderer, picture, nullptr, nullptr);
-            SDL_SetRenderTarget(w.renderer, nullptr);
-            SDL_RenderCopy(w.renderer, rows, nullptr, &dst);
+        if (rows && sdl().SDL_SetRenderTarget(w.renderer, rows) == 0) {
+            sdl().SDL_RenderCopy(w.renderer, picture, nullptr, nullptr);
+            sdl().SDL_SetRenderTarget(w.renderer, nullptr);
+            sdl().SDL_RenderCopy(w.renderer, rows, nullptr, &dst);
             return;
         }
     }
-    SDL_RenderCopy(w.renderer, picture, nullptr, &dst);
+    sdl().SDL_RenderCopy(w.renderer, picture, nullptr, &dst);
 }
 
 // Draws every monitor on its 4:3 screen, side by side and centred.
@@ -338,22 +343,22 @@ void present(Window &w, const sim::Machine &machine) {
     sim::render_monitors(machine, w.options.monitors, w.frames, w.shown);
     const std::vector<sim::Picture> &pictures = w.shown;
     int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
+    sdl().SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
+    sdl().SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    sdl().SDL_RenderClear(w.renderer);
     std::vector<PictureSize> sizes;
     for (const sim::Picture &p : pictures)
         sizes.push_back({p.width, p.height});
     std::vector<MonitorPlacement> places = place_monitors(out_w, out_h, sizes, w.options.smooth);
     for (size_t i = 0; i < places.size(); ++i)
         draw_picture(w, i, pictures[i], places[i]);
-    SDL_RenderPresent(w.renderer);
+    sdl().SDL_RenderPresent(w.renderer);
 }
 
 void update_title(Window &w, sim::Machine &machine) {
     std::string title = format_title(w.program, screen_facts(machine, w.options.monitors.cga));
     if (title != w.title) {
-        SDL_SetWindowTitle(w.window, title.c_str());
+        sdl().SDL_SetWindowTitle(w.window, title.c_str());
         w.title = title;
     }
 }
@@ -381,18 +386,18 @@ void next_monitor(Window &w, sim::Machine &machine) {
     size_t before = sim::shown_monitors(machine, w.options.monitors.cga).size();
     w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
     size_t after = sim::shown_monitors(machine, w.options.monitors.cga).size();
-    bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
+    bool full = sdl().SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
     if (after != before && !full) {
         int width = 0, height = 0;
-        SDL_GetWindowSize(w.window, &width, &height);
-        SDL_SetWindowSize(w.window, width_for(static_cast<int>(after), height), height);
+        sdl().SDL_GetWindowSize(w.window, &width, &height);
+        sdl().SDL_SetWindowSize(w.window, width_for(static_cast<int>(after), height), height);
     }
     update_title(w, machine);
 }
 
 void toggle_full_screen(Window &w) {
-    bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool full = sdl().SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
+    sdl().SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // Carries out a window key; false for a key that belongs to the program.
@@ -422,10 +427,10 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
 void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
     if (!w || w->closed)
         return;
-    uint64_t last_frame_at = SDL_GetTicks64();
+    uint64_t last_frame_at = sdl().SDL_GetTicks64();
     for (;;) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (sdl().SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 w->closed = true;
@@ -443,11 +448,11 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
         }
         update_title(*w, machine);
         present(*w, machine);
-        uint64_t now = SDL_GetTicks64();
+        uint64_t now = sdl().SDL_GetTicks64();
         uint64_t due = last_frame_at + kFrameMs;
         if (now < due)
-            SDL_Delay(static_cast<uint32_t>(due - now));
-        uint64_t elapsed = SDL_GetTicks64() - last_frame_at;
+            sdl().SDL_Delay(static_cast<uint32_t>(due - now));
+        uint64_t elapsed = sdl().SDL_GetTicks64() - last_frame_at;
         uint32_t frames = static_cast<uint32_t>(std::max<uint64_t>(1, elapsed / kFrameMs));
         machine.advance_frames(frames);
         last_frame_at += static_cast<uint64_t>(frames) * kFrameMs;
@@ -462,12 +467,12 @@ bool window_available() {
     if (!(x11 && *x11) && !(wayland && *wayland))
         return false;
     ignore_display_library_leaks();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!sdl_library() || sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
-    const char *driver = SDL_GetCurrentVideoDriver();
+    const char *driver = sdl().SDL_GetCurrentVideoDriver();
     bool real =
         driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 
@@ -486,13 +491,13 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     int monitors = static_cast<int>(sim::shown_monitors(machine, w->options.monitors.cga).size());
     int width = width_for(monitors, kInitialHeight);
     w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga));
-    w->window =
-        SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                         kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window = sdl().SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, width, kInitialHeight,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (w->window)
-        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
+        w->renderer = sdl().SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer && w->window)
-        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+        w->renderer = sdl().SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (w->renderer)
         present(*w, machine);
     else

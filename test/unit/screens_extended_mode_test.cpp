@@ -194,7 +194,7 @@ TEST(EnterExtendedMode, SwitchesBothRegistersInsideOneStretchWithInterruptsOff) 
 }
 
 // The plane picture that a plane must hold after the test screen's copy.
-void expect_plane(const std::array<uint8_t, 0x4000> &plane, const FarData &image,
+void expect_plane(const sim::ZeroFilled<sim::kCgaMemorySize> &plane, const FarData &image,
                   const char *name) {
     for (size_t k = 0; k < 0x4000 - 0x140; ++k) {
         size_t offset = 0x140 + k;
@@ -221,7 +221,7 @@ class Screen640x200x16 : public ::testing::Test {
 
 TEST_F(Screen640x200x16, WritesEachPlaneUnderItsOwnMaskThenAllFour) {
     const sim::CgaState *cga = m->machine().cga();
-    std::array<std::array<uint8_t, 0x4000>, 4> planes{};
+    std::array<sim::ZeroFilled<sim::kCgaMemorySize>, 4> planes;
     bool active = false;
     m->machine().keyboard().push_action([&] {
         planes = cga->planes;
