@@ -21,6 +21,7 @@ int21_handler:
         jmp     far [cs:old_int21]
 
 gated_read:
+        call    let_frames_pass
         pushf
         call    far [cs:old_int21]      ; KEYDUMP: dump, then AL = the key byte
         push    ax
@@ -29,6 +30,29 @@ gated_read:
         int     16h
         pop     ax
         iret
+
+; Two ticks of the machine's own clock (55-110 ms) before the dump: the
+; emulator has then drawn frames of the screen as the program left it by the
+; time the driver sees the dump and takes its screenshot, however slowly the
+; host runs the emulator.
+let_frames_pass:
+        push    ax
+        push    bx
+        push    ds
+        sti
+        mov     ax, 40h
+        mov     ds, ax
+        mov     bx, [6Ch]
+.wait:
+        hlt
+        mov     ax, [6Ch]
+        sub     ax, bx
+        cmp     ax, 2
+        jb      .wait
+        pop     ds
+        pop     bx
+        pop     ax
+        ret
 
 install:
         mov     ax, 3521h
