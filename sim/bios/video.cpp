@@ -32,6 +32,11 @@ namespace {
 
 constexpr uint16_t kCgaCrtcPort = 0x3D4;
 constexpr uint16_t kMdaCrtcPort = 0x3B4;
+// The EGA's and VGA's registers beside the CRT controller.
+constexpr uint16_t kAttributePort = 0x3C0;
+constexpr uint16_t kMiscOutputPort = 0x3C2;
+constexpr uint16_t kSequencerPort = 0x3C4;
+constexpr uint16_t kGraphicsPort = 0x3CE;
 
 using namespace bda;
 
@@ -73,7 +78,9 @@ uint16_t crtc_port(Display d) {
     return d == Display::Mda ? kMdaCrtcPort : kCgaCrtcPort;
 }
 
-void write_crtc(Machine &pc, uint16_t base, uint8_t reg, uint8_t value) {
+// An index register and the data register after it (the 6845, the sequencer,
+// the graphics controller).
+void write_indexed(Machine &pc, uint16_t base, uint8_t reg, uint8_t value) {
     pc.port_out(base, reg);
     pc.port_out(uint16_t(base + 1), value);
 }
@@ -112,7 +119,7 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
     uint16_t base = crtc_port(d);
     pc.port_out(uint16_t(base + 4), entry.mode_control & ~kVideoEnable);
     for (uint8_t reg = 0; reg < entry.crtc->size(); ++reg)
-        write_crtc(pc, base, reg, (*entry.crtc)[reg]);
+        write_indexed(pc, base, reg, (*entry.crtc)[reg]);
     if (clear) {
         uint32_t start = d == Display::Mda ? 0xB0000 : 0xB8000;
         uint32_t bytes = d == Display::Mda ? 0x1000 : 0x4000;
@@ -128,6 +135,42 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
     pc.set_bda_byte(kColourSelectCopy, entry.colour_select);
 }
 
+// The card's registers through its ports, in the order its BIOS keeps: the
+// sequencer held in reset while the miscellaneous output register picks the
+// clock and the addressing, then the CRT controller (with the VGA's write
+// protection of 00h-07h lifted first), the graphics controller, and the
+// attribute controller (its flip-flop set to the index by a read of the
+// input status register), whose last index write lets the picture show.
+void program_ega_vga(Machine &pc, bool vga, int mode) {
+    const EgaVgaModeRegisters &regs = *ega_vga_mode_registers(vga, mode);
+    const EgaVgaCrtcTable &crtc = *ega_vga_crtc_table(vga, mode);
+    constexpr uint8_t kSynchronousReset = 0x01;
+    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::Reset), kSynchronousReset);
+    pc.port_out(kMiscOutputPort, regs.misc_output);
+    for (uint8_t reg = 1; reg < kSequencerRegisterCount; ++reg)
+        write_indexed(pc, kSequencerPort, reg, regs.sequencer[reg]);
+    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::Reset),
+                  regs.sequencer[int(SequencerRegister::Reset)]);
+
+    bool colour = regs.misc_output & misc_output::kColourAddressing;
+    uint16_t crtc_base = colour ? kCgaCrtcPort : kMdaCrtcPort;
+    auto retrace_end = uint8_t(EgaVgaCrtcRegister::VerticalRetraceEnd);
+    write_indexed(pc, crtc_base, retrace_end, uint8_t(crtc[retrace_end] & ~kVgaProtectRegisters));
+    for (uint8_t reg = 0; reg < kEgaVgaCrtcRegisterCount; ++reg)
+        write_indexed(pc, crtc_base, reg, crtc[reg]);
+
+    for (uint8_t reg = 0; reg < kGraphicsRegisterCount; ++reg)
+        write_indexed(pc, kGraphicsPort, reg, regs.graphics[reg]);
+
+    pc.port_in(uint16_t(crtc_base + 6));
+    int attribute_count = vga ? kAttributeRegisterCount : kAttributeRegisterCount - 1;
+    for (uint8_t reg = 0; reg < attribute_count; ++reg) {
+        pc.port_out(kAttributePort, reg);
+        pc.port_out(kAttributePort, regs.attribute[reg]);
+    }
+    pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
+}
+
 // The EGA/VGA BIOS programs the adapter's own registers: its CRT
 // controller's from the card's table, and the model keeps their CGA- (or
 // MDA-) compatible meaning as well, from the CGA's and MDA's tables. Its cursor
@@ -135,8 +178,7 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
 void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
     EgaVgaState &state = pc.ega_vga_adapter()->state();
     state.mode = uint8_t(mode);
-    // The card's own CRT controller, from its BIOS's table for the mode.
-    state.crtc.regs = *ega_vga_crtc_table(state.is_vga, mode);
+    program_ega_vga(pc, state.is_vga, mode);
     state.crtc_at_mode_set = state.crtc.regs;
     const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
     if (mode == 0x13) {
@@ -197,8 +239,8 @@ void set_cursor_shape(Machine &pc, uint16_t shape) {
     Display d = current_display(pc);
     if (!has_6845(d))
         return;
-    write_crtc(pc, crtc_port(d), 10, uint8_t(shape >> 8));
-    write_crtc(pc, crtc_port(d), 11, uint8_t(shape));
+    write_indexed(pc, crtc_port(d), 10, uint8_t(shape >> 8));
+    write_indexed(pc, crtc_port(d), 11, uint8_t(shape));
 }
 
 void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
@@ -209,8 +251,8 @@ void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
         return;
     uint16_t address = uint16_t(pc.bda_word(kPageStart) / 2 +
                                 hi(row_column) * pc.bda_word(kColumns) + lo(row_column));
-    write_crtc(pc, crtc_port(d), 14, uint8_t(address >> 8));
-    write_crtc(pc, crtc_port(d), 15, uint8_t(address));
+    write_indexed(pc, crtc_port(d), 14, uint8_t(address >> 8));
+    write_indexed(pc, crtc_port(d), 15, uint8_t(address));
 }
 
 // BH=0: bits 0-4 of BL are the border/background colour and the intensity

@@ -22,6 +22,7 @@
 #include "sim/ega_vga/scan.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "sim/cga/scan.h"
 #include "sim/crtc6845/frame_view.h"
@@ -32,22 +33,41 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kMode13hPixels = 320;
-constexpr uint32_t kMode13hLines = 200;
+using R = EgaVgaCrtcRegister;
 
-void scan_mode_13h(const EgaVgaState &adapter, IndexedFrame &out) {
+constexpr int kMode13hPixels = 320;
+constexpr int kMode13hLines = 200;
+
+// The 256-colour shift (mode 13h): each pixel one byte, fetched through
+// chain-4 (the byte at address n lives in plane n & 3), the rows `Offset`
+// double words apart from the start address. Each pixel is two dots wide
+// and the 400 lines are shown in the 200 of the model.
+void scan_256_colours(const EgaVgaState &adapter, IndexedFrame &out) {
     FrameLayout layout = kColourFrame;
     layout.palette = PaletteKind::VgaDefault;
     out.reset(layout, 0);
-    const uint8_t *memory = adapter.at(0xA0000);
-    for (uint32_t y = 0; y < kMode13hLines; ++y) {
-        uint8_t *dots = out.active_line(int(y)).dots;
-        for (uint32_t x = 0; x < kMode13hPixels; ++x)
-            dots[2 * x] = dots[2 * x + 1] = memory[y * kMode13hPixels + x];
+    const EgaVgaCrtc &crtc = adapter.crtc;
+    const uint32_t start = uint32_t(crtc[R::StartAddressH] << 8 | crtc[R::StartAddressL]) * 4;
+    const uint32_t row_bytes = crtc[R::Offset] * 8u;
+    for (int y = 0; y < kMode13hLines; ++y) {
+        uint8_t *dots = out.active_line(y).dots;
+        for (int x = 0; x < kMode13hPixels; ++x) {
+            uint32_t address = (start + uint32_t(y) * row_bytes + uint32_t(x)) & 0xFFFF;
+            dots[2 * x] = dots[2 * x + 1] = adapter.planes[address & 3][address & ~3u];
+        }
     }
 }
 
-using R = EgaVgaCrtcRegister;
+// The bytes a CGA would hold in its 32 KB, from the planes: with odd/even
+// addressing the even bytes are plane 0's and the odd ones plane 1's;
+// without, plane 0 alone (the 1-bit 640x200 mode).
+std::vector<uint8_t> cga_compatible_bytes(const EgaVgaState &adapter) {
+    std::vector<uint8_t> bytes(0x8000);
+    bool odd_even = adapter.graphics[GraphicsRegister::GraphicsMode] & graphics_mode::kOddEven;
+    for (uint32_t n = 0; n < bytes.size(); ++n)
+        bytes[n] = odd_even ? adapter.planes[n & 1][n & ~1u] : adapter.planes[0][n];
+    return bytes;
+}
 
 // A vertical count of the adapter: the low 8 bits in `low`, bit 8 (and on
 // the VGA bit 9) in the overflow register.
@@ -104,7 +124,8 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
     const int cell_dots = (mode_control & cga_mode::kHighResText) ? 8 : 16;
     const bool blink = mode_control & cga_mode::kBlink;
     const bool text_off = blink_off_phase(frame, kTextBlinkFrames);
-    const uint8_t *memory = adapter.at(0xB8000);
+    const std::vector<uint8_t> bytes = cga_compatible_bytes(adapter);
+    const uint8_t *memory = bytes.data();
     constexpr uint32_t kWindowMask = 0x7FFF; // the 32 KB the CPU sees at B800h
     const uint8_t *font = cga_font_rom();
     const int lines = std::min(out.active_lines_shown(), (g.lines_shown + scale - 1) / scale);
@@ -147,14 +168,16 @@ void scan_ega_vga(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out)
             return;
         }
     }
-    if (adapter.mode <= 6) {
-        const uint8_t *memory = adapter.at(0xB8000);
+    if (adapter.is_vga &&
+        (adapter.graphics[GraphicsRegister::GraphicsMode] & graphics_mode::kShift256)) {
+        scan_256_colours(adapter, out);
+    } else if (adapter.mode <= 6) {
+        const std::vector<uint8_t> bytes = cga_compatible_bytes(adapter);
+        const uint8_t *memory = bytes.data();
         scan_cga(adapter.cga, CgaMemoryView{{memory, memory, memory, memory}, false}, frame, out);
-    } else if (adapter.mode == 0x13 && adapter.is_vga) {
-        scan_mode_13h(adapter, out);
     } else if (adapter.mode == 7 && adapter.is_vga) {
         MonoTextCells cells{kVga400Frame, vga_font_rom(), kVgaGlyphRows};
-        scan_mono_text(adapter.mono, adapter.at(0xB0000), cells, frame, out);
+        scan_mono_text(adapter.mono, cga_compatible_bytes(adapter).data(), cells, frame, out);
     } else {
         out.reset(kColourFrame, 0); // a mode the model does not know: a dark screen
     }

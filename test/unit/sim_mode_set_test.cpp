@@ -101,7 +101,9 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
         if (c.mode != 0x13) {
             EXPECT_EQ(ev->cga.colour_select, c.colour_select);
         }
-        EXPECT_TRUE(port_writes(m).empty()) << "the adapter has no CGA registers to write";
+        for (const PortAccess &w : port_writes(m))
+            EXPECT_TRUE(w.port < 0x3D8 || w.port > 0x3D9)
+                << "the adapter has no CGA registers to write: " << std::hex << w.port;
         start = c.mode == 0x13 ? 0xA0000 : c.mode == 7 ? 0xB0000 : 0xB8000;
         length = c.mode == 0x13 ? 64000 : 0x8000;
         break;
