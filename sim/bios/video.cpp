@@ -19,6 +19,8 @@
 // as EGA and later BIOSes do; 0449h keeps the mode without it.
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/bios/data_area.h"
 #include "sim/bios/mode_tables.h"
@@ -255,6 +257,40 @@ void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
     write_indexed(pc, crtc_port(d), 15, uint8_t(address));
 }
 
+// An EGA/VGA BIOS reaches what the CGA's colour select value would show
+// through the attribute controller: the border (and in 320x200 the
+// background) in the overscan and palette 0, the 320x200 palette and its
+// intensity in palettes 1-3, the 640x200 foreground in palettes 1-15.
+// Colours are those of the 200-line display: RGB, and intensity as the
+// secondary green (bit 4).
+void set_ega_vga_colour_select(Machine &pc, uint8_t value) {
+    EgaVgaState &state = pc.ega_vga_adapter()->state();
+    state.cga.colour_select = value; // the text modes' border, until their scan reads the registers
+    auto colour = [](uint8_t rgbi) { return uint8_t((rgbi & 7) | ((rgbi & 8) ? 0x10 : 0)); };
+    const uint8_t background = colour(value & cga_colour::kColourMask);
+    std::vector<std::pair<uint8_t, uint8_t>> writes;
+    const int mode = pc.bda_byte(kMode);
+    if (mode == 4 || mode == 5) {
+        writes = {{0x00, background}, {0x11, background}};
+        uint8_t first = (value & cga_colour::kPalette) ? 3 : 2;
+        uint8_t bright = (value & cga_colour::kIntensity) ? 0x10 : 0;
+        for (uint8_t k = 0; k < 3; ++k)
+            writes.push_back({uint8_t(1 + k), uint8_t((first + 2 * k) | bright)});
+    } else if (mode == 6) {
+        for (uint8_t k = 1; k < kPaletteRegisterCount; ++k)
+            writes.push_back({k, background});
+    } else if (mode <= 3) {
+        writes = {{0x11, background}};
+    }
+    uint16_t status = uint16_t(pc.bda_word(kCrtcBase) + 6);
+    pc.port_in(status);
+    for (auto [reg, colour_value] : writes) {
+        pc.port_out(kAttributePort, reg);
+        pc.port_out(kAttributePort, colour_value);
+    }
+    pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
+}
+
 // BH=0: bits 0-4 of BL are the border/background colour and the intensity
 // bit; any other BH: bit 0 of BL is the 320x200 palette (bit 5). The value
 // goes to the colour select port of the current adapter (there is none on an
@@ -271,7 +307,7 @@ void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
     if (d == Display::Cga)
         pc.port_out(kCgaCrtcPort + 5, value);
     else if (d == Display::EgaVga)
-        pc.ega_vga_adapter()->state().cga.colour_select = value;
+        set_ega_vga_colour_select(pc, value);
 }
 
 // AH=12h: the EGA information call (BL=10h) answers on an EGA or VGA with

@@ -3,12 +3,13 @@
 // the VGA's DAC), as the BIOS mode set and programs write them through the
 // ports, and its four planes.
 //
-// Not yet drawn from the registers alone: the CGA-compatible modes 0-6 and
-// the VGA's mode 7 are still shown through a CGA- (or MDA-) compatible copy
-// of the mode (mode control, colour select, the 6845's registers) that the
+// Not yet drawn from the registers alone: the text of modes 0-3 and the
+// VGA's mode 7 are still shown through a CGA- (or MDA-) compatible copy of
+// the mode (mode control, colour select, the 6845's registers) that the
 // BIOS mode set fills, and the text of modes 0-3 is drawn from the CRT
 // controller only once a program has changed the geometry the mode set
-// left. Mode 13h is drawn from the registers and planes.
+// left. The graphics modes (4-6, 13h) are drawn from the registers and
+// planes.
 #pragma once
 
 #include <array>
@@ -72,6 +73,13 @@ constexpr uint8_t kVgaProtectRegisters = 0x80;
 // bit 6 is bit 9 of the line compare.
 constexpr uint8_t kVgaDoubleScan = 0x80;
 constexpr uint8_t kVgaLineCompare9 = 0x40;
+
+// CRT controller mode control register (17h) bits.
+namespace crtc_mode_control {
+// Clear: the row scan counter's bit 0 is address bit 13 (the CGA's banks).
+constexpr uint8_t kAddress13FromCounter = 0x01;
+constexpr uint8_t kByteMode = 0x40; // clear: word mode, each address two bytes
+} // namespace crtc_mode_control
 
 struct EgaVgaCrtc {
     uint8_t index = 0;

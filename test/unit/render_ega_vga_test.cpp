@@ -186,3 +186,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Mode 4: the first pixel's 2-bit value through the attribute controller,
+// its registers written by the program through 3C0h.
+struct AttributeWriteCase {
+    const char *name;
+    const char *preset;
+    uint8_t first_byte;                              // the first four pixels
+    std::vector<std::pair<uint8_t, uint8_t>> writes; // (register, value)
+    bool picture_on;                                 // the last index written has bit 5 set
+    uint8_t shown;                                   // the first pixel's colour (RGBI)
+};
+
+class AttributeWrite : public testing::TestWithParam<AttributeWriteCase> {};
+
+TEST_P(AttributeWrite, ChangesThePictureAsTheCardWould) {
+    const AttributeWriteCase &c = GetParam();
+    sim::Machine m(sim_tests::machine_options(c.preset, 4));
+    m.write_memory(0xB8000, c.first_byte);
+    m.port_in(0x3DA);
+    for (auto [reg, value] : c.writes) {
+        m.port_out(0x3C0, reg);
+        m.port_out(0x3C0, value);
+    }
+    m.port_out(0x3C0, c.picture_on ? 0x20 : 0x00);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    EXPECT_EQ(colour_dot(p, 0, 0), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registers, AttributeWrite,
+    testing::Values(
+        // The BIOS's palette: value 1 is light cyan.
+        AttributeWriteCase{"bios_palette", "ega", 0x40, {}, true, 11},
+        // Palette register 1 rewritten: red, then red with the intensity (bit 4).
+        AttributeWriteCase{"palette_ega", "ega", 0x40, {{0x01, 0x04}}, true, 4},
+        AttributeWriteCase{"palette_vga", "vga", 0x40, {{0x01, 0x14}}, true, 12},
+        // Value 2 without plane 1 enabled: value 0, the background palette 0.
+        AttributeWriteCase{"plane_enable", "ega", 0x80, {{0x00, 0x01}, {0x12, 0x01}}, true, 1},
+        // Index bit 5 clear: the palette is being loaded; the screen shows the
+        // overscan colour.
+        AttributeWriteCase{"palette_loading", "vga", 0x40, {{0x11, 0x02}}, false, 2},
+        AttributeWriteCase{"overscan_only_border", "vga", 0x40, {{0x11, 0x02}}, true, 11}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AttributeWrite, OverscanIsTheBorder) {
+    sim::Machine m(sim_tests::machine_options("ega", 6));
+    m.port_in(0x3DA);
+    m.port_out(0x3C0, 0x31); // overscan, the picture on
+    m.port_out(0x3C0, 0x14);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    EXPECT_EQ(colour_dot(p, -1, 0), 12);
+    EXPECT_EQ(colour_dot(p, 0, 0), 0);
+}
+
+} // namespace
