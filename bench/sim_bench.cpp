@@ -60,7 +60,8 @@ sim::EgaVgaState vga_in_mode_13h() {
     options.start_mode = 0x13;
     sim::Machine machine(options);
     sim::EgaVgaState state = *machine.ega_vga();
-    random_fill(state.memory, 3);
+    for (auto &plane : state.planes)
+        random_fill(plane, 3);
     return state;
 }
 

@@ -65,6 +65,96 @@ const EgaVgaCrtcTable *const kEgaCrtc[7] = {&kEga40x25,   &kEga40x25,   &kEga80x
 const EgaVgaCrtcTable *const kVgaCrtc[8] = {&kVga40x25,   &kVga40x25,   &kVga80x25,   &kVga80x25,
                                             &kVga320x200, &kVga320x200, &kVga640x200, &kVgaMono};
 
+// The sequencer, graphics controller and attribute controller values, and
+// the miscellaneous output byte, of each mode. Text: odd/even memory at
+// B800h (B000h in mode 7), characters in plane 0 and attributes in plane 1.
+// Modes 4 and 5: odd/even graphics with the interleaved (CGA) shift, two
+// planes. Mode 6: plane 0 alone, one bit a pixel. Mode 13h: chain-4 with
+// the 256-colour shift. The EGA drives a 200-line colour display, whose
+// intensity is the secondary green signal (bit 4): its palette registers
+// hold the RGBI colours as 00h-07h and 10h-17h. The VGA's hold EGA colours
+// (rgbRGB) for its DAC.
+constexpr AttributeTable attributes(std::array<uint8_t, 16> palette, uint8_t mode,
+                                    uint8_t plane_enable, uint8_t panning) {
+    AttributeTable t{};
+    for (int i = 0; i < 16; ++i)
+        t[i] = palette[i];
+    t[0x10] = mode;
+    t[0x12] = plane_enable;
+    t[0x13] = panning;
+    return t;
+}
+
+constexpr std::array<uint8_t, 16> kEgaRgbiPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+constexpr std::array<uint8_t, 16> kVgaColourPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+// Modes 4 and 5: pixel values 0-3 are palette 1 (cyan, magenta, white) in
+// high intensity over the background, 4-7 palette 0 (green, red, brown).
+constexpr std::array<uint8_t, 16> kCga4ColourPalette = {
+    0x00, 0x13, 0x15, 0x17, 0x02, 0x04, 0x06, 0x07, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+constexpr std::array<uint8_t, 16> kCga2ColourPalette = {
+    0x00, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17, 0x17};
+constexpr std::array<uint8_t, 16> kVgaMonoPalette = {
+    0x00, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18};
+constexpr std::array<uint8_t, 16> kIdentityPalette = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                      8, 9, 10, 11, 12, 13, 14, 15};
+
+constexpr GraphicsTable kGraphicsText = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF};
+constexpr GraphicsTable kGraphicsMonoText = {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0A, 0x00, 0xFF};
+constexpr GraphicsTable kGraphicsCga4 = {0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x0F, 0x00, 0xFF};
+constexpr GraphicsTable kGraphicsCga2 = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0xFF};
+constexpr GraphicsTable kGraphics256 = {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF};
+
+const EgaVgaModeRegisters kEgaRegsText40 = {0x23,
+                                            {0x03, 0x0B, 0x03, 0x00, 0x03},
+                                            kGraphicsText,
+                                            attributes(kEgaRgbiPalette, 0x08, 0x0F, 0x00)};
+const EgaVgaModeRegisters kEgaRegsText80 = {0x23,
+                                            {0x03, 0x01, 0x03, 0x00, 0x03},
+                                            kGraphicsText,
+                                            attributes(kEgaRgbiPalette, 0x08, 0x0F, 0x00)};
+const EgaVgaModeRegisters kEgaRegs320x200 = {0x23,
+                                             {0x03, 0x0B, 0x03, 0x00, 0x02},
+                                             kGraphicsCga4,
+                                             attributes(kCga4ColourPalette, 0x01, 0x03, 0x00)};
+const EgaVgaModeRegisters kEgaRegs640x200 = {0x23,
+                                             {0x03, 0x01, 0x01, 0x00, 0x06},
+                                             kGraphicsCga2,
+                                             attributes(kCga2ColourPalette, 0x01, 0x01, 0x00)};
+
+const EgaVgaModeRegisters kVgaRegsText40 = {0x67,
+                                            {0x03, 0x08, 0x03, 0x00, 0x02},
+                                            kGraphicsText,
+                                            attributes(kVgaColourPalette, 0x0C, 0x0F, 0x08)};
+const EgaVgaModeRegisters kVgaRegsText80 = {0x67,
+                                            {0x03, 0x00, 0x03, 0x00, 0x02},
+                                            kGraphicsText,
+                                            attributes(kVgaColourPalette, 0x0C, 0x0F, 0x08)};
+const EgaVgaModeRegisters kVgaRegs320x200 = {0x63,
+                                             {0x03, 0x09, 0x03, 0x00, 0x02},
+                                             kGraphicsCga4,
+                                             attributes(kCga4ColourPalette, 0x01, 0x03, 0x00)};
+const EgaVgaModeRegisters kVgaRegs640x200 = {0x63,
+                                             {0x03, 0x01, 0x01, 0x00, 0x06},
+                                             kGraphicsCga2,
+                                             attributes(kCga2ColourPalette, 0x01, 0x01, 0x00)};
+const EgaVgaModeRegisters kVgaRegsMonoText = {0xA6,
+                                              {0x03, 0x00, 0x03, 0x00, 0x02},
+                                              kGraphicsMonoText,
+                                              attributes(kVgaMonoPalette, 0x0E, 0x0F, 0x08)};
+const EgaVgaModeRegisters kVgaRegs320x200x256 = {0x63,
+                                                 {0x03, 0x01, 0x0F, 0x00, 0x0E},
+                                                 kGraphics256,
+                                                 attributes(kIdentityPalette, 0x41, 0x0F, 0x00)};
+
+const EgaVgaModeRegisters *const kEgaModeRegisters[7] = {
+    &kEgaRegsText40,  &kEgaRegsText40,  &kEgaRegsText80, &kEgaRegsText80,
+    &kEgaRegs320x200, &kEgaRegs320x200, &kEgaRegs640x200};
+const EgaVgaModeRegisters *const kVgaModeRegisters[8] = {
+    &kVgaRegsText40,  &kVgaRegsText40,  &kVgaRegsText80,  &kVgaRegsText80,
+    &kVgaRegs320x200, &kVgaRegs320x200, &kVgaRegs640x200, &kVgaRegsMonoText};
+
 constexpr uint16_t kCgaCursor = 0x0607;
 constexpr uint16_t kMdaCursor = 0x0B0C;
 
@@ -111,6 +201,14 @@ const EgaVgaCrtcTable *ega_vga_crtc_table(bool vga, int mode) {
     if (vga)
         return mode == 0x13 ? &kVga320x200x256 : mode >= 0 && mode <= 7 ? kVgaCrtc[mode] : nullptr;
     return mode >= 0 && mode <= 6 ? kEgaCrtc[mode] : nullptr;
+}
+
+const EgaVgaModeRegisters *ega_vga_mode_registers(bool vga, int mode) {
+    if (vga)
+        return mode == 0x13             ? &kVgaRegs320x200x256
+               : mode >= 0 && mode <= 7 ? kVgaModeRegisters[mode]
+                                        : nullptr;
+    return mode >= 0 && mode <= 6 ? kEgaModeRegisters[mode] : nullptr;
 }
 
 } // namespace sim

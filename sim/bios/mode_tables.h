@@ -43,5 +43,8 @@ MdaRegisters mda_registers_for_mode_7();
 // display: modes 0-6) or a VGA BIOS (modes 0-7 and 13h) sets; null for a
 // mode the card's BIOS lacks.
 const EgaVgaCrtcTable *ega_vga_crtc_table(bool vga, int mode);
+// The same modes' miscellaneous output, sequencer, graphics controller and
+// attribute controller values.
+const EgaVgaModeRegisters *ega_vga_mode_registers(bool vga, int mode);
 
 } // namespace sim

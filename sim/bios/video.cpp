@@ -19,6 +19,8 @@
 // as EGA and later BIOSes do; 0449h keeps the mode without it.
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/bios/data_area.h"
 #include "sim/bios/mode_tables.h"
@@ -32,6 +34,11 @@ namespace {
 
 constexpr uint16_t kCgaCrtcPort = 0x3D4;
 constexpr uint16_t kMdaCrtcPort = 0x3B4;
+// The EGA's and VGA's registers beside the CRT controller.
+constexpr uint16_t kAttributePort = 0x3C0;
+constexpr uint16_t kMiscOutputPort = 0x3C2;
+constexpr uint16_t kSequencerPort = 0x3C4;
+constexpr uint16_t kGraphicsPort = 0x3CE;
 
 using namespace bda;
 
@@ -73,7 +80,9 @@ uint16_t crtc_port(Display d) {
     return d == Display::Mda ? kMdaCrtcPort : kCgaCrtcPort;
 }
 
-void write_crtc(Machine &pc, uint16_t base, uint8_t reg, uint8_t value) {
+// An index register and the data register after it (the 6845, the sequencer,
+// the graphics controller).
+void write_indexed(Machine &pc, uint16_t base, uint8_t reg, uint8_t value) {
     pc.port_out(base, reg);
     pc.port_out(uint16_t(base + 1), value);
 }
@@ -112,7 +121,7 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
     uint16_t base = crtc_port(d);
     pc.port_out(uint16_t(base + 4), entry.mode_control & ~kVideoEnable);
     for (uint8_t reg = 0; reg < entry.crtc->size(); ++reg)
-        write_crtc(pc, base, reg, (*entry.crtc)[reg]);
+        write_indexed(pc, base, reg, (*entry.crtc)[reg]);
     if (clear) {
         uint32_t start = d == Display::Mda ? 0xB0000 : 0xB8000;
         uint32_t bytes = d == Display::Mda ? 0x1000 : 0x4000;
@@ -128,6 +137,42 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
     pc.set_bda_byte(kColourSelectCopy, entry.colour_select);
 }
 
+// The card's registers through its ports, in the order its BIOS keeps: the
+// sequencer held in reset while the miscellaneous output register picks the
+// clock and the addressing, then the CRT controller (with the VGA's write
+// protection of 00h-07h lifted first), the graphics controller, and the
+// attribute controller (its flip-flop set to the index by a read of the
+// input status register), whose last index write lets the picture show.
+void program_ega_vga(Machine &pc, bool vga, int mode) {
+    const EgaVgaModeRegisters &regs = *ega_vga_mode_registers(vga, mode);
+    const EgaVgaCrtcTable &crtc = *ega_vga_crtc_table(vga, mode);
+    constexpr uint8_t kSynchronousReset = 0x01;
+    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::Reset), kSynchronousReset);
+    pc.port_out(kMiscOutputPort, regs.misc_output);
+    for (uint8_t reg = 1; reg < kSequencerRegisterCount; ++reg)
+        write_indexed(pc, kSequencerPort, reg, regs.sequencer[reg]);
+    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::Reset),
+                  regs.sequencer[int(SequencerRegister::Reset)]);
+
+    bool colour = regs.misc_output & misc_output::kColourAddressing;
+    uint16_t crtc_base = colour ? kCgaCrtcPort : kMdaCrtcPort;
+    auto retrace_end = uint8_t(EgaVgaCrtcRegister::VerticalRetraceEnd);
+    write_indexed(pc, crtc_base, retrace_end, uint8_t(crtc[retrace_end] & ~kVgaProtectRegisters));
+    for (uint8_t reg = 0; reg < kEgaVgaCrtcRegisterCount; ++reg)
+        write_indexed(pc, crtc_base, reg, crtc[reg]);
+
+    for (uint8_t reg = 0; reg < kGraphicsRegisterCount; ++reg)
+        write_indexed(pc, kGraphicsPort, reg, regs.graphics[reg]);
+
+    pc.port_in(uint16_t(crtc_base + 6));
+    int attribute_count = vga ? kAttributeRegisterCount : kAttributeRegisterCount - 1;
+    for (uint8_t reg = 0; reg < attribute_count; ++reg) {
+        pc.port_out(kAttributePort, reg);
+        pc.port_out(kAttributePort, regs.attribute[reg]);
+    }
+    pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
+}
+
 // The EGA/VGA BIOS programs the adapter's own registers: its CRT
 // controller's from the card's table, and the model keeps their CGA- (or
 // MDA-) compatible meaning as well, from the CGA's and MDA's tables. Its cursor
@@ -135,8 +180,7 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
 void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
     EgaVgaState &state = pc.ega_vga_adapter()->state();
     state.mode = uint8_t(mode);
-    // The card's own CRT controller, from its BIOS's table for the mode.
-    state.crtc.regs = *ega_vga_crtc_table(state.is_vga, mode);
+    program_ega_vga(pc, state.is_vga, mode);
     state.crtc_at_mode_set = state.crtc.regs;
     const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
     if (mode == 0x13) {
@@ -197,8 +241,8 @@ void set_cursor_shape(Machine &pc, uint16_t shape) {
     Display d = current_display(pc);
     if (!has_6845(d))
         return;
-    write_crtc(pc, crtc_port(d), 10, uint8_t(shape >> 8));
-    write_crtc(pc, crtc_port(d), 11, uint8_t(shape));
+    write_indexed(pc, crtc_port(d), 10, uint8_t(shape >> 8));
+    write_indexed(pc, crtc_port(d), 11, uint8_t(shape));
 }
 
 void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
@@ -209,8 +253,42 @@ void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
         return;
     uint16_t address = uint16_t(pc.bda_word(kPageStart) / 2 +
                                 hi(row_column) * pc.bda_word(kColumns) + lo(row_column));
-    write_crtc(pc, crtc_port(d), 14, uint8_t(address >> 8));
-    write_crtc(pc, crtc_port(d), 15, uint8_t(address));
+    write_indexed(pc, crtc_port(d), 14, uint8_t(address >> 8));
+    write_indexed(pc, crtc_port(d), 15, uint8_t(address));
+}
+
+// An EGA/VGA BIOS reaches what the CGA's colour select value would show
+// through the attribute controller: the border (and in 320x200 the
+// background) in the overscan and palette 0, the 320x200 palette and its
+// intensity in palettes 1-3, the 640x200 foreground in palettes 1-15.
+// Colours are those of the 200-line display: RGB, and intensity as the
+// secondary green (bit 4).
+void set_ega_vga_colour_select(Machine &pc, uint8_t value) {
+    EgaVgaState &state = pc.ega_vga_adapter()->state();
+    state.cga.colour_select = value; // the text modes' border, until their scan reads the registers
+    auto colour = [](uint8_t rgbi) { return uint8_t((rgbi & 7) | ((rgbi & 8) ? 0x10 : 0)); };
+    const uint8_t background = colour(value & cga_colour::kColourMask);
+    std::vector<std::pair<uint8_t, uint8_t>> writes;
+    const int mode = pc.bda_byte(kMode);
+    if (mode == 4 || mode == 5) {
+        writes = {{0x00, background}, {0x11, background}};
+        uint8_t first = (value & cga_colour::kPalette) ? 3 : 2;
+        uint8_t bright = (value & cga_colour::kIntensity) ? 0x10 : 0;
+        for (uint8_t k = 0; k < 3; ++k)
+            writes.push_back({uint8_t(1 + k), uint8_t((first + 2 * k) | bright)});
+    } else if (mode == 6) {
+        for (uint8_t k = 1; k < kPaletteRegisterCount; ++k)
+            writes.push_back({k, background});
+    } else if (mode <= 3) {
+        writes = {{0x11, background}};
+    }
+    uint16_t status = uint16_t(pc.bda_word(kCrtcBase) + 6);
+    pc.port_in(status);
+    for (auto [reg, colour_value] : writes) {
+        pc.port_out(kAttributePort, reg);
+        pc.port_out(kAttributePort, colour_value);
+    }
+    pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
 }
 
 // BH=0: bits 0-4 of BL are the border/background colour and the intensity
@@ -229,7 +307,7 @@ void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
     if (d == Display::Cga)
         pc.port_out(kCgaCrtcPort + 5, value);
     else if (d == Display::EgaVga)
-        pc.ega_vga_adapter()->state().cga.colour_select = value;
+        set_ega_vga_colour_select(pc, value);
 }
 
 // AH=12h: the EGA information call (BL=10h) answers on an EGA or VGA with

@@ -1,7 +1,15 @@
-// Of the many ports the CRT controller and the input status register are
-// modelled: 3D4h/3D5h and 3DAh, or 3B4h/3B5h and 3BAh in the VGA's
-// monochrome mode 7 (the other pair is not decoded then). The adapter has no
-// 3D8h/3D9h registers, so writes there reach nothing.
+// The ports: the CRT controller and the input status register at 3D4h/3D5h
+// and 3DAh, or 3B4h/3B5h and 3BAh when the miscellaneous output register
+// selects monochrome addressing (the VGA's mode 7; the other pair is not
+// decoded then); the attribute controller (3C0h, index and data in turn:
+// reading the input status register sets it back to the index), the
+// miscellaneous output register (3C2h), the sequencer (3C4h/3C5h), the
+// graphics controller (3CEh/3CFh) and the VGA's DAC (3C7h-3C9h). The adapter
+// has no 3D8h/3D9h registers, so writes there reach nothing.
+//
+// On the VGA every register reads back (the attribute controller's data at
+// 3C1h, the miscellaneous output at 3CCh); the EGA's are write-only, and
+// reads of them are not modelled (the bus stays open).
 //
 // The CRT controller: an index (00h-18h; writes to a higher index reach no
 // register) and its data register. On the VGA every register reads back, and
@@ -9,13 +17,16 @@
 // overflow register's line compare bit 8; the BIOS modes set it. The EGA's
 // registers are write-only (reads are not modelled: the bus stays open).
 //
-// Memory: in modes 0-6 the adapter decodes 32 KB at B8000h, in mode 7 the
-// 32 KB at B0000h, in mode 13h the 64 KB at A0000h, as its memory map select
-// does in those modes. The state's memory vector is indexed by linear address
-// minus A0000h. The bus gives the adapter all of A0000h-BFFFFh and both
-// status ports; it declines what its mode does not decode, which the bus
-// then treats as open.
+// Memory: the window the graphics controller's memory map select opens
+// (memory_map.h: B8000h in modes 0-6, B0000h in mode 7, A0000h in mode
+// 13h). The bus gives the adapter all of A0000h-BFFFFh and both status
+// ports; it declines what the window leaves out, which the bus then treats
+// as open.
 #include "sim/ega_vga/adapter.h"
+
+#include "sim/ega_vga/memory_map.h"
+#include <algorithm>
+#include <iterator>
 
 namespace sim {
 
@@ -28,6 +39,19 @@ constexpr uint16_t kStatus = 0x3DA;
 constexpr uint16_t kMonoStatus = 0x3BA;
 constexpr uint16_t kCrtcIndex = 0x3D4;
 constexpr uint16_t kMonoCrtcIndex = 0x3B4;
+
+// The registers beside the CRT controller.
+constexpr uint16_t kAttribute = 0x3C0;     // index and data, alternating
+constexpr uint16_t kAttributeRead = 0x3C1; // VGA: the data register, read
+constexpr uint16_t kMiscOutputWrite = 0x3C2;
+constexpr uint16_t kSequencerIndex = 0x3C4;
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kMiscOutputRead = 0x3CC;
+constexpr uint16_t kGraphicsIndex = 0x3CE;
+constexpr uint16_t kFirstRegisterPort = kAttribute;
+constexpr uint16_t kLastRegisterPort = 0x3CF;
 
 constexpr uint8_t kLastCrtcRegister = kEgaVgaCrtcRegisterCount - 1;
 constexpr uint8_t kLastProtectedRegister = 0x07;
@@ -62,23 +86,135 @@ EgaVgaAdapter::EgaVgaAdapter(bool is_vga) {
     state_.is_vga = is_vga;
 }
 
-uint32_t EgaVgaAdapter::window_start() const {
-    return state_.mode == 0x13 ? 0xA0000 : state_.mode == 7 ? 0xB0000 : 0xB8000;
-}
-uint32_t EgaVgaAdapter::window_size() const {
-    return state_.mode == 0x13 ? 0x10000 : 0x8000;
-}
-
 void EgaVgaAdapter::attach(Bus &bus) {
     bus.map_device(kEgaVgaMemoryBase, kEgaVgaMemoryBase + kEgaVgaMemorySize, this);
     bus.map_ports(kStatus, kStatus, this);
     bus.map_ports(kMonoStatus, kMonoStatus, this);
     bus.map_ports(kCrtcIndex, kCrtcIndex + 1, this);
     bus.map_ports(kMonoCrtcIndex, kMonoCrtcIndex + 1, this);
+    bus.map_ports(kFirstRegisterPort, kLastRegisterPort, this);
 }
 
 uint16_t EgaVgaAdapter::crtc_index_port() const {
-    return state_.mode == 7 ? kMonoCrtcIndex : kCrtcIndex;
+    return (state_.misc_output & misc_output::kColourAddressing) ? kCrtcIndex : kMonoCrtcIndex;
+}
+
+uint16_t EgaVgaAdapter::status_port() const {
+    return (state_.misc_output & misc_output::kColourAddressing) ? kStatus : kMonoStatus;
+}
+
+void EgaVgaAdapter::write_attribute(uint8_t value) {
+    EgaVgaAttribute &ac = state_.attribute;
+    if (!ac.expects_data) {
+        ac.index =
+            value & (attribute_index::kRegisterMask | attribute_index::kPaletteAddressSource);
+    } else {
+        int reg = ac.index & attribute_index::kRegisterMask;
+        // The EGA stops at the horizontal pixel panning register.
+        int count = state_.is_vga ? kAttributeRegisterCount : kAttributeRegisterCount - 1;
+        if (reg < count)
+            ac.regs[reg] = value;
+    }
+    ac.expects_data = !ac.expects_data;
+}
+
+void EgaVgaAdapter::write_dac_data(uint8_t value) {
+    VgaDac &dac = state_.dac;
+    dac.pending[dac.write_component] = value & 0x3F;
+    if (++dac.write_component == 3) {
+        std::copy(std::begin(dac.pending), std::end(dac.pending),
+                  dac.colours[dac.write_index].begin());
+        dac.write_component = 0;
+        ++dac.write_index;
+    }
+}
+
+uint8_t EgaVgaAdapter::read_dac_data() {
+    VgaDac &dac = state_.dac;
+    uint8_t value = dac.colours[dac.read_index][dac.read_component];
+    if (++dac.read_component == 3) {
+        dac.read_component = 0;
+        ++dac.read_index;
+    }
+    return value;
+}
+
+bool EgaVgaAdapter::read_register_port(uint16_t port, uint8_t &value) {
+    const EgaVgaState &s = state_;
+    switch (port) {
+    case kAttribute:
+        value = s.attribute.index;
+        return true;
+    case kAttributeRead: {
+        int reg = s.attribute.index & attribute_index::kRegisterMask;
+        value = reg < kAttributeRegisterCount ? s.attribute.regs[reg] : 0;
+        return true;
+    }
+    case kSequencerIndex:
+        value = s.sequencer.index;
+        return true;
+    case kSequencerIndex + 1:
+        value =
+            s.sequencer.index < kSequencerRegisterCount ? s.sequencer.regs[s.sequencer.index] : 0;
+        return true;
+    case kGraphicsIndex:
+        value = s.graphics.index;
+        return true;
+    case kGraphicsIndex + 1:
+        value = s.graphics.index < kGraphicsRegisterCount ? s.graphics.regs[s.graphics.index] : 0;
+        return true;
+    case kMiscOutputRead:
+        value = s.misc_output;
+        return true;
+    case kDacWriteIndex:
+        value = s.dac.write_index;
+        return true;
+    case kDacData:
+        value = read_dac_data();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EgaVgaAdapter::write_register_port(uint16_t port, uint8_t value) {
+    EgaVgaState &s = state_;
+    switch (port) {
+    case kAttribute:
+        write_attribute(value);
+        break;
+    case kMiscOutputWrite:
+        s.misc_output = value;
+        break;
+    case kSequencerIndex:
+        s.sequencer.index = value & 0x07;
+        break;
+    case kSequencerIndex + 1:
+        if (s.sequencer.index < kSequencerRegisterCount)
+            s.sequencer.regs[s.sequencer.index] = value;
+        break;
+    case kGraphicsIndex:
+        s.graphics.index = value & 0x0F;
+        break;
+    case kGraphicsIndex + 1:
+        if (s.graphics.index < kGraphicsRegisterCount)
+            s.graphics.regs[s.graphics.index] = value;
+        break;
+    case kDacReadIndex:
+        if (s.is_vga)
+            s.dac.read_index = value, s.dac.read_component = 0;
+        break;
+    case kDacWriteIndex:
+        if (s.is_vga)
+            s.dac.write_index = value, s.dac.write_component = 0;
+        break;
+    case kDacData:
+        if (s.is_vga)
+            write_dac_data(value);
+        break;
+    default:
+        break;
+    }
 }
 
 void EgaVgaAdapter::write_crtc_data(uint8_t value) {
@@ -98,6 +234,8 @@ void EgaVgaAdapter::write_crtc_data(uint8_t value) {
 }
 
 bool EgaVgaAdapter::port_read(uint16_t port, uint8_t &value) {
+    if (port >= kFirstRegisterPort && port <= kLastRegisterPort)
+        return state_.is_vga && read_register_port(port, value);
     if (port == crtc_index_port() || port == crtc_index_port() + 1) {
         if (!state_.is_vga)
             return false;
@@ -106,8 +244,9 @@ bool EgaVgaAdapter::port_read(uint16_t port, uint8_t &value) {
         value = !data ? crtc.index : crtc.index <= kLastCrtcRegister ? crtc.regs[crtc.index] : 0;
         return true;
     }
-    if (port != (state_.mode == 7 ? kMonoStatus : kStatus))
+    if (port != status_port())
         return false;
+    state_.attribute.expects_data = false;
     RasterTiming t = timing();
     BeamPosition beam = this->beam();
     value = 0;
@@ -119,23 +258,25 @@ bool EgaVgaAdapter::port_read(uint16_t port, uint8_t &value) {
 }
 
 void EgaVgaAdapter::port_write(uint16_t port, uint8_t value) {
-    if (port == crtc_index_port())
+    if (port >= kFirstRegisterPort && port <= kLastRegisterPort)
+        write_register_port(port, value);
+    else if (port == crtc_index_port())
         state_.crtc.index = state_.is_vga ? value & 0x3F : value & 0x1F;
     else if (port == crtc_index_port() + 1)
         write_crtc_data(value);
 }
 
 bool EgaVgaAdapter::memory_read(uint32_t linear, uint8_t &value) const {
-    if (!in_window(linear))
+    if (!ega_vga_window(state_).contains(linear))
         return false;
-    value = state_.memory[linear - kEgaVgaMemoryBase];
+    value = ega_vga_read(state_, linear);
     return true;
 }
 
 bool EgaVgaAdapter::memory_write(uint32_t linear, uint8_t value) {
-    if (!in_window(linear))
+    if (!ega_vga_window(state_).contains(linear))
         return false;
-    state_.memory[linear - kEgaVgaMemoryBase] = value;
+    ega_vga_write(state_, linear, value);
     return true;
 }
 

@@ -20,17 +20,18 @@ class EgaVgaAdapter : public VideoAdapter {
     const EgaVgaState &state() const { return state_; }
     EgaVgaState &state() { return state_; }
 
-    // The linear addresses the adapter decodes in its current mode.
-    uint32_t window_start() const;
-    uint32_t window_size() const;
-
   private:
     // 3D4h, or 3B4h in mode 7; data at the next port.
     uint16_t crtc_index_port() const;
+    uint16_t status_port() const; // 3DAh, or 3BAh
     void write_crtc_data(uint8_t value);
-    bool in_window(uint32_t linear) const {
-        return linear >= window_start() && linear < window_start() + window_size();
-    }
+    // 3C0h-3CFh: the attribute and graphics controllers, the sequencer, the
+    // miscellaneous output register and the DAC.
+    bool read_register_port(uint16_t port, uint8_t &value);
+    void write_register_port(uint16_t port, uint8_t value);
+    void write_attribute(uint8_t value);
+    void write_dac_data(uint8_t value);
+    uint8_t read_dac_data();
 
     EgaVgaState state_;
 };

@@ -1,12 +1,15 @@
-// An EGA or VGA with a colour monitor, modelled at the level of the BIOS mode
-// it was put in rather than its many registers: the BIOS mode set fills a
-// CGA-compatible register state (mode control, colour select, CRT controller)
-// from the mode tables, and the memory at A0000h-BFFFFh. The CGA-compatible
-// modes 0-6 use B800h, the VGA's monochrome mode 7 B000h, mode 13h A000h.
+// An EGA or VGA with a colour monitor: its registers (miscellaneous output,
+// sequencer, CRT controller, graphics controller, attribute controller and
+// the VGA's DAC), as the BIOS mode set and programs write them through the
+// ports, and its four planes.
 //
-// The adapter's own CRT controller is kept as well, register for register:
-// programs reach it through 3D4h/3D5h (3B4h/3B5h in mode 7), and the text
-// scan takes its geometry from it.
+// Not yet drawn from the registers alone: the text of modes 0-3 and the
+// VGA's mode 7 are still shown through a CGA- (or MDA-) compatible copy of
+// the mode (mode control, colour select, the 6845's registers) that the
+// BIOS mode set fills, and the text of modes 0-3 is drawn from the CRT
+// controller only once a program has changed the geometry the mode set
+// left. The graphics modes (4-6, 13h) are drawn from the registers and
+// planes.
 #pragma once
 
 #include <array>
@@ -72,6 +75,13 @@ constexpr uint8_t kVgaProtectRegisters = 0x80;
 constexpr uint8_t kVgaDoubleScan = 0x80;
 constexpr uint8_t kVgaLineCompare9 = 0x40;
 
+// CRT controller mode control register (17h) bits.
+namespace crtc_mode_control {
+// Clear: the row scan counter's bit 0 is address bit 13 (the CGA's banks).
+constexpr uint8_t kAddress13FromCounter = 0x01;
+constexpr uint8_t kByteMode = 0x40; // clear: word mode, each address two bytes
+} // namespace crtc_mode_control
+
 struct EgaVgaCrtc {
     uint8_t index = 0;
     EgaVgaCrtcTable regs{};
@@ -80,8 +90,131 @@ struct EgaVgaCrtc {
     uint8_t &operator[](EgaVgaCrtcRegister r) { return regs[static_cast<int>(r)]; }
 };
 
+// The sequencer's registers (index 3C4h, data 3C5h).
+enum class SequencerRegister : uint8_t {
+    Reset,              // 00h
+    ClockingMode,       // 01h
+    MapMask,            // 02h: the planes a CPU write reaches
+    CharacterMapSelect, // 03h
+    MemoryMode,         // 04h
+};
+constexpr int kSequencerRegisterCount = 5;
+using SequencerTable = std::array<uint8_t, kSequencerRegisterCount>;
+
+namespace sequencer_clocking {
+constexpr uint8_t kEightDotCharacters = 0x01; // clear: 9-dot characters (VGA)
+constexpr uint8_t kHalfDotClock = 0x08;       // 320- and 360-dot modes
+} // namespace sequencer_clocking
+namespace sequencer_memory {
+constexpr uint8_t kOddEvenOff = 0x04; // set: every plane at every address
+constexpr uint8_t kChain4 = 0x08;     // VGA: address bits 0-1 pick the plane
+} // namespace sequencer_memory
+
+// The graphics controller's registers (index 3CEh, data 3CFh).
+enum class GraphicsRegister : uint8_t {
+    SetReset,       // 00h
+    EnableSetReset, // 01h
+    ColourCompare,  // 02h
+    DataRotate,     // 03h: bits 0-2 the rotation, bits 3-4 the logical operation
+    ReadMapSelect,  // 04h
+    GraphicsMode,   // 05h
+    Miscellaneous,  // 06h
+    ColourDontCare, // 07h
+    BitMask,        // 08h
+};
+constexpr int kGraphicsRegisterCount = 9;
+using GraphicsTable = std::array<uint8_t, kGraphicsRegisterCount>;
+
+namespace graphics_mode {
+constexpr uint8_t kWriteModeMask = 0x03;
+constexpr uint8_t kReadModeCompare = 0x08;
+constexpr uint8_t kOddEven = 0x10;
+constexpr uint8_t kInterleavedShift = 0x20; // the CGA's 2-bit pixels, modes 4 and 5
+constexpr uint8_t kShift256 = 0x40;         // VGA: 8-bit pixels, mode 13h
+} // namespace graphics_mode
+namespace graphics_misc {
+constexpr uint8_t kGraphics = 0x01;
+constexpr uint8_t kChainOddEven = 0x02;
+constexpr uint8_t kMemoryMapMask = 0x0C; // 0 A000h 128 K, 1 A000h 64 K, 2 B000h 32 K, 3 B800h 32 K
+constexpr int kMemoryMapShift = 2;
+} // namespace graphics_misc
+
+// The attribute controller's registers (one port, 3C0h, for index and data).
+enum class AttributeRegister : uint8_t {
+    Palette0 = 0x00, // 00h-0Fh: the palette, a colour for each 4-bit value
+    ModeControl = 0x10,
+    OverscanColour,         // 11h: the border
+    ColourPlaneEnable,      // 12h
+    HorizontalPixelPanning, // 13h
+    ColourSelect,           // 14h (VGA)
+};
+constexpr int kAttributeRegisterCount = 0x15;
+constexpr int kPaletteRegisterCount = 16;
+using AttributeTable = std::array<uint8_t, kAttributeRegisterCount>;
+
+namespace attribute_index {
+constexpr uint8_t kRegisterMask = 0x1F;
+// Set: the palette is no longer being loaded, so the picture shows; clear,
+// the screen shows the border colour.
+constexpr uint8_t kPaletteAddressSource = 0x20;
+} // namespace attribute_index
+namespace attribute_mode {
+constexpr uint8_t kGraphics = 0x01;
+constexpr uint8_t kMonochrome = 0x02;
+constexpr uint8_t kLineGraphics = 0x04; // the ninth dot repeats the eighth for C0h-DFh
+constexpr uint8_t kBlink = 0x08;        // clear: attribute bit 7 is background intensity
+constexpr uint8_t kPixelWidth8 = 0x40;  // VGA: two 4-bit values make one 8-bit pixel
+} // namespace attribute_mode
+
+// Miscellaneous output register (write 3C2h, VGA read 3CCh).
+namespace misc_output {
+constexpr uint8_t kColourAddressing = 0x01; // CRT controller and status at 3Dxh, else 3Bxh
+} // namespace misc_output
+
+struct EgaVgaSequencer {
+    uint8_t index = 0;
+    SequencerTable regs{};
+    uint8_t operator[](SequencerRegister r) const { return regs[static_cast<int>(r)]; }
+};
+
+struct EgaVgaGraphics {
+    uint8_t index = 0;
+    GraphicsTable regs{};
+    uint8_t operator[](GraphicsRegister r) const { return regs[static_cast<int>(r)]; }
+};
+
+struct EgaVgaAttribute {
+    uint8_t index = 0; // as last written, the palette address source bit included
+    // The port's flip-flop: the next write to 3C0h is data (else an index).
+    // Reading the input status register sets it back to index.
+    bool expects_data = false;
+    AttributeTable regs{};
+    uint8_t operator[](AttributeRegister r) const { return regs[static_cast<int>(r)]; }
+};
+
+// The VGA's DAC: 256 colours of three 6-bit levels, loaded and read back
+// through 3C8h/3C7h (the index) and 3C9h (red, green, blue in turn).
+struct VgaDac {
+    uint8_t write_index = 0;
+    uint8_t read_index = 0;
+    uint8_t write_component = 0; // 0 red, 1 green, 2 blue
+    uint8_t read_component = 0;
+    uint8_t pending[3]{};
+    std::array<std::array<uint8_t, 3>, 256> colours{};
+};
+
+// What a mode set loads into the registers beside the CRT controller.
+struct EgaVgaModeRegisters {
+    uint8_t misc_output;
+    SequencerTable sequencer;
+    GraphicsTable graphics;
+    AttributeTable attribute;
+};
+
 constexpr uint32_t kEgaVgaMemoryBase = 0xA0000;
-constexpr uint32_t kEgaVgaMemorySize = 0x20000; // A0000h..BFFFFh
+constexpr uint32_t kEgaVgaMemorySize = 0x20000; // A0000h..BFFFFh, the most a window opens
+constexpr uint32_t kEgaVgaPlaneSize = 0x10000;
+constexpr int kEgaVgaPlanes = 4;
 
 struct EgaVgaState {
     bool is_vga = false;
@@ -97,11 +230,14 @@ struct EgaVgaState {
     // Its values as the mode set left them: the scan shows the mode the
     // CGA-compatible way while the geometry they describe is unchanged.
     EgaVgaCrtcTable crtc_at_mode_set{};
-    ZeroFilled<kEgaVgaMemorySize> memory; // indexed by linear address - A0000h
-
-    const uint8_t *at(uint32_t linear) const {
-        return memory.data() + (linear - kEgaVgaMemoryBase);
-    }
+    uint8_t misc_output = 0;
+    EgaVgaSequencer sequencer;
+    EgaVgaGraphics graphics;
+    EgaVgaAttribute attribute;
+    VgaDac dac; // the VGA's only
+    // The four planes of 64 KB (the VGA's 256 KB; the model gives the EGA as
+    // much), zero pages from the kernel until first written.
+    std::array<ZeroFilled<kEgaVgaPlaneSize>, kEgaVgaPlanes> planes;
 };
 
 } // namespace sim

@@ -2,18 +2,15 @@
 // CGA-compatible modes read from the adapter's state.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "render_fixtures.h"
 #include "sim/machine.h"
 #include "sim_test_helpers.h"
 
 namespace {
-
-// The adapter's state as its BIOS leaves it after a mode set.
-sim::EgaVgaState after_mode_set(const char *preset, uint8_t mode) {
-    sim::Machine machine(sim_tests::machine_options(preset));
-    sim_tests::set_mode(machine, mode);
-    return *machine.ega_vga();
-}
 
 using namespace render_test;
 using sim::Rgb;
@@ -56,11 +53,11 @@ TEST(VgaDefaultPalette, FirstSixteenAreTheRgbiColours) {
 }
 
 TEST(VgaMode13h, ShowsOneBytePerPixelTwoDotsWide) {
-    sim::EgaVgaState vga = after_mode_set("vga", 0x13);
-    vga.memory[0] = 40;
-    vga.memory[1] = 52;
-    vga.memory[199 * 320 + 319] = 29;
-    sim::IndexedFrame p = sim::scan_ega_vga(vga, 0);
+    sim::Machine m(sim_tests::machine_options("vga", 0x13));
+    m.write_memory(0xA0000, 40);
+    m.write_memory(0xA0001, 52);
+    m.write_memory(0xA0000 + 199 * 320 + 319, 29);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
     EXPECT_EQ(p.width, sim::kColourWidth);
     EXPECT_EQ(p.palette, sim::PaletteKind::VgaDefault);
     EXPECT_EQ(colour_dot(p, 0, 0), 40);
@@ -72,11 +69,12 @@ TEST(VgaMode13h, ShowsOneBytePerPixelTwoDotsWide) {
 }
 
 TEST(EgaCompatibleModes, Graphics320UsesThePaletteSelect) {
-    sim::EgaVgaState ega = after_mode_set("ega", 4);
-    ega.cga.colour_select = 0x21; // as the BIOS palette calls leave it
-    ega.memory[0x18000] = 0x1B;
-    ega.memory[0x1A000] = 0xC0;
-    sim::IndexedFrame p = sim::scan_ega_vga(ega, 0);
+    sim::Machine m(sim_tests::machine_options("ega", 4));
+    sim_tests::call(m, 0x10, 0x0B00, 0x0001); // background 1
+    sim_tests::call(m, 0x10, 0x0B00, 0x0101); // palette 1
+    m.write_memory(0xB8000, 0x1B);
+    m.write_memory(0xBA000, 0xC0);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
     EXPECT_EQ(colour_dot(p, 0, 0), 1);
     EXPECT_EQ(colour_dot(p, 2, 0), 3);
     EXPECT_EQ(colour_dot(p, 6, 0), 7);
@@ -85,9 +83,10 @@ TEST(EgaCompatibleModes, Graphics320UsesThePaletteSelect) {
 }
 
 TEST(EgaCompatibleModes, TextFollowsTheBlinkSetting) {
-    sim::EgaVgaState ega = after_mode_set("ega", 3);
-    ega.memory[0x18000] = 0xDE;
-    ega.memory[0x18001] = 0xC5;
+    sim::Machine m(sim_tests::machine_options("ega", 3));
+    m.write_memory(0xB8000, 0xDE);
+    m.write_memory(0xB8001, 0xC5);
+    sim::EgaVgaState ega = *m.ega_vga();
     ega.cga.mode_control &= uint8_t(~sim::cga_mode::kBlink);
     EXPECT_EQ(colour_dot(sim::scan_ega_vga(ega, 16), 0, 0), 12);
     ega.cga.mode_control |= sim::cga_mode::kBlink;
@@ -96,9 +95,10 @@ TEST(EgaCompatibleModes, TextFollowsTheBlinkSetting) {
 }
 
 TEST(EgaCompatibleModes, Mode13hOnAnEgaShowsNothing) {
-    sim::EgaVgaState ega = after_mode_set("ega", 3);
+    sim::Machine m(sim_tests::machine_options("ega", 3));
+    m.write_memory(0xB8000, 15);
+    sim::EgaVgaState ega = *m.ega_vga();
     ega.mode = 0x13; // a mode its BIOS refuses
-    ega.memory[0] = 15;
     EXPECT_EQ(colour_dot(sim::scan_ega_vga(ega, 0), 0, 0), 0);
 }
 
@@ -106,14 +106,14 @@ TEST(EgaCompatibleModes, Mode13hOnAnEgaShowsNothing) {
 // would show the same cells (reverse video 70h: a lit cell background), but
 // in the VGA's 9x16 cells filling 720x400 of the colour monitor's picture.
 TEST(VgaMonochromeText, ShowsTheTextAtB000InNineBySixteenCells) {
-    sim::EgaVgaState vga = after_mode_set("vga", 7);
-    vga.memory[0x10000] = 0x20;
-    vga.memory[0x10001] = 0x70;
-    vga.memory[0x10000 + 2 * 81] = 0xDB; // row 1, column 1: a full block
-    vga.memory[0x10000 + 2 * 81 + 1] = 0x0F;
-    vga.memory[0x10000 + 2 * 1999] = 0xDB; // the last cell
-    vga.memory[0x10000 + 2 * 1999 + 1] = 0x07;
-    sim::IndexedFrame f = sim::scan_ega_vga(vga, 0);
+    sim::Machine m(sim_tests::machine_options("vga", 7));
+    m.write_memory(0xB0000, 0x20);
+    m.write_memory(0xB0001, 0x70);
+    m.write_memory(0xB0000 + 2 * 81, 0xDB); // row 1, column 1: a full block
+    m.write_memory(0xB0000 + 2 * 81 + 1, 0x0F);
+    m.write_memory(0xB0000 + 2 * 1999, 0xDB); // the last cell
+    m.write_memory(0xB0000 + 2 * 1999 + 1, 0x07);
+    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
     EXPECT_EQ(f.palette, sim::PaletteKind::Monochrome);
     ASSERT_EQ(f.width, 720);
     ASSERT_EQ(f.width * f.line_repeat, sim::kColourWidth);
@@ -130,6 +130,116 @@ TEST(VgaMonochromeText, ShowsTheTextAtB000InNineBySixteenCells) {
     EXPECT_EQ(f.active_dot(719, 399), sim::kMonoNormal);
     EXPECT_EQ(f.active_dot(719, 400), sim::kMonoOff);
     EXPECT_EQ(f.at(0, f.origin_y - 1), sim::kMonoOff);
+}
+
+} // namespace
+
+namespace {
+
+// Mode 6 on the EGA (plane 0 alone, one bit a pixel): a CPU write through
+// the sequencer's map mask and the graphics controller's write logic, as the
+// first eight dots of the picture show it.
+struct PlaneWriteCase {
+    const char *name;
+    uint8_t before; // the byte written first, with the BIOS's registers
+    std::vector<std::pair<uint16_t, uint16_t>> index; // (index port, index << 8 | value)
+    uint8_t written;
+    uint8_t shown; // the eight dots, bit 7 first: lit or black
+};
+
+class EgaPlaneWrite : public testing::TestWithParam<PlaneWriteCase> {};
+
+TEST_P(EgaPlaneWrite, ChangesThePictureAsTheCardWould) {
+    const PlaneWriteCase &c = GetParam();
+    sim::Machine m(sim_tests::machine_options("ega", 6));
+    m.write_memory(0xB8000, c.before);
+    for (auto [port, pair] : c.index) {
+        m.port_out(port, uint8_t(pair >> 8));
+        m.port_out(uint16_t(port + 1), uint8_t(pair));
+    }
+    m.write_memory(0xB8000, c.written);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    uint8_t shown = 0;
+    for (int x = 0; x < 8; ++x)
+        shown |= colour_dot(p, x, 0) == 15 ? uint8_t(0x80 >> x) : 0;
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(colour_dot(p, 8, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registers, EgaPlaneWrite,
+    testing::Values(
+        PlaneWriteCase{"plain", 0xF0, {}, 0x3C, 0x3C},
+        // The bit mask keeps the other bits as they were.
+        PlaneWriteCase{"bit_mask", 0xF0, {{0x3CE, 0x080F}}, 0xFF, 0xFF},
+        PlaneWriteCase{"bit_mask_clear", 0xF0, {{0x3CE, 0x080F}}, 0x00, 0xF0},
+        // The map mask without plane 0: the write reaches nothing shown.
+        PlaneWriteCase{"map_mask", 0xF0, {{0x3C4, 0x020E}}, 0xFF, 0xF0},
+        // The logical operation: XOR with what the plane holds.
+        PlaneWriteCase{"xor", 0xF0, {{0x3CE, 0x0318}}, 0xFF, 0x0F},
+        // Rotated right by 4 before it is stored.
+        PlaneWriteCase{"rotate", 0x00, {{0x3CE, 0x0304}}, 0x0C, 0xC0},
+        // Set/reset on plane 0 (colour 0): whatever the CPU writes, zeros.
+        PlaneWriteCase{"set_reset", 0xF0, {{0x3CE, 0x0000}, {0x3CE, 0x0101}}, 0xFF, 0x00},
+        // Write mode 2: the CPU's bit 0 is the colour of every masked dot.
+        PlaneWriteCase{"write_mode_2", 0x00, {{0x3CE, 0x0502}, {0x3CE, 0x0830}}, 0x01, 0x30}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Mode 4: the first pixel's 2-bit value through the attribute controller,
+// its registers written by the program through 3C0h.
+struct AttributeWriteCase {
+    const char *name;
+    const char *preset;
+    uint8_t first_byte;                              // the first four pixels
+    std::vector<std::pair<uint8_t, uint8_t>> writes; // (register, value)
+    bool picture_on;                                 // the last index written has bit 5 set
+    uint8_t shown;                                   // the first pixel's colour (RGBI)
+};
+
+class AttributeWrite : public testing::TestWithParam<AttributeWriteCase> {};
+
+TEST_P(AttributeWrite, ChangesThePictureAsTheCardWould) {
+    const AttributeWriteCase &c = GetParam();
+    sim::Machine m(sim_tests::machine_options(c.preset, 4));
+    m.write_memory(0xB8000, c.first_byte);
+    m.port_in(0x3DA);
+    for (auto [reg, value] : c.writes) {
+        m.port_out(0x3C0, reg);
+        m.port_out(0x3C0, value);
+    }
+    m.port_out(0x3C0, c.picture_on ? 0x20 : 0x00);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    EXPECT_EQ(colour_dot(p, 0, 0), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registers, AttributeWrite,
+    testing::Values(
+        // The BIOS's palette: value 1 is light cyan.
+        AttributeWriteCase{"bios_palette", "ega", 0x40, {}, true, 11},
+        // Palette register 1 rewritten: red, then red with the intensity (bit 4).
+        AttributeWriteCase{"palette_ega", "ega", 0x40, {{0x01, 0x04}}, true, 4},
+        AttributeWriteCase{"palette_vga", "vga", 0x40, {{0x01, 0x14}}, true, 12},
+        // Value 2 without plane 1 enabled: value 0, the background palette 0.
+        AttributeWriteCase{"plane_enable", "ega", 0x80, {{0x00, 0x01}, {0x12, 0x01}}, true, 1},
+        // Index bit 5 clear: the palette is being loaded; the screen shows the
+        // overscan colour.
+        AttributeWriteCase{"palette_loading", "vga", 0x40, {{0x11, 0x02}}, false, 2},
+        AttributeWriteCase{"overscan_only_border", "vga", 0x40, {{0x11, 0x02}}, true, 11}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AttributeWrite, OverscanIsTheBorder) {
+    sim::Machine m(sim_tests::machine_options("ega", 6));
+    m.port_in(0x3DA);
+    m.port_out(0x3C0, 0x31); // overscan, the picture on
+    m.port_out(0x3C0, 0x14);
+    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    EXPECT_EQ(colour_dot(p, -1, 0), 12);
+    EXPECT_EQ(colour_dot(p, 0, 0), 0);
 }
 
 } // namespace

@@ -30,7 +30,8 @@ struct PagesCase {
     const char *preset;
     size_t ram_pages;       // of 160: the interrupt vectors and the BIOS data area
     size_t cga_extra_pages; // of 12 in planes 1-3: the plane hardware's clear
-    size_t ega_vga_pages;   // of 32: the window the mode set cleared
+    size_t ega_vga_pages;   // of 64 in the four planes: the 32 KB text window the mode set
+                            // cleared, which odd/even addressing spreads over planes 0 and 1
 };
 
 void PrintTo(const PagesCase &c, std::ostream *out) {
@@ -51,7 +52,10 @@ TEST_P(MemoryAtPowerOn, HoldsOnlyThePagesTheBiosWrote) {
         EXPECT_LE(extra, c.cga_extra_pages);
     }
     if (const sim::EgaVgaState *ega_vga = m.ega_vga()) {
-        EXPECT_LE(resident_pages(ega_vga->memory.data(), ega_vga->memory.size()), c.ega_vga_pages);
+        size_t pages = 0;
+        for (const auto &plane : ega_vga->planes)
+            pages += resident_pages(plane.data(), plane.size());
+        EXPECT_LE(pages, c.ega_vga_pages);
     }
 }
 
@@ -59,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Presets, MemoryAtPowerOn,
                          ::testing::Values(PagesCase{"cga", 1, 0, 0}, PagesCase{"mda", 1, 0, 0},
                                            PagesCase{"cga+mda", 1, 0, 0},
                                            PagesCase{"cga-planes", 1, 12, 0},
-                                           PagesCase{"ega", 1, 0, 8}, PagesCase{"vga", 1, 0, 8}),
+                                           PagesCase{"ega", 1, 0, 16}, PagesCase{"vga", 1, 0, 16}),
                          [](const auto &info) {
                              std::string name = info.param.preset;
                              for (char &ch : name)

@@ -101,7 +101,9 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
         if (c.mode != 0x13) {
             EXPECT_EQ(ev->cga.colour_select, c.colour_select);
         }
-        EXPECT_TRUE(port_writes(m).empty()) << "the adapter has no CGA registers to write";
+        for (const PortAccess &w : port_writes(m))
+            EXPECT_TRUE(w.port < 0x3D8 || w.port > 0x3D9)
+                << "the adapter has no CGA registers to write: " << std::hex << w.port;
         start = c.mode == 0x13 ? 0xA0000 : c.mode == 7 ? 0xB0000 : 0xB8000;
         length = c.mode == 0x13 ? 64000 : 0x8000;
         break;
@@ -394,12 +396,14 @@ INSTANTIATE_TEST_SUITE_P(Calls, CgaPalette,
                                            PaletteCase{0x001F, 0x3F}, PaletteCase{0x0004, 0x24},
                                            PaletteCase{0x00E1, 0x21}));
 
-TEST(EgaPalette, KeepsTheValueInTheAdapterWithoutCgaPorts) {
+TEST(EgaPalette, ReachesTheAttributeControllerWithoutCgaPorts) {
     sim::Machine m(machine_options("ega", 4));
     m.clear_log();
     call(m, 0x10, 0x0B00, 0x0100);
-    EXPECT_TRUE(port_writes(m).empty());
-    EXPECT_EQ(m.ega_vga()->cga.colour_select, 0x10);
+    auto writes = port_writes(m);
+    ASSERT_FALSE(writes.empty());
+    for (const PortAccess &w : writes)
+        EXPECT_EQ(w.port, 0x3C0) << "only the attribute controller";
     EXPECT_EQ(bda(m, 0x66), 0x10);
 }
 

@@ -1,0 +1,125 @@
+// Simplification: the latches are not kept apart from the planes. Where a
+// write mode combines the CPU's byte with the latched one, the latch is the
+// byte the plane holds at the address written, which is what a program's
+// read before the write (the usual read-modify-write) would have left in it.
+// This keeps reads free of side effects, so that dumps and tests may look.
+#include "sim/ega_vga/memory_map.h"
+
+namespace sim {
+
+namespace {
+
+using G = GraphicsRegister;
+using S = SequencerRegister;
+
+struct PlaneAddress {
+    int plane;       // the plane a read looks at (odd/even and chain-4: the only one)
+    uint32_t offset; // within each plane
+    uint8_t planes;  // the planes a write may reach, before the map mask
+};
+
+bool chain4(const EgaVgaState &state) {
+    return state.is_vga && (state.sequencer[S::MemoryMode] & sequencer_memory::kChain4);
+}
+
+PlaneAddress decode(const EgaVgaState &state, uint32_t linear, bool for_write) {
+    uint32_t offset = (linear - ega_vga_window(state).start) & (kEgaVgaPlaneSize - 1);
+    if (chain4(state)) {
+        int plane = int(offset & 3);
+        return {plane, offset & ~3u, uint8_t(1 << plane)};
+    }
+    bool odd_even = for_write ? !(state.sequencer[S::MemoryMode] & sequencer_memory::kOddEvenOff)
+                              : (state.graphics[G::GraphicsMode] & graphics_mode::kOddEven);
+    if (odd_even) {
+        int odd = int(offset & 1);
+        int plane = (state.graphics[G::ReadMapSelect] & 2) | odd;
+        return {plane, offset & ~1u, uint8_t(odd ? 0x0A : 0x05)};
+    }
+    return {state.graphics[G::ReadMapSelect] & 3, offset, 0x0F};
+}
+
+uint8_t rotate_right(uint8_t value, int count) {
+    count &= 7;
+    return uint8_t((value >> count) | (value << ((8 - count) & 7)));
+}
+
+// The graphics controller's write path for one plane.
+uint8_t combine(const EgaVgaState &state, int plane, uint8_t cpu, uint8_t latch) {
+    const uint8_t rotate = state.graphics[G::DataRotate];
+    const uint8_t set_reset = (state.graphics[G::SetReset] >> plane) & 1 ? 0xFF : 0x00;
+    uint8_t mask = state.graphics[G::BitMask];
+    uint8_t data;
+    switch (state.graphics[G::GraphicsMode] & graphics_mode::kWriteModeMask) {
+    case 0:
+        data = (state.graphics[G::EnableSetReset] >> plane) & 1 ? set_reset
+                                                                : rotate_right(cpu, rotate);
+        break;
+    case 1: // the latches as they are
+        return latch;
+    case 2:
+        data = (cpu >> plane) & 1 ? 0xFF : 0x00;
+        break;
+    default: // 3, the VGA's: the rotated byte masks the set/reset colour
+        data = set_reset;
+        mask &= rotate_right(cpu, rotate);
+        break;
+    }
+    switch ((rotate >> 3) & 3) {
+    case 1:
+        data &= latch;
+        break;
+    case 2:
+        data |= latch;
+        break;
+    case 3:
+        data ^= latch;
+        break;
+    default:
+        break;
+    }
+    return uint8_t((data & mask) | (latch & ~mask));
+}
+
+} // namespace
+
+EgaVgaWindow ega_vga_window(const EgaVgaState &state) {
+    switch ((state.graphics[G::Miscellaneous] & graphics_misc::kMemoryMapMask) >>
+            graphics_misc::kMemoryMapShift) {
+    case 0:
+        return {0xA0000, 0x20000};
+    case 1:
+        return {0xA0000, 0x10000};
+    case 2:
+        return {0xB0000, 0x8000};
+    default:
+        return {0xB8000, 0x8000};
+    }
+}
+
+uint8_t ega_vga_read(const EgaVgaState &state, uint32_t linear) {
+    PlaneAddress a = decode(state, linear, false);
+    if (!(state.graphics[G::GraphicsMode] & graphics_mode::kReadModeCompare))
+        return state.planes[a.plane][a.offset];
+    // Read mode 1: a bit set where every plane that counts matches the colour.
+    uint8_t match = 0xFF;
+    for (int p = 0; p < kEgaVgaPlanes; ++p) {
+        if (!((state.graphics[G::ColourDontCare] >> p) & 1))
+            continue;
+        uint8_t want = (state.graphics[G::ColourCompare] >> p) & 1 ? 0xFF : 0x00;
+        match &= uint8_t(~(state.planes[p][a.offset] ^ want));
+    }
+    return match;
+}
+
+void ega_vga_write(EgaVgaState &state, uint32_t linear, uint8_t value) {
+    PlaneAddress a = decode(state, linear, true);
+    uint8_t planes = a.planes & state.sequencer[S::MapMask];
+    for (int p = 0; p < kEgaVgaPlanes; ++p) {
+        if ((planes >> p) & 1) {
+            uint8_t &byte = state.planes[p][a.offset];
+            byte = combine(state, p, value, byte);
+        }
+    }
+}
+
+} // namespace sim

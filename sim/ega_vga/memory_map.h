@@ -1,0 +1,25 @@
+// How the CPU's addresses reach the EGA's and VGA's four planes: the window
+// the graphics controller's memory map select opens, then chain-4 (the VGA:
+// address bits 0-1 pick the plane), odd/even (bit 0 picks plane 0 or 1) or
+// the planes side by side, which the sequencer's map mask and the graphics
+// controller's write modes, logical operation and bit mask write together.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/ega_vga/state.h"
+
+namespace sim {
+
+struct EgaVgaWindow {
+    uint32_t start, size;
+    bool contains(uint32_t linear) const { return linear >= start && linear < start + size; }
+};
+EgaVgaWindow ega_vga_window(const EgaVgaState &state);
+
+// A CPU read or write of `linear`, which must be inside the window. A read
+// looks at the planes without changing anything.
+uint8_t ega_vga_read(const EgaVgaState &state, uint32_t linear);
+void ega_vga_write(EgaVgaState &state, uint32_t linear, uint8_t value);
+
+} // namespace sim

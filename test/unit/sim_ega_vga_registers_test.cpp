@@ -1,0 +1,150 @@
+// The EGA's and VGA's registers beside the CRT controller, seen through their
+// ports: what the BIOS mode set leaves in them, the attribute controller's
+// index/data flip-flop, the miscellaneous output register's choice of the
+// CRT controller's ports, and the VGA's DAC.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sim/machine.h"
+#include "sim_test_helpers.h"
+
+namespace {
+
+using sim_tests::machine_options;
+
+constexpr uint8_t kOpenBus = 0xFF;
+
+uint8_t indexed(sim::Machine &m, uint16_t base, uint8_t index) {
+    m.port_out(base, index);
+    return m.port_in(uint16_t(base + 1));
+}
+
+// The attribute register `index` through 3C0h/3C1h, the flip-flop first set
+// to the index by a read of the input status register.
+uint8_t attribute(sim::Machine &m, uint8_t index, uint16_t status = 0x3DA) {
+    m.port_in(status);
+    m.port_out(0x3C0, uint8_t(index | 0x20));
+    uint8_t value = m.port_in(0x3C1);
+    m.port_in(status);
+    return value;
+}
+
+// What a VGA BIOS mode set leaves, read back: the miscellaneous output
+// (3CCh), sequencer clocking mode and memory mode, graphics mode and
+// miscellaneous, attribute mode control and two palette registers.
+struct ModeRegistersCase {
+    int mode;
+    uint8_t misc_output;
+    uint8_t clocking, memory_mode;
+    uint8_t graphics_mode, graphics_misc;
+    uint8_t attribute_mode, palette_1, palette_6;
+    uint16_t status;
+};
+
+class VgaModeRegisters : public testing::TestWithParam<ModeRegistersCase> {};
+
+TEST_P(VgaModeRegisters, ReadBackAsTheModeSetLeftThem) {
+    const ModeRegistersCase &c = GetParam();
+    sim::Machine m(machine_options("vga", c.mode));
+    EXPECT_EQ(m.port_in(0x3CC), c.misc_output);
+    EXPECT_EQ(indexed(m, 0x3C4, 1), c.clocking);
+    EXPECT_EQ(indexed(m, 0x3C4, 4), c.memory_mode);
+    EXPECT_EQ(indexed(m, 0x3CE, 5), c.graphics_mode);
+    EXPECT_EQ(indexed(m, 0x3CE, 6), c.graphics_misc);
+    EXPECT_EQ(indexed(m, 0x3CE, 8), 0xFF) << "bit mask";
+    EXPECT_EQ(attribute(m, 0x10, c.status), c.attribute_mode);
+    EXPECT_EQ(attribute(m, 0x01, c.status), c.palette_1);
+    EXPECT_EQ(attribute(m, 0x06, c.status), c.palette_6);
+    // The BIOS's last index write let the picture show.
+    m.port_in(c.status);
+    EXPECT_EQ(m.port_in(0x3C0) & 0x20, 0x20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, VgaModeRegisters,
+    testing::Values(ModeRegistersCase{3, 0x67, 0x00, 0x02, 0x10, 0x0E, 0x0C, 0x01, 0x14, 0x3DA},
+                    ModeRegistersCase{1, 0x67, 0x08, 0x02, 0x10, 0x0E, 0x0C, 0x01, 0x14, 0x3DA},
+                    ModeRegistersCase{4, 0x63, 0x09, 0x02, 0x30, 0x0F, 0x01, 0x13, 0x06, 0x3DA},
+                    ModeRegistersCase{6, 0x63, 0x01, 0x06, 0x00, 0x0D, 0x01, 0x17, 0x17, 0x3DA},
+                    ModeRegistersCase{7, 0xA6, 0x00, 0x02, 0x10, 0x0A, 0x0E, 0x08, 0x08, 0x3BA},
+                    ModeRegistersCase{0x13, 0x63, 0x01, 0x0E, 0x40, 0x05, 0x41, 0x01, 0x06, 0x3DA}),
+    [](const auto &info) { return "mode_" + std::to_string(info.param.mode); });
+
+// The attribute controller's one port takes an index and a datum in turn;
+// a read of the input status register makes the next write an index again.
+struct FlipFlopCase {
+    const char *name;
+    std::vector<int> steps; // a byte written to 3C0h, or -1: read the input status register
+    uint8_t palette_2, palette_4;
+};
+
+class AttributeFlipFlop : public testing::TestWithParam<FlipFlopCase> {};
+
+TEST_P(AttributeFlipFlop, AlternatesAndIsResetByTheStatusRead) {
+    const FlipFlopCase &c = GetParam();
+    sim::Machine m(machine_options("vga", 3));
+    m.port_in(0x3DA);
+    for (int step : c.steps) {
+        if (step < 0)
+            m.port_in(0x3DA);
+        else
+            m.port_out(0x3C0, uint8_t(step));
+    }
+    EXPECT_EQ(attribute(m, 2), c.palette_2);
+    EXPECT_EQ(attribute(m, 4), c.palette_4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, AttributeFlipFlop,
+    testing::Values(
+        // Index then datum.
+        FlipFlopCase{"index_then_data", {0x02, 0x3F}, 0x3F, 0x04},
+        // The status read between index and datum: 04h is an index, 2Ah its datum.
+        FlipFlopCase{"status_read_resets", {0x02, -1, 0x04, 0x2A}, 0x02, 0x2A},
+        // Two pairs in a row without a status read.
+        FlipFlopCase{"pairs_alternate", {0x02, 0x11, 0x04, 0x22}, 0x11, 0x22},
+        // The second pair rewrites the first.
+        FlipFlopCase{"same_index_twice", {0x02, 0x3F, 0x02, 0x04}, 0x04, 0x04}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AttributeFlipFlop, TheMonochromeStatusPortResetsItInMode7) {
+    sim::Machine m(machine_options("vga", 7));
+    m.port_in(0x3BA);
+    m.port_out(0x3C0, 0x02);
+    EXPECT_EQ(m.port_in(0x3DA), kOpenBus) << "3DAh is not decoded with mono addressing";
+    m.port_out(0x3C0, 0x3F); // still the datum for 02h
+    EXPECT_EQ(attribute(m, 2, 0x3BA), 0x3F);
+}
+
+TEST(MiscOutput, ItsAddressingBitMovesTheCrtcPorts) {
+    sim::Machine m(machine_options("vga", 3));
+    EXPECT_EQ(indexed(m, 0x3D4, 0x13), 0x28);
+    m.port_out(0x3C2, 0x66); // monochrome addressing
+    EXPECT_EQ(m.port_in(0x3D5), kOpenBus);
+    EXPECT_EQ(indexed(m, 0x3B4, 0x13), 0x28);
+    EXPECT_NE(m.port_in(0x3BA), kOpenBus);
+}
+
+TEST(VgaDac, LoadsAndReadsBackThreeLevelsAnEntry) {
+    sim::Machine m(machine_options("vga", 0x13));
+    m.port_out(0x3C8, 0x05);
+    for (uint8_t level : {0x3F, 0x40 | 0x15, 0x2A}) // 6 bits kept
+        m.port_out(0x3C9, level);
+    m.port_out(0x3C9, 0x01); // the next entry's red: the index moved on
+    EXPECT_EQ(m.port_in(0x3C8), 0x06);
+    m.port_out(0x3C7, 0x05);
+    std::vector<uint8_t> read;
+    for (int k = 0; k < 4; ++k)
+        read.push_back(m.port_in(0x3C9));
+    // Entry 6 takes its colour only when all three levels have come.
+    EXPECT_EQ(read, (std::vector<uint8_t>{0x3F, 0x15, 0x2A, 0x00}));
+}
+
+TEST(EgaRegisters, AreWriteOnly) {
+    sim::Machine m(machine_options("ega", 3));
+    for (uint16_t port : {0x3C1, 0x3C5, 0x3C9, 0x3CC, 0x3CF})
+        EXPECT_EQ(m.port_in(port), kOpenBus) << std::hex << port;
+}
+
+} // namespace
