@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "host_backend.h"
@@ -77,29 +78,48 @@ bool same_frames(const std::vector<sim::IndexedFrame> &a, const std::vector<sim:
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_frame);
 }
 
-void to_rgba(const sim::Picture &picture, std::vector<uint8_t> &rgba) {
-    size_t pixels = static_cast<size_t>(picture.width) * picture.height;
-    rgba.resize(pixels * 4);
-    const uint8_t *in = picture.rgb.data();
-    uint8_t *out = rgba.data();
-    size_t i = 0;
+void row_to_rgba(const uint8_t *in, int width, uint8_t *out) {
+    int i = 0;
 #ifdef __wasm_simd128__
     // Four pixels at a time: their twelve bytes spread to sixteen, the alpha
     // bytes set. Each load reads sixteen bytes, so it stops two pixels early.
     const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
-    for (; i + 6 <= pixels; i += 4, in += 12, out += 16) {
+    for (; i + 6 <= width; i += 4, in += 12, out += 16) {
         v128_t rgb = wasm_v128_load(in);
         v128_t spread =
             wasm_i8x16_shuffle(rgb, rgb, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
         wasm_v128_store(out, wasm_v128_or(spread, opaque));
     }
 #endif
-    for (; i < pixels; ++i, in += 3, out += 4) {
+    for (; i < width; ++i, in += 3, out += 4) {
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
         out[3] = 0xFF;
     }
+}
+
+// A picture whose rows come in runs of `line_repeat` (a scan line shown that
+// many times, as its frame says) converts one row of each run.
+void to_rgba(const sim::Picture &picture, int line_repeat, std::vector<uint8_t> &rgba) {
+    const size_t in_row = static_cast<size_t>(picture.width) * 3;
+    const size_t out_row = static_cast<size_t>(picture.width) * 4;
+    rgba.resize(out_row * picture.height);
+    const int repeat = std::max(line_repeat, 1);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t *out = rgba.data() + out_row * y;
+        if (y % repeat != 0)
+            std::memcpy(out, out - out_row, out_row);
+        else
+            row_to_rgba(picture.rgb.data() + in_row * y, picture.width, out);
+    }
+}
+
+// The frame each picture shows: the MDA's is the last, the others the
+// colour adapter's (as sim::render_monitors draws them).
+const sim::IndexedFrame &shown_frame(const std::vector<sim::IndexedFrame> &frames,
+                                     sim::ShownMonitor monitor) {
+    return monitor == sim::ShownMonitor::Mono ? frames.back() : frames.front();
 }
 
 double frame_period_ms(const sim::Machine &machine) {
@@ -196,15 +216,16 @@ void Session::draw_frame() {
     sim::scan_monitors(*machine_, scanned_);
     bool changed = redraw_every_frame_ || !drawn_ || monitors_ != drawn_monitors_ ||
                    !same_frames(scanned_, frames_);
+    std::vector<sim::ShownMonitor> shown = sim::shown_monitors(*machine_, monitors_.cga);
     if (changed) {
         sim::render_monitors(*machine_, monitors_, frames_, pictures_);
         rgba_.resize(pictures_.size());
         for (size_t i = 0; i < pictures_.size(); ++i)
-            to_rgba(pictures_[i], rgba_[i]);
+            to_rgba(pictures_[i], i < shown.size() ? shown_frame(frames_, shown[i]).line_repeat : 1,
+                    rgba_[i]);
         drawn_monitors_ = monitors_;
         drawn_ = true;
     }
-    std::vector<sim::ShownMonitor> shown = sim::shown_monitors(*machine_, monitors_.cga);
     frontend::ScreenFacts facts = frontend::screen_facts(*machine_, monitors_.cga);
     // count, BIOS mode, 3D8h, 3D9h, registers from the BIOS copies, frame
     // rate in mHz, running, pictures changed since the last frame; then for

@@ -168,38 +168,52 @@ void store_dot_and_one(Lanes v, uint8_t *rgb) {
 }
 #endif
 
+// A row decoded before with the same kernel: its dots and their colours.
+struct DecodedRow {
+    const uint8_t *dots = nullptr;
+    const uint8_t *rgb = nullptr;
+};
+
+// How many dots in a row, up to the one looked at, are the same as in
+// another row (or a cycle to their left in the same one).
+struct SameRun {
+    int length = 0;
+    void next(bool same) { length = same ? length + 1 : 0; }
+    bool covers_neighbourhood() const { return length >= kTaps; }
+};
+
 // A dot's colour depends only on the dots within kReach of it, its carrier
 // phase and the kernel. So a dot whose neighbourhood is the same as that of
-// the dot above it (decoded with the same kernel, `above` and `rgb_above`
-// then not null) or of the dot a carrier cycle to its left has that dot's
-// colour, which is copied rather than summed again: borders, areas of one
-// colour, repeated patterns and lines much like the one above cost little.
-void decode_row(const DotKernel &kernel, const uint8_t *dots, const uint8_t *above, int width,
-                float brightness, const uint8_t *rgb_above, uint8_t *rgb) {
+// the dot above it in one of `earlier` (decoded with the same kernel: the
+// rows one and two up, for the pictures that alternate their lines), or of
+// the dot a carrier cycle to its left, has that dot's colour, which is
+// copied rather than summed again: borders, areas of one colour, repeated
+// patterns and lines much like one just above cost little.
+void decode_row(const DotKernel &kernel, const uint8_t *dots, const DecodedRow (&earlier)[2],
+                int width, float brightness, uint8_t *rgb) {
     const Lanes bright = {brightness, brightness, brightness, 0.0f};
     const int interior_end = width - kReach;
-    // How many dots, up to the newest one a dot's neighbourhood holds, are
-    // the same as the dot above them, and as the dot a cycle to their left.
-    int same_above = 0, same_left = 0;
+    SameRun same_up[2], same_left;
+    auto look_at = [&](int n) {
+        for (int k = 0; k < 2; ++k)
+            same_up[k].next(earlier[k].dots && dots[n] == earlier[k].dots[n]);
+        same_left.next(n >= kDotsPerCycle && dots[n] == dots[n - kDotsPerCycle]);
+    };
     for (int x = 0; x < width; ++x) {
         if (x < kReach || x >= interior_end) {
             store_dot(edge_dot(kernel, dots, width, x, brightness), rgb + 3 * x);
             continue;
         }
-        if (x == kReach) {
-            for (int n = 0; n < x + kReach; ++n) {
-                same_above = above && dots[n] == above[n] ? same_above + 1 : 0;
-                same_left =
-                    n >= kDotsPerCycle && dots[n] == dots[n - kDotsPerCycle] ? same_left + 1 : 0;
-            }
-        }
-        const int newest = x + kReach;
-        same_above = above && dots[newest] == above[newest] ? same_above + 1 : 0;
-        same_left = dots[newest] == dots[newest - kDotsPerCycle] ? same_left + 1 : 0;
+        if (x == kReach)
+            for (int n = 0; n < x + kReach; ++n)
+                look_at(n);
+        look_at(x + kReach);
         // Interior dots are never a row's last: each may write four bytes.
-        if (same_above >= kTaps)
-            std::memcpy(rgb + 3 * x, rgb_above + 3 * x, 4);
-        else if (same_left >= kTaps)
+        if (same_up[0].covers_neighbourhood())
+            std::memcpy(rgb + 3 * x, earlier[0].rgb + 3 * x, 4);
+        else if (same_up[1].covers_neighbourhood())
+            std::memcpy(rgb + 3 * x, earlier[1].rgb + 3 * x, 4);
+        else if (same_left.covers_neighbourhood())
             std::memcpy(rgb + 3 * x, rgb + 3 * (x - kDotsPerCycle), 4);
         else
             store_dot_and_one(interior_dot(kernel, dots, x, bright), rgb + 3 * x);
@@ -226,25 +240,34 @@ void decode_composite(const CgaDotFrame &frame, const CompositeSettings &setting
     std::unique_ptr<DotKernel> kernels[16];
     const bool border_matters = frame.signal.high_res_clock;
     const size_t row_bytes = static_cast<size_t>(frame.width) * 3;
+    auto border_of = [&](const uint8_t *dots) { return border_matters ? dots[0] & 15 : 0; };
     for (int row = 0; row < frame.height; ++row) {
         const uint8_t *dots = frame.dots + static_cast<size_t>(row) * frame.width;
         uint8_t *rgb = out.rgb.data() + row * row_bytes;
-        // A row of the same dots as the one above (the border, a picture's
-        // repeated lines) has the same burst and decodes the same.
-        if (row > 0 && std::memcmp(dots, dots - frame.width, frame.width) == 0) {
-            std::memcpy(rgb, rgb - row_bytes, row_bytes);
+        // A row of the same dots as one of the two above (the border, a
+        // picture's repeated or alternating lines) has the same burst and
+        // decodes the same.
+        bool repeated = false;
+        for (int up = 1; up <= 2 && up <= row && !repeated; ++up)
+            if (std::memcmp(dots, dots - up * frame.width, frame.width) == 0) {
+                std::memcpy(rgb, rgb - up * row_bytes, row_bytes);
+                repeated = true;
+            }
+        if (repeated)
             continue;
-        }
-        int border = border_matters ? dots[0] & 15 : 0;
+        int border = border_of(dots);
         if (!kernels[border]) {
             kernels[border].reset(new DotKernel); // filled below, not zeroed first
             cga_back_porch(table, frame.signal, static_cast<uint8_t>(border), porch);
             build_kernel(table, lock_to_burst(porch, settings), settings, *kernels[border]);
         }
-        bool same_kernel_above =
-            row > 0 && border == (border_matters ? dots[-frame.width] & 15 : 0);
-        decode_row(*kernels[border], dots, same_kernel_above ? dots - frame.width : nullptr,
-                   frame.width, brightness, same_kernel_above ? rgb - row_bytes : nullptr, rgb);
+        DecodedRow earlier[2];
+        for (int up = 1; up <= 2 && up <= row; ++up) {
+            const uint8_t *above = dots - up * frame.width;
+            if (border_of(above) == border)
+                earlier[up - 1] = {above, rgb - up * row_bytes};
+        }
+        decode_row(*kernels[border], dots, earlier, frame.width, brightness, rgb);
     }
 }
 
