@@ -1,7 +1,10 @@
 // The web page's budgets, measured in headless Chromium (a benchmark, never
 // a test): the page's files in all, the time from loading the page to
 // tavir's menu drawn, and the time of a frame with both of the CGA's
-// monitors (composite decoding included) over 600 frames.
+// monitors (composite decoding included) over 600 frames: as the page runs
+// (a frame that scans the same as the one before keeps its pictures, so on a
+// still screen it costs a scan and a comparison), and with every frame
+// rendered and drawn afresh (redraw=every-frame), the whole cost.
 //
 //   node bench/web_budgets.js --site DIR --modules DIR [--loads N] [--frames N]
 //
@@ -42,6 +45,30 @@ function report(what, value, budget, unit) {
               `  budget ${budget} ${unit}, ${(ratio * 100).toFixed(1)}% of it${ratio > 1 ? '  OVER' : ''}`);
 }
 
+async function measureFrames(session, frames, what, query) {
+  const { page } = await driver.openPage(session, { machine: 'cga', monitor: 'both', ...query });
+  await page.waitForFunction(() => window.tavirPage.framesDrawn > 0, { timeout: 20000 });
+  await page.focus('#screens');
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
+  const counts = () => page.evaluate(() => [window.tavirPage.framesDrawn, window.tavirPage.framesChanged]);
+  const [start, startChanged] = await counts();
+  await page.waitForFunction((n) => window.tavirPage.framesSinceKey >= n, { timeout: frames * 100 },
+                             frames);
+  const result = await page.evaluate((n) => ({
+    times: window.tavirPage.frameMs.slice(-n),
+    monitors: document.querySelectorAll('#screens canvas').length,
+  }), frames);
+  const [end, endChanged] = await counts();
+  report(`frame, ${result.monitors} monitors, ${what}, median of ${result.times.length}`,
+         median(result.times), budgets.frameMs, 'ms');
+  console.log(`  frames: 90th percentile ${percentile(result.times, 0.9).toFixed(2)} ms, ` +
+              `max ${Math.max(...result.times).toFixed(2)} ms (${end - start} drawn while measuring, ` +
+              `${endChanged - startChanged} with new pictures)`);
+  await page.close();
+}
+
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   const site = options.site;
@@ -71,25 +98,9 @@ async function main() {
     console.log(`  loads: min ${Math.min(...loads).toFixed(1)} ms, max ${Math.max(...loads).toFixed(1)} ms`);
 
     // Frames: the Mode 4 test card on the RGBI and the composite monitor.
-    const frames = Number(options.frames);
-    const { page } = await driver.openPage(session, { machine: 'cga', monitor: 'both' });
-    await page.waitForFunction(() => window.tavirPage.framesDrawn > 0, { timeout: 20000 });
-    await page.focus('#screens');
-    for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowDown');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
-    const start = await page.evaluate(() => window.tavirPage.framesDrawn);
-    await page.waitForFunction((n) => window.tavirPage.framesSinceKey >= n, { timeout: frames * 100 },
-                               frames);
-    const result = await page.evaluate((n) => ({
-      times: window.tavirPage.frameMs.slice(-n),
-      monitors: document.querySelectorAll('#screens canvas').length,
-    }), frames);
-    const drawn = (await page.evaluate(() => window.tavirPage.framesDrawn)) - start;
-    report(`frame, ${result.monitors} monitors, median of ${result.times.length}`, median(result.times),
-           budgets.frameMs, 'ms');
-    console.log(`  frames: 90th percentile ${percentile(result.times, 0.9).toFixed(2)} ms, ` +
-                `max ${Math.max(...result.times).toFixed(2)} ms (${drawn} drawn while measuring)`);
+    for (const [what, extra] of [['still screen', {}], ['every frame drawn', { redraw: 'every-frame' }]]) {
+      await measureFrames(session, Number(options.frames), what, extra);
+    }
   } finally {
     await session.close();
   }

@@ -50,6 +50,7 @@
     running: false,
     exitStatus: null,
     framesDrawn: 0,
+    framesChanged: 0, // frames whose pictures were new
     framesSinceKey: 0,
     firstFrameMs: null,
     frameMs: [], // the last frames' times, from rendering to the canvases drawn
@@ -64,6 +65,7 @@
   let restartWanted = false;
   let runsActive = false; // runUntilEnd is starting or running programs
   let clockRunning = true;
+  let redrawEveryFrame = false;
 
   // ---- Settings: the form, started from the address's query --------------
 
@@ -75,6 +77,9 @@
     // clock=stopped: the machine's time moves only with the program, as in
     // the headless runner, so pictures can be compared with its screenshots.
     clockRunning = query.get('clock') !== 'stopped';
+    // redraw=every-frame: the module renders and the page draws every frame,
+    // even one that shows what the last one did (for the benchmark).
+    redrawEveryFrame = query.get('redraw') === 'every-frame';
   }
 
   function writeQuery() {
@@ -102,20 +107,25 @@
   // ---- Drawing -------------------------------------------------------------
 
   // Called by the module for every frame: the pictures (RGBA bytes in its
-  // memory) and the registers.
+  // memory) and the registers. A frame whose pictures are those of the frame
+  // before (frame.changed false) leaves the canvases as they are.
   function showFrame(frame, startedMs) {
     const canvases = screens.querySelectorAll('canvas');
-    if (canvases.length !== frame.pictures.length) {
+    const newCanvases = canvases.length !== frame.pictures.length;
+    if (newCanvases) {
       screens.replaceChildren(...frame.pictures.map(() => document.createElement('canvas')));
       screens.style.setProperty('--monitors', frame.pictures.length);
     }
     frame.pictures.forEach((picture, i) => {
       const canvas = screens.children[i];
+      let cleared = newCanvases;
       if (canvas.width !== picture.width || canvas.height !== picture.height) {
         canvas.width = picture.width;
         canvas.height = picture.height;
+        cleared = true;
       }
       canvas.title = monitorTitles[picture.kind];
+      if (!frame.changed && !cleared) return;
       const pixels = new Uint8ClampedArray(picture.rgba.buffer, picture.rgba.byteOffset,
                                            picture.width * picture.height * 4);
       canvas.getContext('2d').putImageData(new ImageData(pixels, picture.width, picture.height), 0, 0);
@@ -125,6 +135,7 @@
     if (page.frameMs.length > 1000) page.frameMs.splice(0, page.frameMs.length - 1000);
     if (page.firstFrameMs === null) page.firstFrameMs = now;
     page.framesDrawn++;
+    if (frame.changed) page.framesChanged++;
     page.framesSinceKey++;
     showRegisters(frame);
     if (frame.running) showStatus(frame);
@@ -287,6 +298,7 @@
       },
     });
     instance._web_set_clock(clockRunning ? 1 : 0);
+    instance._web_set_redraw_every_frame(redrawEveryFrame ? 1 : 0);
     return instance;
   }
 

@@ -67,6 +67,12 @@ EMSCRIPTEN_KEEPALIVE void web_set_clock(int running) {
     session.set_clock_running(running != 0);
 }
 
+// 1: render every frame afresh even when nothing changed (the benchmark's
+// measure of a frame's whole cost).
+EMSCRIPTEN_KEEPALIVE void web_set_redraw_every_frame(int every) {
+    session.set_redraw_every_frame(every != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE const char *web_stderr_text() {
     return session.stderr_text().c_str();
 }

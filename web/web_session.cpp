@@ -1,15 +1,19 @@
 #include "web/web_session.h"
 
 #include <emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "host_backend.h"
-#include "sim/frontend/window_title.h"
 #include "sim/display.h"
+#include "sim/frontend/window_title.h"
 #include "sim/monitor/monitor.h"
 
 int tavir_main(int argc, char **argv);
@@ -31,10 +35,11 @@ EM_JS(void, page_show_frame, (const int32_t *info, double started_ms), {
         fromBios : HEAP32[at + 4] != 0,
         frameHz : HEAP32[at + 5] / 1000,
         running : HEAP32[at + 6] != 0,
+        changed : HEAP32[at + 7] != 0,
         pictures : []
     };
     for (var i = 0; i < HEAP32[at]; ++i) {
-        var p = at + 7 + 4 * i;
+        var p = at + 8 + 4 * i;
         var width = HEAP32[p + 1], height = HEAP32[p + 2];
         frame.pictures.push({
             rgba : HEAPU8.subarray(HEAP32[p], HEAP32[p] + width * height * 4),
@@ -62,17 +67,59 @@ int monitor_code(const sim::Machine &machine, sim::ShownMonitor monitor) {
     return 3;
 }
 
-void to_rgba(const sim::Picture &picture, std::vector<uint8_t> &rgba) {
-    size_t pixels = static_cast<size_t>(picture.width) * picture.height;
-    rgba.resize(pixels * 4);
-    const uint8_t *in = picture.rgb.data();
-    uint8_t *out = rgba.data();
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
+bool same_frame(const sim::IndexedFrame &a, const sim::IndexedFrame &b) {
+    return a.width == b.width && a.height == b.height && a.origin_x == b.origin_x &&
+           a.origin_y == b.origin_y && a.line_repeat == b.line_repeat && a.palette == b.palette &&
+           a.signal.colour_burst == b.signal.colour_burst &&
+           a.signal.high_res_clock == b.signal.high_res_clock && a.dots == b.dots;
+}
+
+bool same_frames(const std::vector<sim::IndexedFrame> &a, const std::vector<sim::IndexedFrame> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_frame);
+}
+
+void row_to_rgba(const uint8_t *in, int width, uint8_t *out) {
+    int i = 0;
+#ifdef __wasm_simd128__
+    // Four pixels at a time: their twelve bytes spread to sixteen, the alpha
+    // bytes set. Each load reads sixteen bytes, so it stops two pixels early.
+    const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+    for (; i + 6 <= width; i += 4, in += 12, out += 16) {
+        v128_t rgb = wasm_v128_load(in);
+        v128_t spread =
+            wasm_i8x16_shuffle(rgb, rgb, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+        wasm_v128_store(out, wasm_v128_or(spread, opaque));
+    }
+#endif
+    for (; i < width; ++i, in += 3, out += 4) {
         out[0] = in[0];
         out[1] = in[1];
         out[2] = in[2];
         out[3] = 0xFF;
     }
+}
+
+// A picture whose rows come in runs of `line_repeat` (a scan line shown that
+// many times, as its frame says) converts one row of each run.
+void to_rgba(const sim::Picture &picture, int line_repeat, std::vector<uint8_t> &rgba) {
+    const size_t in_row = static_cast<size_t>(picture.width) * 3;
+    const size_t out_row = static_cast<size_t>(picture.width) * 4;
+    rgba.resize(out_row * picture.height);
+    const int repeat = std::max(line_repeat, 1);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t *out = rgba.data() + out_row * y;
+        if (y % repeat != 0)
+            std::memcpy(out, out - out_row, out_row);
+        else
+            row_to_rgba(picture.rgb.data() + in_row * y, picture.width, out);
+    }
+}
+
+// The frame each picture shows: the MDA's is the last, the others the
+// colour adapter's (as sim::render_monitors draws them).
+const sim::IndexedFrame &shown_frame(const std::vector<sim::IndexedFrame> &frames,
+                                     sim::ShownMonitor monitor) {
+    return monitor == sim::ShownMonitor::Mono ? frames.back() : frames.front();
 }
 
 double frame_period_ms(const sim::Machine &machine) {
@@ -165,22 +212,33 @@ void Session::draw_frame() {
     if (!machine_)
         return;
     double started = emscripten_get_now();
-    sim::render_monitors(*machine_, monitors_, frames_, pictures_);
+    // The pictures are a function of the scanned frames and the settings.
+    sim::scan_monitors(*machine_, scanned_);
+    bool changed = redraw_every_frame_ || !drawn_ || monitors_ != drawn_monitors_ ||
+                   !same_frames(scanned_, frames_);
     std::vector<sim::ShownMonitor> shown = sim::shown_monitors(*machine_, monitors_.cga);
+    if (changed) {
+        sim::render_monitors(*machine_, monitors_, frames_, pictures_);
+        rgba_.resize(pictures_.size());
+        for (size_t i = 0; i < pictures_.size(); ++i)
+            to_rgba(pictures_[i], i < shown.size() ? shown_frame(frames_, shown[i]).line_repeat : 1,
+                    rgba_[i]);
+        drawn_monitors_ = monitors_;
+        drawn_ = true;
+    }
     frontend::ScreenFacts facts = frontend::screen_facts(*machine_, monitors_.cga);
-    rgba_.resize(pictures_.size());
     // count, BIOS mode, 3D8h, 3D9h, registers from the BIOS copies, frame
-    // rate in mHz, running; then for each picture its RGBA bytes, width,
-    // height and monitor kind.
+    // rate in mHz, running, pictures changed since the last frame; then for
+    // each picture its RGBA bytes, width, height and monitor kind.
     std::vector<int32_t> info = {static_cast<int32_t>(pictures_.size()),
                                  facts.bios_mode,
                                  facts.mode_control,
                                  facts.colour_select,
                                  facts.registers_from_bios ? 1 : 0,
                                  static_cast<int32_t>(std::lround(facts.frame_hz * 1000)),
-                                 running_ ? 1 : 0};
+                                 running_ ? 1 : 0,
+                                 changed ? 1 : 0};
     for (size_t i = 0; i < pictures_.size(); ++i) {
-        to_rgba(pictures_[i], rgba_[i]);
         info.push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(rgba_[i].data())));
         info.push_back(pictures_[i].width);
         info.push_back(pictures_[i].height);

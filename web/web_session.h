@@ -46,8 +46,12 @@ class Session {
     // so the pictures match its screenshots whatever the page's timing.
     void set_clock_running(bool running) { clock_running_ = running; }
 
-    // Renders the monitors now and hands them to the page.
+    // Renders the monitors now and hands them to the page. A frame that scans
+    // the same as the last one drawn, under the same monitor settings, shows
+    // the same pictures: those are kept and the page told so, unless every
+    // frame is to be drawn afresh (for measuring what that costs).
     void draw_frame();
+    void set_redraw_every_frame(bool every) { redraw_every_frame_ = every; }
 
     // What the last run wrote to its standard error stream.
     const std::string &stderr_text() const { return stderr_text_; }
@@ -61,8 +65,13 @@ class Session {
     bool stopping_ = false;
     bool running_ = false;
     std::string stderr_text_;
-    // Kept from frame to frame.
+    bool redraw_every_frame_ = false;
+    // Kept from frame to frame: the frames the pictures were drawn from
+    // (and the settings), and this frame's scan to compare with them.
     std::vector<sim::IndexedFrame> frames_;
+    std::vector<sim::IndexedFrame> scanned_;
+    sim::MonitorOptions drawn_monitors_;
+    bool drawn_ = false;
     std::vector<sim::Picture> pictures_;
     std::vector<std::vector<uint8_t>> rgba_;
 };

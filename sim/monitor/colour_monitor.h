@@ -19,6 +19,7 @@ struct MonitorOptions {
     CgaMonitor cga = CgaMonitor::Rgbi;
     composite::CompositeSettings composite; // the composite monitor's controls
     Phosphor phosphor = Phosphor::Green;    // the monochrome monitor's tube
+    friend bool operator==(const MonitorOptions &, const MonitorOptions &) = default;
 };
 
 // "rgbi", "composite", "both": the names the runner's --monitor takes.

@@ -9,6 +9,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define TAVIR_HAVE_SSSE3_PATH 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define TAVIR_HAVE_WASM_SIMD_PATH 1
 #endif
 
 namespace sim {
@@ -111,7 +114,7 @@ void convert_row_16(const uint8_t *dots, int width, const PackedPalette &p, uint
         std::memcpy(rgb, &p.colour[dots[x]], 3);
 }
 
-#ifdef TAVIR_HAVE_SSSE3_PATH
+#if defined(TAVIR_HAVE_SSSE3_PATH) || defined(TAVIR_HAVE_WASM_SIMD_PATH)
 // Sixteen dots at a time: each colour channel looked up by a byte shuffle of
 // the dots' indices, then the three channels interleaved into 48 RGB bytes.
 struct InterleaveMasks {
@@ -125,7 +128,39 @@ struct InterleaveMasks {
                 }
     }
 };
+#endif
 
+#ifdef TAVIR_HAVE_WASM_SIMD_PATH
+// The same with WebAssembly's byte swizzle, which gives 0 for the masks'
+// out-of-range indices as the x86 shuffle does for their top bit.
+void convert_row_16_wasm(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
+    static const InterleaveMasks masks;
+    v128_t table[3], mask[3][3];
+    for (int c = 0; c < 3; ++c)
+        table[c] = wasm_v128_load(p.levels[c]);
+    for (int block = 0; block < 3; ++block)
+        for (int c = 0; c < 3; ++c)
+            mask[block][c] = wasm_v128_load(masks.of[block][c]);
+    const v128_t low = wasm_i8x16_splat(0x0F);
+    int x = 0;
+    for (; x + 16 <= width; x += 16, rgb += 48) {
+        v128_t index = wasm_v128_and(wasm_v128_load(dots + x), low);
+        v128_t channel[3];
+        for (int c = 0; c < 3; ++c)
+            channel[c] = wasm_i8x16_swizzle(table[c], index);
+        for (int block = 0; block < 3; ++block) {
+            v128_t out = wasm_v128_or(wasm_v128_or(wasm_i8x16_swizzle(channel[0], mask[block][0]),
+                                                   wasm_i8x16_swizzle(channel[1], mask[block][1])),
+                                      wasm_i8x16_swizzle(channel[2], mask[block][2]));
+            wasm_v128_store(rgb + 16 * block, out);
+        }
+    }
+    for (; x < width; ++x, rgb += 3)
+        std::memcpy(rgb, &p.colour[dots[x] & 15], 3);
+}
+#endif
+
+#ifdef TAVIR_HAVE_SSSE3_PATH
 __attribute__((target("ssse3"))) void convert_row_16_ssse3(const uint8_t *dots, int width,
                                                            const PackedPalette &p, uint8_t *rgb) {
     static const InterleaveMasks masks;
@@ -211,6 +246,9 @@ RowConverter converter_for(PaletteKind kind) {
         return convert_row_16_avx2;
     if (has_ssse3())
         return convert_row_16_ssse3;
+#endif
+#ifdef TAVIR_HAVE_WASM_SIMD_PATH
+    return convert_row_16_wasm;
 #endif
     return convert_row_16;
 }

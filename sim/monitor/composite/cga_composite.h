@@ -44,6 +44,7 @@ struct CompositeSettings {
     double contrast = 1.0;
     double brightness = 0.0;
     CgaCardStyle style = CgaCardStyle::Old;
+    friend bool operator==(const CompositeSettings &, const CompositeSettings &) = default;
 };
 
 // Decodes `frame` into `out` (resized to frame.width x frame.height).
