@@ -112,9 +112,27 @@ void Machine::port_out(uint16_t port, uint8_t value) {
     log_port(LogEvent::Kind::PortWrite, port, value);
 }
 
+namespace {
+// The video memory windows of the PC's memory map.
+constexpr Machine::UnansweredWindow kVideoWindows[] = {
+    {0xA0000, 0xAFFFF, 0}, {0xB0000, 0xB7FFF, 0}, {0xB8000, 0xBFFFF, 0}};
+} // namespace
+
+std::vector<Machine::UnansweredWindow> Machine::unanswered_video_writes() const {
+    std::vector<UnansweredWindow> windows;
+    for (size_t k = 0; k < unanswered_video_writes_.size(); ++k)
+        if (unanswered_video_writes_[k] > 0)
+            windows.push_back(
+                {kVideoWindows[k].first, kVideoWindows[k].last, unanswered_video_writes_[k]});
+    return windows;
+}
+
 void Machine::note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value) {
     if (target == WriteTarget::Ram && register_copy(linear))
         return;
+    if (target == WriteTarget::OpenBus && linear >= kVideoWindows[0].first &&
+        linear <= kVideoWindows[2].last)
+        ++unanswered_video_writes_[linear < 0xB0000 ? 0 : linear < 0xB8000 ? 1 : 2];
     LogEvent event{};
     event.kind =
         target == WriteTarget::Ram ? LogEvent::Kind::RamWrite : LogEvent::Kind::OpenBusWrite;

@@ -80,6 +80,15 @@ class Machine {
             note_write_outside_video(target, linear & (kMemorySize - 1), value);
     }
 
+    // Writes into a video window no adapter took (the machine lacks the
+    // adapter, or its mode does not decode there), counted whether or not
+    // the log is on: a program that draws into nothing says so at the end.
+    struct UnansweredWindow {
+        uint32_t first, last; // the window's linear addresses
+        uint64_t writes;
+    };
+    std::vector<UnansweredWindow> unanswered_video_writes() const;
+
     KeyboardQueue &keyboard() { return keyboard_; }
 
     const std::vector<LogEvent> &log() const { return log_.events(); }
@@ -154,6 +163,7 @@ class Machine {
     const VideoAdapter &colour_adapter() const { return *adapters_[0]; }
 
     MachineOptions options_;
+    std::array<uint64_t, 3> unanswered_video_writes_{}; // A0000h, B0000h, B8000h
     std::unique_ptr<CgaAdapter> cga_;
     std::unique_ptr<MdaAdapter> mda_;
     std::unique_ptr<EgaVgaAdapter> ega_vga_;

@@ -87,6 +87,7 @@ bool is_blank(char c) {
 bool KeyScriptReader::refuse(const std::string &reason) {
     result_.bad_word = word_;
     result_.reason = reason;
+    result_.line = !by_lines_ ? 0 : word_.empty() ? line_ : word_line_;
     result_.items.clear();
     result_.items.shrink_to_fit();
     word_.clear();
@@ -102,7 +103,18 @@ bool KeyScriptReader::feed(std::string_view text) {
             return refuse("a key script holds at most " + std::to_string(max_script_bytes) +
                           " bytes");
         }
+        if (in_comment_) {
+            in_comment_ = c != '\n';
+            line_ += c == '\n';
+            continue;
+        }
+        if (by_lines_ && c == '#' && word_.empty()) {
+            in_comment_ = true;
+            continue;
+        }
         if (!is_blank(c)) {
+            if (word_.empty())
+                word_line_ = line_;
             word_ += c;
             if (word_.size() > max_word_bytes)
                 return refuse("a key word is at most " + std::to_string(max_word_bytes) + " bytes");
@@ -110,14 +122,24 @@ bool KeyScriptReader::feed(std::string_view text) {
         }
         if (!word_.empty() && !take_word())
             return false;
+        line_ += c == '\n';
     }
     return true;
+}
+
+void KeyScriptReader::begin_file_source() {
+    by_lines_ = true;
+    in_comment_ = false;
+    line_ = 1;
 }
 
 bool KeyScriptReader::end_source() {
     if (refused())
         return false;
-    return word_.empty() || take_word();
+    bool taken = word_.empty() || take_word();
+    by_lines_ = false;
+    in_comment_ = false;
+    return taken;
 }
 
 bool KeyScriptReader::take_word() {

@@ -37,6 +37,7 @@ struct ScriptParse {
     // as a whole is over max_script_bytes.
     std::string bad_word;
     std::string reason;
+    long line = 0; // the bad word's line in a source read with lines (a key file), else 0
 };
 
 // A key script read in pieces as they come, from any number of sources, so
@@ -45,6 +46,9 @@ class KeyScriptReader {
   public:
     // Takes the next piece of text; false once the script is refused.
     bool feed(std::string_view text);
+    // The start of a source read by lines (a key file): '#' at the start of a
+    // word makes the rest of the line a comment, and a refusal names the line.
+    void begin_file_source();
     // The end of one source (a --keys value, a key file): its last word ends.
     bool end_source();
     bool refused() const { return !result_.reason.empty(); }
@@ -56,6 +60,10 @@ class KeyScriptReader {
 
     std::string word_;
     size_t bytes_ = 0;
+    bool by_lines_ = false;
+    bool in_comment_ = false;
+    long line_ = 0;      // of the source read by lines
+    long word_line_ = 0; // where word_ started
     ScriptParse result_;
 };
 

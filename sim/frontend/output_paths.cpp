@@ -12,22 +12,27 @@ namespace fs = std::filesystem;
 namespace {
 
 // One spelling for each file, so that "x" and "./x" are the same output.
-std::string same_file_key(const std::string &path) {
+std::string same_file_key(const NamedPath &named) {
+    if (named.standard_output)
+        return "\n(standard output)"; // no path is spelled so
+    const std::string &path = named.path;
     std::error_code error;
     fs::path full = fs::weakly_canonical(fs::absolute(path, error), error);
     return error ? path : full.string();
 }
 
 std::string why_not_writable(const NamedPath &output) {
+    if (output.standard_output)
+        return "";
     const std::string &path = output.path;
     std::error_code error;
     fs::file_status status = fs::status(path, error);
     if (fs::exists(status)) {
         if (fs::is_directory(status))
             return shown(path) + " (" + output.named_by + ") is a folder, not a file";
-        if (!fs::is_regular_file(status))
+        if (!fs::is_regular_file(status) && !fs::is_character_file(status) && !fs::is_fifo(status))
             return shown(path) + " (" + output.named_by +
-                   ") exists and is not a regular file; it is not replaced";
+                   ") is neither a file, a character device nor a FIFO; it is not replaced";
         if (access(path.c_str(), W_OK) != 0)
             return "cannot write " + shown(path) + " (" + output.named_by +
                    "): " + std::strerror(errno);
@@ -42,17 +47,21 @@ std::string check_output_paths(const std::vector<NamedPath> &outputs,
     // By spelling, so that a script of many outputs is checked in n log n.
     std::map<std::string, const NamedPath *> seen;
     for (const NamedPath &input : inputs)
-        seen.emplace(same_file_key(input.path), &input);
+        seen.emplace(same_file_key(input), &input);
     for (const NamedPath &output : outputs) {
-        auto [at, fresh] = seen.emplace(same_file_key(output.path), &output);
+        auto [at, fresh] = seen.emplace(same_file_key(output), &output);
         if (!fresh)
-            return shown(output.path) + " is named twice, by " + at->second->named_by + " and " +
+            return shown_output(output) + " is named twice, by " + at->second->named_by + " and " +
                    output.named_by;
     }
     for (const NamedPath &output : outputs)
         if (std::string reason = why_not_writable(output); !reason.empty())
             return reason;
     return "";
+}
+
+std::string shown_output(const NamedPath &output) {
+    return output.standard_output ? "standard output" : shown(output.path);
 }
 
 std::string shown(const std::string &text) {

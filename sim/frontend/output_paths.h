@@ -11,12 +11,18 @@ namespace frontend {
 
 struct NamedPath {
     std::string path;
-    std::string named_by; // how the user named it: "--dump", "shot: in the key script"
+    std::string named_by;         // how the user named it: "--dump", "shot: in the key script"
+    bool standard_output = false; // "-": the run's standard output, path unused
 };
 
+// How an output is named in a message: its path, or "standard output".
+std::string shown_output(const NamedPath &output);
+
 // Empty when every output may be written; else one line saying why not: a
-// folder, device or FIFO where a file would go, a file that cannot be
-// replaced, or one file named twice (for two outputs, or as an input too).
+// folder, or anything else that is neither a file, a character device nor a
+// FIFO (those two are written in place, never replaced), a file or device
+// that cannot be written, or one file named twice (for two outputs, or as an
+// input too).
 // Whether its folder takes a new file shows when the run reserves it
 // (RunOutputs::reserve).
 std::string check_output_paths(const std::vector<NamedPath> &outputs,

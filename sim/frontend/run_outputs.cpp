@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace frontend {
@@ -80,8 +82,25 @@ std::string folder_of(const std::string &path) {
 }
 
 std::string failure(const NamedPath &output, int error) {
-    return "cannot write " + shown(output.path) + " (" + output.named_by +
+    return "cannot write " + shown_output(output) + " (" + output.named_by +
            "): " + std::strerror(error);
+}
+
+// Standard output, a character device or a FIFO: written in place.
+bool is_stream(const NamedPath &output) {
+    struct stat info {};
+    return output.standard_output || (stat(output.path.c_str(), &info) == 0 &&
+                                      (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)));
+}
+
+// A symbolic link stays one: the file it leads to is replaced (/dev/stdout
+// redirected to a file is that file, not a new entry in /dev).
+std::string followed(const std::string &path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return path;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    return error ? path : target.string();
 }
 
 } // namespace
@@ -159,7 +178,12 @@ RunOutputs::~RunOutputs() {
 
 int RunOutputs::reserve(const NamedPath &output, std::string &reason) {
     static std::atomic<unsigned> counter{0};
-    std::string folder = folder_of(output.path);
+    if (is_stream(output)) {
+        outputs_.push_back({output, "", output.path, "", false});
+        return static_cast<int>(outputs_.size() - 1);
+    }
+    std::string place = followed(output.path);
+    std::string folder = folder_of(place);
     SignalsHeld held;
     g_temp_files.reserve(g_temp_files.size() + 1);
     outputs_.reserve(outputs_.size() + 1);
@@ -175,7 +199,7 @@ int RunOutputs::reserve(const NamedPath &output, std::string &reason) {
         }
         close(fd);
         g_temp_files.push_back(temp);
-        outputs_.push_back({output, temp, false});
+        outputs_.push_back({output, temp, place, "", false});
         return static_cast<int>(outputs_.size() - 1);
     }
     reason = failure(output, EEXIST);
@@ -184,6 +208,11 @@ int RunOutputs::reserve(const NamedPath &output, std::string &reason) {
 
 std::string RunOutputs::write(int index, const std::string &contents) {
     Output &output = outputs_.at(static_cast<size_t>(index));
+    if (output.temp.empty()) {
+        output.held = contents;
+        output.written = true;
+        return "";
+    }
     int fd = open(output.temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return failure(output.named, errno);
@@ -206,21 +235,26 @@ std::string RunOutputs::commit() {
     for (int number : kCaughtSignals)
         if (g_signals_caught && sigismember(&pending, number))
             sigprocmask(SIG_SETMASK, &saved, nullptr); // the handler ends the run here
-    std::string reason;
+    // What is written in place cannot be taken back: it goes first, so that
+    // its failure leaves no file.
+    std::string reason = write_streams();
     size_t placed = 0;
-    for (; placed < outputs_.size(); ++placed) {
+    for (; reason.empty() && placed < outputs_.size(); ++placed) {
         const Output &output = outputs_[placed];
-        if (output.written && std::rename(output.temp.c_str(), output.named.path.c_str()) != 0) {
+        if (output.written && !output.temp.empty() &&
+            std::rename(output.temp.c_str(), output.place.c_str()) != 0) {
             reason = failure(output.named, errno);
             break;
         }
     }
     for (size_t k = 0; k < outputs_.size(); ++k) {
         const Output &output = outputs_[k];
+        if (output.temp.empty())
+            continue;
         if (!output.written || k >= placed)
             unlink(output.temp.c_str());
         else if (!reason.empty()) // all or none: what this commit put in place goes again
-            unlink(output.named.path.c_str());
+            unlink(output.place.c_str());
     }
     outputs_.clear();
     g_temp_files.clear();
@@ -230,10 +264,32 @@ std::string RunOutputs::commit() {
     return reason;
 }
 
+std::string RunOutputs::write_streams() {
+    for (const Output &output : outputs_) {
+        if (!output.written || !output.temp.empty())
+            continue;
+        int fd = output.named.standard_output
+                     ? STDOUT_FILENO
+                     : open(output.named.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return failure(output.named, errno);
+        bool ok = write_all(fd, output.held.data(), output.held.size());
+        int error = errno;
+        if (fd != STDOUT_FILENO && close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok)
+            return failure(output.named, error);
+    }
+    return "";
+}
+
 void RunOutputs::discard() {
     SignalsHeld held;
     for (const Output &output : outputs_)
-        unlink(output.temp.c_str());
+        if (!output.temp.empty())
+            unlink(output.temp.c_str());
     outputs_.clear();
     g_temp_files.clear();
 }

@@ -1,7 +1,10 @@
 // A run's output files, made visible together or not at all. Each is written
 // under a temporary name in its own folder as the run goes, and all are
 // renamed into place at the end; on any failure, and when SIGTERM, SIGHUP or
-// SIGINT ends the run, every temporary file is removed.
+// SIGINT ends the run, every temporary file is removed. Standard output, a
+// character device or a FIFO cannot be replaced: what goes there is held
+// until the end and written in place first, so that a failed write there
+// still leaves no file.
 #pragma once
 
 #include <string>
@@ -43,9 +46,12 @@ class RunOutputs {
   private:
     struct Output {
         NamedPath named;
-        std::string temp;
+        std::string temp;  // empty for a stream
+        std::string place; // where the temporary file goes: the path, symbolic links followed
+        std::string held;  // a stream's contents
         bool written = false;
     };
+    std::string write_streams();
     std::vector<Output> outputs_;
 };
 

@@ -186,7 +186,11 @@ sim::Phosphor parse_phosphor(const std::string &given) {
 
 // Why the key script is refused, as the one line the run ends with.
 std::string refusal(const ScriptParse &script, const std::string &source) {
-    std::string where = source.empty() ? "" : source + ": ";
+    std::string where = source;
+    if (script.line > 0)
+        where += ", line " + std::to_string(script.line);
+    if (!where.empty())
+        where += ": ";
     if (script.bad_word.empty())
         return where + script.reason;
     return where + "bad key word '" + shown(script.bad_word) + "': " + script.reason;
@@ -206,6 +210,7 @@ void read_key_file(const std::string &path, KeyScriptReader &keys) {
         throw RunnerError("--key-file " + shown(path) + " is a folder, not a file");
     }
     std::vector<char> buffer(64 * 1024);
+    keys.begin_file_source();
     bool more = true;
     while (more) {
         ssize_t got = read(fd, buffer.data(), buffer.size());
@@ -362,8 +367,9 @@ std::string help_text(const ProgramInfo &program) {
         "  --composite-contrast GAIN     its picture gain, 0 to 4 (1)\n"
         "  --composite-brightness LEVEL  its black level, -1 to 1, white is 1 (0)\n"
         "  --dump FILE          JSON dump of the BIOS data bytes, CGA registers and video\n"
-        "                       memory when the run ends\n"
-        "  --log FILE           JSON list of the interrupts (int), port reads and writes\n"
+        "                       memory when the run ends (FILE - is standard output)\n"
+        "  --log FILE           JSON list (FILE - is standard output) of the interrupts\n"
+        "                       (int), port reads and writes\n"
         "                       (in, out) and memory writes outside the video memory of the\n"
         "                       whole run: ram_write into RAM (other than 0040:0065/66),\n"
         "                       open_bus_write where no memory answers (a video window the\n"
@@ -383,6 +389,11 @@ std::string help_text(const ProgramInfo &program) {
         "                       whole multiples of its scan lines\n"
         "  --help               this text\n"
         "  --version            the program's version\n\n"
+        "the window's own keys (never passed to the program):\n"
+        "  F12, Ctrl+F5         picture of the monitors to PROGRAM-0001.png, ... in the\n"
+        "                       current folder\n"
+        "  Alt+Enter            full screen on or off\n"
+        "  F11                  the CGA's monitor: RGBI, composite, both, and back\n\n"
         "key script words:\n"
         "  a single character stands for itself (5 a E)\n"
         "  0xNN                 one raw console byte\n"
@@ -392,21 +403,27 @@ std::string help_text(const ProgramInfo &program) {
         "  named keys:          %s\n"
         "  a script holds at most %ld keys in all, repeats counted, and %zu bytes of text\n"
         "  (every --keys and --key-file together), a word at most %zu bytes; a key file\n"
-        "  is read no further than that. A file name in a script holds no control byte.\n\n"
+        "  is read no further than that. A file name in a script holds no control byte.\n"
+        "  In a key file, # at the start of a word makes the rest of its line a comment\n"
+        "  (0x23 is the # key), and a refused word is named with its line.\n\n"
         "enumerated values (machine, monitor, card, phosphor, probe) take any letter case.\n"
         "--monitor composite or both, and the composite controls, need a machine with a\n"
         "CGA. Each output option may be given once. Nothing after --help or --version is\n"
         "looked at.\n\n"
-        "every output file is checked before the run: a folder, device or FIFO is never\n"
-        "replaced, and no file may be named for two outputs. The outputs appear together\n"
-        "when the run ends, all of them or none: a failed write (said with its option,\n"
-        "file and cause), exhausted memory, or SIGTERM, SIGHUP or SIGINT outside the\n"
-        "window leaves none of them and no temporary file.\n\n"
+        "every output file is checked before the run: a folder is refused, a character\n"
+        "device (/dev/null) or a FIFO is written in place and never replaced, and no file\n"
+        "may be named for two outputs. The files appear together when the run ends, all\n"
+        "of them or none: a failed write (said with its option, file and cause),\n"
+        "exhausted memory, or SIGTERM, SIGHUP or SIGINT outside the window leaves none of\n"
+        "them and no temporary file; what goes to standard output, a device or a FIFO is\n"
+        "written first. A run whose programs wrote to a video window no adapter answers\n"
+        "ends with one line on standard error naming the window and the count.\n\n"
         "exit status: the program's own exit code (also after Ctrl+C, which is reported on\n"
         "standard error); 3 when the key script runs out while the program waits for a key;\n"
         "4 for a program fault; 2 for a bad option, machine, key word or unwritable file,\n"
-        "when an output, standard output included, cannot be written, or when memory runs\n"
-        "out; 128+N when signal N (SIGTERM, SIGHUP, SIGINT) ends the run.\n",
+        "when an output, standard output included, cannot be written, when memory runs\n"
+        "out, or when the program waits for a key with neither a display nor a key script\n"
+        "(without --headless); 128+N when signal N (SIGTERM, SIGHUP, SIGINT) ends the run.\n",
         program.name, program.name, program.default_machine,
         join(sim::Machine::preset_names()).c_str(), join(sim::named_key_list()).c_str(),
         max_script_keys, max_script_bytes, max_word_bytes);
@@ -471,10 +488,11 @@ void reserve_outputs(const Options &options, const ScriptParse &script, Outputs 
     std::vector<NamedPath> named, inputs;
     if (!options.shot_path.empty())
         named.push_back({options.shot_path, "--shot"});
+    // "-" is standard output for the JSON outputs (a picture is no text).
     if (!options.dump_path.empty())
-        named.push_back({options.dump_path, "--dump"});
+        named.push_back({options.dump_path, "--dump", options.dump_path == "-"});
     if (!options.log_path.empty())
-        named.push_back({options.log_path, "--log"});
+        named.push_back({options.log_path, "--log", options.log_path == "-"});
     for (const auto &item : script.items)
         if (item.kind != ScriptItem::Kind::Bytes)
             named.push_back({item.path, item.kind == ScriptItem::Kind::Shot
@@ -568,6 +586,21 @@ bool want_window(const Options &options) {
     return !options.keys_given && window_available();
 }
 
+// Writes that reached no adapter, one line for the whole run: a program drawing
+// for an adapter the machine lacks shows nothing, and this says why.
+void report_unanswered_video_writes(const char *program_name, const sim::Machine &machine,
+                                    const std::string &preset) {
+    std::string windows;
+    for (const auto &window : machine.unanswered_video_writes())
+        windows += (windows.empty() ? "" : ", ") +
+                   formatted("%llu to %05Xh-%05Xh", static_cast<unsigned long long>(window.writes),
+                             window.first, window.last);
+    if (!windows.empty())
+        std::fprintf(stderr,
+                     "%s: writes to a video window no adapter of the %s machine answers: %s\n",
+                     program_name, lower_case(preset).c_str(), windows.c_str());
+}
+
 // Runs the program; returns its exit status as the runner reports it.
 int run_program(const ProgramInfo &program, sim::Machine &machine, const Options &options,
                 bool windowed) {
@@ -588,9 +621,18 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
             std::fprintf(stderr, "%s: ended by Ctrl+C, with exit status %d as DOS gives it\n",
                          program.name, status);
     } catch (const sim::KeysExhausted &) {
-        std::fprintf(stderr, "%s: %s while the program waited for a key\n", program.name,
-                     windowed ? "the window was closed" : "the key script ran out");
-        status = status_keys_ran_out;
+        if (!windowed && !options.keys_given && !options.force_headless) {
+            // Nobody could have typed: neither a window nor a script was there.
+            std::fprintf(stderr,
+                         "%s: no display to open a window on, and no key script (--keys or "
+                         "--key-file) to run without one\n",
+                         program.name);
+            status = status_usage_error;
+        } else {
+            std::fprintf(stderr, "%s: %s while the program waited for a key\n", program.name,
+                         windowed ? "the window was closed" : "the key script ran out");
+            status = status_keys_ran_out;
+        }
     } catch (const RunnerError &) {
         host::release_program_heap();
         host::bind_machine(nullptr);
@@ -654,6 +696,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         int status = run_program(program, *machine, options, windowed);
         if (windowed)
             detach_window();
+        report_unanswered_video_writes(program.name, *machine, options.machine.preset);
         if (outputs.shot >= 0)
             write_shot(*machine, options.monitors, outputs.files, outputs.shot);
         if (outputs.dump >= 0)

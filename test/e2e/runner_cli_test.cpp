@@ -63,6 +63,7 @@ std::vector<std::string> make_fixtures(const ScratchDir &dir) {
     EXPECT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
     std::ofstream(dir.path("nul_keys.txt"), std::ios::binary) << std::string("Do\0wn Enter", 11);
     std::ofstream(dir.path("keys.txt")) << "Esc\n";
+    std::ofstream(dir.path("bad_keys.txt")) << "# Down Sideways\nDown # Sideways\n  Sideways\n";
     // A NUL in a script's file name would cut it where the system reads it.
     std::ofstream(dir.path("nul_dump.txt"), std::ios::binary)
         << "dump:" << dir.path("a") << std::string("\0b Esc", 6);
@@ -133,8 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--log", "{dir}l.json", "--dump", "{dir}folder"}, "is a folder"},
         BadInvocation{{"--dump", "{dir}d.json", "--log", "{dir}folder"}, "is a folder"},
         BadInvocation{{"--keys", "shot:{dir}a.png Down dump:{dir}folder Esc"}, "is a folder"},
-        BadInvocation{{"--keys", "Esc", "--dump", "{dir}fifo"}, "not a regular file"},
-        BadInvocation{{"--keys", "Esc", "--log", "/dev/null"}, "not a regular file"},
+        BadInvocation{{"--keys", "Esc", "--dump", "-", "--log", "-"},
+                      "standard output is named twice, by --dump and --log"},
+        BadInvocation{{"--keys", "Esc", "--dump", "/dev/full"}, "cannot write /dev/full (--dump)"},
+        BadInvocation{{"--key-file", "{dir}bad_keys.txt"},
+                      "--key-file {dir}bad_keys.txt, line 3: bad key word 'Sideways'"},
         BadInvocation{{"--dump", "{dir}x", "--log", "{dir}x"}, "named twice, by --dump and --log"},
         BadInvocation{{"--dump", "{dir}x", "--log", "{dir}./x"}, "named twice"},
         BadInvocation{{"--keys", "dump:{dir}m.json Esc", "--dump", "{dir}m.json"}, "named twice"},
@@ -200,7 +204,8 @@ TEST(RunnerCli, CtrlCEndsWithTheProgramsStatusAndSaysSo) {
 TEST(RunnerCli, HelpNamesTheScriptBoundAndTheOutputChecks) {
     auto result = run_process(TAVIR_EXE, {"--help"});
     EXPECT_NE(result.out.find("at most 100000 keys"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("never\nreplaced"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("written in place and never replaced"), std::string::npos)
+        << result.out;
 }
 
 TEST(RunnerCli, ScriptRunningOutWhileTheProgramWaitsEndsWithStatusThree) {

@@ -84,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, KeyInput,
     testing::Values(
         InputFault{"dev_zero", "/dev/zero", FaultSetup::Input::Null, "",
-                   "--key-file /dev/zero: bad key word '\\x00\\x00"},
+                   "--key-file /dev/zero, line 1: bad key word '\\x00\\x00"},
         InputFault{"dev_urandom", "/dev/urandom", FaultSetup::Input::Null, "",
-                   "--key-file /dev/urandom: "},
+                   "--key-file /dev/urandom, line "},
         InputFault{"pipe_of_keys", "/dev/stdin", FaultSetup::Input::EndlessPipe, "Up\n",
                    "bad key word 'Up': a key script holds at most 100000 keys"},
         InputFault{"pipe_of_blanks", "/dev/stdin", FaultSetup::Input::EndlessPipe, " \n\t",
-                   "--key-file /dev/stdin: a key script holds at most 4194304 bytes"},
+                   "--key-file /dev/stdin, line 1398102: a key script holds at most 4194304 bytes"},
         InputFault{"one_huge_word", "{big}", FaultSetup::Input::Null, "",
                    "AAAA... (cut: 4113 bytes in all)': a key word is at most 4112 bytes"}),
     [](const testing::TestParamInfo<InputFault> &info) { return std::string(info.param.name); });

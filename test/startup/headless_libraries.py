@@ -25,8 +25,9 @@ RUNS = [
     ("tavir", ["--machine", "vga", "--keys", "Down Enter 5 Esc Esc"], False, 0),
     ("tavir", ["--headless"], False, 3),
     ("monochart", ["--keys", "Space Space"], False, 0),
-    ("tavir", ["--machine", "cga"], True, 3),
-    ("monochart", [], True, 3),
+    # No display and no key script: a usage error once the program waits.
+    ("tavir", ["--machine", "cga"], True, 2),
+    ("monochart", [], True, 2),
 ]
 
 
