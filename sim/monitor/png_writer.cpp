@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -13,33 +12,6 @@
 namespace sim {
 
 namespace {
-
-// libpng reports errors by longjmp; nothing with a destructor may live in
-// this frame.
-bool encode(FILE *file, const Picture &picture) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-        png_write_row(png, picture.rgb.data() + static_cast<size_t>(y) * picture.width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
 
 // libpng's error report goes to the caller as a false result, not to
 // standard error; only running out of memory can reach it here.
@@ -63,8 +35,8 @@ void append_to_string(png_structp png, png_bytep data, png_size_t size) {
 }
 void no_flush(png_structp) {}
 
-// The same encoding as encode(), into memory. As there, nothing with a
-// destructor lives in the frame that setjmp marks.
+// libpng reports errors by longjmp; nothing with a destructor may live in
+// the frame that setjmp marks.
 bool encode_to(std::string *out, const Picture &picture) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
@@ -105,10 +77,8 @@ bool png_bytes(const Picture &picture, std::string &out) {
 }
 
 bool write_png(const std::string &path, const Picture &picture) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgb.size() != static_cast<size_t>(picture.width) * picture.height * 3)
-        return false;
-    return write_whole_file(path, [&picture](FILE *file) { return encode(file, picture); });
+    std::string bytes;
+    return png_bytes(picture, bytes) && write_whole_file(path, bytes);
 }
 
 } // namespace sim
