@@ -248,10 +248,7 @@ class FunctionTranslator:
                 return
             self.emit(f"{x86} {name}, {src}")
             if keep_result:
-                if name.startswith("byte ["):
-                    self.emit(f"mov byte [{memory_home(dst_op.reg)}+1], 0")
-                else:
-                    self.emit(f"mov {BYTE_HALVES[REGISTER_HOMES[dst_op.reg]][1]}, 0")
+                self.clear_high_byte(dst_op.reg)
             return
         if dst_op.kind in ("imm", "autoinc"):
             raise TranslationError("an immediate or auto-increment destination")
@@ -455,10 +452,7 @@ class FunctionTranslator:
                     self.emit(f"mov {home}, bx")
                     return
                 self.emit(f"{x86} {name}, al")
-                if name.startswith("byte ["):
-                    self.emit(f"mov byte [{memory_home(dst_op.reg)}+1], 0")
-                else:
-                    self.emit(f"mov {BYTE_HALVES[REGISTER_HOMES[dst_op.reg]][1]}, 0")
+                self.clear_high_byte(dst_op.reg)
                 return
             self.emit(f"{x86} {self.register_word(dst_op.reg)}, ax")
             return
@@ -479,10 +473,7 @@ class FunctionTranslator:
                 self.emit(f"mov {home}, ax")
                 return
             self.emit(f"{x86} {name}{suffix}")
-            if name.startswith("byte ["):
-                self.emit(f"mov byte [{memory_home(op.reg)}+1], 0")
-            else:
-                self.emit(f"mov {BYTE_HALVES[REGISTER_HOMES[op.reg]][1]}, 0")
+            self.clear_high_byte(op.reg)
             return
         if op.kind in ("indexed", "indirect", "absolute", "symbolic"):
             size = "byte" if byte else "word"
