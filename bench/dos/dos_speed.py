@@ -61,7 +61,7 @@ def measure(program, machine, steps, options, work):
     result = dosx_run.run(program, machine, dos_keys.key_bytes(keys), options.helper, options.gate,
                           folder=folder, cputype="8086", modules=options.modules, node=options.node,
                           timeout=600, cycles=options.cycles, gated=False,
-                          cpu_probe=os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM"),
+                          check_cpu=True,
                           dos_command=f"TICKS.COM\r\n{name}", extra_files={"TICKS.COM": ticks})
     console = open(os.path.join(folder, "CONSOLE.TXT"), encoding="latin-1").read()
     start = int(re.search(r"TICKS ([0-9A-F]{8})", console).group(1), 16)

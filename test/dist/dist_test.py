@@ -154,7 +154,7 @@ def case_dosx8086(options):
     result = dosx_run.run(options.image, "cga", dos_keys.key_bytes(TOUR), options.helper, options.gate,
                           folder=os.path.abspath(options.work), cputype="8086", modules=options.modules,
                           node=options.node, timeout=90, memory_kb=256,
-                          cpu_probe=os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM"),
+                          check_cpu=True,
                           dos_command="IMGMOUNT A TAVIR.IMG -t floppy\r\nA:\\TAVIR.EXE")
     return check_tour(result, "DOSBox-X (8086)")
 

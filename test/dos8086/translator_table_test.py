@@ -143,7 +143,7 @@ def main():
         result = dosx_run.run(options.program, "cga", b"", options.helper, options.gate, words=options.range,
                               folder=options.work, cputype="8086", modules=options.modules, node=options.node,
                               timeout=options.timeout, fetch=(RESULTS,),
-                              cpu_probe=os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM"))
+                              check_cpu=True)
         folder = result.folder
         if result.exit_code != 0:
             failure = f"the 8086 run ended with exit code {result.exit_code}"

@@ -53,7 +53,7 @@ class Result(dosbox_run.Result):
 
 def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputype="386", modules=None,
         node="node", timeout=60, check_config=False, dos_command=None,
-        cycles=None, gated=True, extra_files=None, fetch=(), memory_kb=None, cpu_probe=None):
+        cycles=None, gated=True, extra_files=None, fetch=(), memory_kb=None, check_cpu=False):
     """Runs program on machine with key_bytes; returns a Result. With
     check_config, the run also asks DOSBox-X which machine and CPU type it
     took and fails unless they are the ones asked for. dos_command, when given,
@@ -64,8 +64,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     extra_files ({DOS name: path}) go on C: as well. The files named in
     fetch (8.3 names) that the program wrote on drive C: are copied into the
     folder, also when the run fails by timing out. memory_kb gives the
-    machine that much memory instead of 4 MB. cpu_probe (CPUTYPE.COM) runs
-    before the program and the run fails unless the processor it finds is
+    machine that much memory instead of 4 MB. With check_cpu, CPUTYPE.COM
+    (built beside the gate) runs before the program and the run fails unless the processor it finds is
     of the class cputype names; unlike check_config it needs no query of
     DOSBox-X's configuration, which is where the WebAssembly build crashes
     most."""
@@ -76,8 +76,8 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     # The batch's last line tells the driver that the run is over.
     files = {name: program, "KEYDUMP.COM": helper, "KEYGATE.COM": gate, **(extra_files or {})}
     run_line = dos_command or " ".join([name, *words])
-    if cpu_probe:
-        files["CPUTYPE.COM"] = cpu_probe
+    if check_cpu:
+        files["CPUTYPE.COM"] = os.path.join(os.path.dirname(gate), "CPUTYPE.COM")
         run_line = "CPUTYPE.COM\r\n" + run_line
     dosbox_run.prepare_folder(folder, files,
                               key_bytes, dosbox_run.errorlevel_batch(run_line,
@@ -116,7 +116,7 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         if machine_seen.lower() != machine or cpu_seen.lower() != cputype:
             raise RuntimeError(f"DOSBox-X took machine {machine_seen}, cputype {cpu_seen}; "
                                f"asked for {machine}, {cputype}")
-    if cpu_probe:
+    if check_cpu:
         console = open(os.path.join(folder, "CONSOLE.TXT"), encoding="latin-1").read()
         found = re.search(r"CPUTYPE (\w+)", console)
         cpu_seen = found.group(1) if found else "?"

@@ -352,8 +352,7 @@ def run_case(options):
                           options.gate, scenario.words, os.path.join(folder, "dosx"), scenario.cputype,
                           options.modules, options.node, options.timeout,
                           # An unknown CPU type would quietly be auto: CPUTYPE.COM checks it.
-                          cpu_probe=(os.path.join(os.path.dirname(options.gate), "CPUTYPE.COM")
-                                     if scenario.cputype != "386" else None),
+                          check_cpu=scenario.cputype != "386",
                           memory_kb=scenario.memory_kb)
     dos_tests.check_dos_run(scenario, result)
     if scenario.memory_kb:
