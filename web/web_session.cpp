@@ -13,7 +13,7 @@
 
 #include "host_backend.h"
 #include "sim/display.h"
-#include "sim/frontend/window_title.h"
+#include "host/window_title.h"
 #include "sim/monitor/monitor.h"
 
 int tavir_main(int argc, char **argv);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/frontend/window.h"
+#include "host/window.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 

@@ -3,7 +3,7 @@
 // "refused: REASON". key_names_check.py compares them with dos_keys.py.
 #include <cstdio>
 
-#include "sim/frontend/key_script.h"
+#include "host/key_script.h"
 
 int main(int argc, char **argv) {
     for (int k = 1; k < argc; ++k) {

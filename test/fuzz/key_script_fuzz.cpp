@@ -4,7 +4,7 @@
 // file name, and a refused word that is a word of the text (or its start,
 // when it is too long); and the same parse whichever pieces the text comes
 // in, as from a pipe.
-#include "sim/frontend/key_script.h"
+#include "host/key_script.h"
 
 #include <algorithm>
 #include <cstdio>

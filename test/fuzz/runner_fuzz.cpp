@@ -4,7 +4,7 @@
 // outside: the status is one the runner gives for tavir, a refused run (status
 // 2) says why in one line and leaves nothing, and no run leaves a temporary
 // file.
-#include "sim/frontend/runner.h"
+#include "host/runner.h"
 #include "support/program_state.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // outside as the soak checks its runs. The string is
 //   8 bytes of machine set-up (see machine_setup), then the command line:
 //   words separated by 00h up to the first FFh, then the console bytes.
-#include "sim/frontend/runner.h"
+#include "host/runner.h"
 #include "sim/machine.h"
 #include "soak/checked_run.h"
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "host_test_hooks.h"
-#include "sim/frontend/runner.h"
+#include "host/runner.h"
 #include "support/program_state.h"
 
 int tavir_main(int argc, char **argv);

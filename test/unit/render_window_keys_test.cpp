@@ -1,7 +1,7 @@
 // The window's translation of host key presses into DOS console bytes.
 #include <gtest/gtest.h>
 
-#include "sim/frontend/window.h"
+#include "host/window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // plane-probe answer, mode 7 reported on a colour card) end the same way.
 #include <gtest/gtest.h>
 
-#include "sim/frontend/runner.h"
+#include "host/runner.h"
 #include "soak/checked_run.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "sim/frontend/window_commands.h"
-#include "sim/frontend/window_layout.h"
-#include "sim/frontend/window_title.h"
+#include "host/window_commands.h"
+#include "host/window_layout.h"
+#include "host/window_title.h"
 #include "sim/machine.h"
 #include "sim_test_helpers.h"
 

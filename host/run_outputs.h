@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/frontend/output_paths.h"
+#include "host/output_paths.h"
 
 namespace frontend {
 

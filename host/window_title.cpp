@@ -1,4 +1,4 @@
-#include "sim/frontend/window_title.h"
+#include "host/window_title.h"
 
 #include <cstdio>
 

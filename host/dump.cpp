@@ -1,4 +1,4 @@
-#include "sim/frontend/dump.h"
+#include "host/dump.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // The SDL2 window of the host front end.
-#include "sim/frontend/window.h"
-#include "sim/frontend/run_outputs.h"
+#include "host/window.h"
+#include "host/run_outputs.h"
 
 #include <cstring>
 
@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "sim/frontend/sdl_library.h"
-#include "sim/frontend/window_commands.h"
-#include "sim/frontend/window_layout.h"
-#include "sim/frontend/window_title.h"
+#include "host/sdl_library.h"
+#include "host/window_commands.h"
+#include "host/window_layout.h"
+#include "host/window_title.h"
 #include "sim/monitor/monitor.h"
 #endif
 

@@ -1,4 +1,4 @@
-#include "sim/frontend/window_layout.h"
+#include "host/window_layout.h"
 
 #include <algorithm>
 

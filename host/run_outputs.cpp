@@ -1,4 +1,4 @@
-#include "sim/frontend/run_outputs.h"
+#include "host/run_outputs.h"
 
 #include <atomic>
 #include <cerrno>

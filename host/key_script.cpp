@@ -1,4 +1,4 @@
-#include "sim/frontend/key_script.h"
+#include "host/key_script.h"
 
 #include "sim/machine.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "sim/frontend/window.h"
+#include "host/window.h"
 
 namespace frontend {
 

@@ -1,4 +1,4 @@
-#include "sim/frontend/output_paths.h"
+#include "host/output_paths.h"
 
 #include <cerrno>
 #include <cstring>

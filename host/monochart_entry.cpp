@@ -1,4 +1,4 @@
-#include "sim/frontend/runner.h"
+#include "host/runner.h"
 
 int monochart_main(int argc, char **argv);
 

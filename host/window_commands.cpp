@@ -1,4 +1,4 @@
-#include "sim/frontend/window_commands.h"
+#include "host/window_commands.h"
 
 #include <cstdio>
 

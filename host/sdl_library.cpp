@@ -1,4 +1,4 @@
-#include "sim/frontend/sdl_library.h"
+#include "host/sdl_library.h"
 
 #include <dlfcn.h>
 

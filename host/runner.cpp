@@ -1,16 +1,16 @@
-#include "sim/frontend/runner.h"
+#include "host/runner.h"
 
 #include "host_backend.h"
 #include "sim/display.h"
-#include "sim/frontend/dump.h"
-#include "sim/frontend/key_script.h"
-#include "sim/frontend/output_paths.h"
-#include "sim/frontend/run_outputs.h"
+#include "host/dump.h"
+#include "host/key_script.h"
+#include "host/output_paths.h"
+#include "host/run_outputs.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 
-#include "sim/frontend/window.h"
+#include "host/window.h"
 
 #ifndef TAVIR_VERSION // given by the build from the project's version
 #define TAVIR_VERSION "unknown"
