@@ -1,0 +1,60 @@
+// The command line of both runners: the options, their values checked as
+// they are read, and the --help text.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "host/runner.h"
+#include "sim/machine.h"
+#include "sim/display.h"
+
+namespace frontend {
+
+struct Options {
+    sim::MachineOptions machine;
+    bool keys_given = false;
+    KeyScriptReader keys;
+    std::vector<std::string> key_files;
+    std::string shot_path;
+    std::string dump_path;
+    std::string log_path;
+    bool force_window = false;
+    bool force_headless = false;
+    bool help = false;
+    bool version = false;
+    bool smooth = false;
+    sim::MonitorOptions monitors;
+    std::string composite_option; // the first composite control given, if any
+    std::vector<std::string> program_words;
+};
+
+// A failure of the runner itself (bad option, unwritable file): exit status 2.
+struct RunnerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Machine names and every other enumerated value are taken in any case.
+std::string lower_case(const std::string &text);
+
+// "a, b, c".
+std::string join(const std::vector<std::string> &names);
+
+// printf's formatting into a string.
+template <typename... Args> std::string formatted(const char *format, Args... args) {
+    int size = std::snprintf(nullptr, 0, format, args...);
+    std::string text(size_t(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+// The options of the command line; throws RunnerError for a bad one. --help
+// and --version end the reading.
+Options parse_options(int argc, char **argv);
+
+std::string help_text(const ProgramInfo &program);
+
+} // namespace frontend
