@@ -11,6 +11,7 @@
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
+#include "sim/presets.h"
 
 #ifndef TAVIR_VERSION // given by the build from the project's version
 #define TAVIR_VERSION "unknown"
@@ -56,8 +57,8 @@ std::unique_ptr<sim::Machine> checked_machine(const sim::MachineOptions &options
 }
 
 bool has_cga(const std::string &preset) {
-    std::string name = lower_case(preset);
-    return name == "cga" || name == "cga+mda" || name == "cga-planes";
+    const sim::Preset *found = sim::find_preset(preset);
+    return found && found->cga;
 }
 
 // A monitor option is refused where the machine has no monitor it could
@@ -256,12 +257,10 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
 } // namespace
 
 std::string impossible_machine(const sim::MachineOptions &options) {
-    std::string preset = lower_case(options.preset);
-    bool has_cga = preset == "cga" || preset == "cga+mda" || preset == "cga-planes";
     bool probe_finds_planes = options.plane_probe == sim::PlaneProbeAnswer::PortBit5Clear &&
                               options.plane_status_value >= 0 &&
                               (options.plane_status_value & 0x20) != 0;
-    if (has_cga || !probe_finds_planes)
+    if (has_cga(options.preset) || !probe_finds_planes)
         return "";
     return "--plane-probe bit5-clear with --port-37a bit 5 set finds the plane hardware, but the " +
            options.preset + " machine has no CGA for it";

@@ -30,7 +30,7 @@ enum class PlaneProbeAnswer {
 };
 
 struct MachineOptions {
-    std::string preset = "cga";     // cga, mda, cga+mda, ega, vga, cga-planes
+    std::string preset = "cga";     // a name from sim/presets.h
     int start_mode = -1;            // -1: the mode the preset's BIOS leaves at boot
     bool multiplex_answers = false; // INT 2Fh AX=12FFh answers AX=0000h and CX = multiplex_cx
     uint16_t multiplex_cx = 0x0001;

@@ -1,20 +1,15 @@
-// The machines that can be built: which adapters each has, and the devices
-// the plane-probe option adds.
+// Building a machine from its preset (sim/presets.h): the adapters the table
+// gives it, and the devices the plane-probe option adds.
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
 #include "sim/machine.h"
+#include "sim/presets.h"
 
 namespace sim {
 
 namespace {
-
-const std::vector<std::string> &preset_list() {
-    static const std::vector<std::string> names = {"cga", "mda", "cga+mda",
-                                                   "ega", "vga", "cga-planes"};
-    return names;
-}
 
 // A device at port 37Ah that is not the plane hardware: it reads one value
 // and takes no writes.
@@ -35,37 +30,56 @@ class FixedPort : public BusDevice {
 
 constexpr uint16_t kPlaneStatusPort = 0x37A;
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+// Rules a new row must keep: plane hardware and a VGA extend adapters the
+// row must also have, and every machine shows something.
+constexpr bool rows_are_consistent() {
+    for (const Preset &preset : kPresets) {
+        if ((preset.plane_hardware && !preset.cga) || (preset.vga && !preset.ega) ||
+            !(preset.cga || preset.mda || preset.ega))
+            return false;
+    }
+    return true;
 }
+static_assert(rows_are_consistent());
 
 std::string listed_presets() {
     std::string out;
-    for (const auto &name : preset_list())
-        out += (out.empty() ? "" : ", ") + name;
+    for (const Preset &preset : kPresets)
+        out += std::string(out.empty() ? "" : ", ") + std::string(preset.name);
     return out;
 }
 
 } // namespace
 
+const Preset *find_preset(std::string_view name) {
+    auto same_letters = [name](const Preset &preset) {
+        return std::ranges::equal(name, preset.name, [](unsigned char a, unsigned char b) {
+            return std::tolower(a) == std::tolower(b);
+        });
+    };
+    auto found = std::ranges::find_if(kPresets, same_letters);
+    return found == kPresets.end() ? nullptr : &*found;
+}
+
 std::vector<std::string> Machine::preset_names() {
-    return preset_list();
+    std::vector<std::string> names;
+    for (const Preset &preset : kPresets)
+        names.emplace_back(preset.name);
+    return names;
 }
 
 void Machine::build_devices() {
     const MachineOptions &options = options_;
-    std::string preset = lower(options.preset);
-    if (preset == "cga" || preset == "cga+mda" || preset == "cga-planes")
-        cga_ = std::make_unique<CgaAdapter>(preset == "cga-planes");
-    if (preset == "mda" || preset == "cga+mda")
-        mda_ = std::make_unique<MdaAdapter>();
-    if (preset == "ega" || preset == "vga")
-        ega_vga_ = std::make_unique<EgaVgaAdapter>(preset == "vga");
-    if (!cga_ && !mda_ && !ega_vga_)
+    const Preset *preset = find_preset(options.preset);
+    if (!preset)
         throw std::invalid_argument("unknown machine preset '" + options.preset +
                                     "'; the presets are: " + listed_presets());
+    if (preset->cga)
+        cga_ = std::make_unique<CgaAdapter>(preset->plane_hardware);
+    if (preset->mda)
+        mda_ = std::make_unique<MdaAdapter>();
+    if (preset->ega)
+        ega_vga_ = std::make_unique<EgaVgaAdapter>(preset->vga);
     if (cga_)
         adapters_[adapter_count_++] = cga_.get();
     if (ega_vga_)
