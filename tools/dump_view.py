@@ -3,15 +3,20 @@
 a PNG of the CGA graphics modes (4, 5, 6) or of mode 13h (pixel values as
 grey levels), for a person checking a run by eye.
 
-    dump_view.py STEP003.BIN [--png out.png]
+    tools/dump_view.py STEP003.BIN [--png out.png]
+
+The dumps come from the DOS tests' KEYDUMP helper (test/dos/); their format is
+read by the tests' own reader there.
 """
 
 import argparse
 import struct
 import sys
 import zlib
+from pathlib import Path
 
-from dosbox_run import Dump
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "test" / "dos"))
+from dosbox_run import Dump  # noqa: E402
 
 RGBI = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
