@@ -187,7 +187,10 @@ dos_program(${DOS_MONOCHART} COM ASSEMBLY ${DOS_PLATFORM_ASSEMBLY} ${DOS_MONOCHA
 set(DOS_EXECUTABLES ${DOS_TAVIR} ${DOS_MONOCHART})
 add_custom_target(dos_executables ALL DEPENDS ${DOS_EXECUTABLES})
 add_dependencies(dos_executables pictures dos_platform)
-install(FILES ${DOS_EXECUTABLES} DESTINATION dos)
+# Beside the DOS disks (cmake/package.cmake), the same place in the Debian
+# package and for `cmake --install`.
+include(GNUInstallDirs)
+install(FILES ${DOS_EXECUTABLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavir/dos COMPONENT dos)
 
 if(TAVIR_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/test/dos/dos_tests.cmake)
