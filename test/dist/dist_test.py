@@ -11,11 +11,15 @@
   shows the modes asked for and ends with ERRORLEVEL 0.
 --case dosx8086: the same tour from the image in DOSBox-X on an 8086
   (cputype=8086) with 256 KB, the PC most CGA cards were fitted to.
+--case sizes: the sizes docs/dos.md and the README give for the DOS
+  programs (bytes, code and data, pictures, free memory needed) are those of
+  the built files, and each program is within the budget docs/dos.md sets.
 Exit status 0 pass, 1 fail, 77 skipped.
 """
 
 import argparse
 import os
+import re
 import shutil
 import struct
 import sys
@@ -119,6 +123,81 @@ def case_contents(options):
     return 0
 
 
+PSP_BYTES = 256
+SEGMENT_BYTES = 65536
+
+
+def built_sizes(dos_dir):
+    """The figures the documents give, from the built files: TAVIR.EXE's MZ
+    header puts the pictures first and the program's one segment (code and
+    data, then heap and stack up to 64 KB) at paragraph CS."""
+    exe = read_bytes(os.path.join(dos_dir, "TAVIR.EXE"))
+    com = read_bytes(os.path.join(dos_dir, "MONOCHRT.COM"))
+    check(exe[:2] == b"MZ", "TAVIR.EXE is not an MZ executable")
+    header = struct.unpack_from("<H", exe, 8)[0] * 16
+    pictures = struct.unpack_from("<H", exe, 22)[0] * 16
+    memory = PSP_BYTES + pictures + SEGMENT_BYTES
+    return {"exe": len(exe), "code": len(exe) - header - pictures, "pictures": pictures,
+            "com": len(com), "memory_kb": memory / 1024}
+
+
+def number(text):
+    return int(text.replace(",", ""))
+
+
+def find(pattern, text, where):
+    match = re.search(pattern, text)
+    check(match is not None, f"{where}: no figure matching {pattern!r}")
+    return match
+
+
+def case_sizes(options):
+    for name in ("TAVIR.EXE", "MONOCHRT.COM"):
+        if not os.path.exists(os.path.join(options.dos_dir, name)):
+            print(f"skipped: {name} has not been built")
+            return SKIP
+    built = built_sizes(options.dos_dir)
+    with open(os.path.join(options.source, "docs", "dos.md")) as f:
+        guide = f.read()
+    with open(os.path.join(options.source, "README.md")) as f:
+        readme = f.read()
+    wrong = []
+
+    def expect(where, what, said, actual):
+        if said != actual:
+            wrong.append(f"{where} says {what} is {said}, the build's is {actual}")
+
+    row = find(r"TAVIR\.EXE` \|[^|]*\| ([\d,]+) bytes: ([\d,]+) of code and data, ([\d,]+) of "
+               r"pictures \(budget ([\d,]+)\)", guide, "docs/dos.md")
+    expect("docs/dos.md", "TAVIR.EXE's size", number(row[1]), built["exe"])
+    expect("docs/dos.md", "TAVIR.EXE's code and data", number(row[2]), built["code"])
+    expect("docs/dos.md", "TAVIR.EXE's pictures", number(row[3]), built["pictures"])
+    if built["exe"] > number(row[4]):
+        wrong.append(f"TAVIR.EXE is {built['exe']} bytes, over its budget of {row[4]}")
+    row = find(r"MONOCHRT\.COM` \|[^|]*\| ([\d,]+) bytes \(budget ([\d,]+)\)", guide,
+               "docs/dos.md")
+    expect("docs/dos.md", "MONOCHRT.COM's size", number(row[1]), built["com"])
+    if built["com"] > number(row[2]):
+        wrong.append(f"MONOCHRT.COM is {built['com']} bytes, over its budget of {row[2]}")
+    memory = find(r"TAVIR needs\s+([\d.]+) KB of free memory", guide, "docs/dos.md")
+    expect("docs/dos.md", "TAVIR's free memory", memory[1], f"{built['memory_kb']:.1f}")
+
+    exe = find(r"MZ executable of\s+([\d,]+) bytes: ([\d.]+) KB of code and data", readme,
+               "README.md")
+    expect("README.md", "TAVIR.EXE's size", number(exe[1]), built["exe"])
+    expect("README.md", "TAVIR.EXE's code and data", exe[2], f"{built['code'] / 1024:.1f}")
+    com = find(r"MONOCHRT\.COM`\s+\(([\d,]+) bytes\)", readme, "README.md")
+    expect("README.md", "MONOCHRT.COM's size", number(com[1]), built["com"])
+    memory = find(r"TAVIR needs (\d+) KB of free\s+memory", readme, "README.md")
+    expect("README.md", "TAVIR's free memory", number(memory[1]),
+           int(-(-built["memory_kb"] // 1)))
+    if wrong:
+        raise Failure("; ".join(wrong) + " (write the build's figures into the document)")
+    print(f"docs/dos.md and README.md give the built sizes: TAVIR.EXE {built['exe']}, "
+          f"MONOCHRT.COM {built['com']} bytes")
+    return 0
+
+
 # Menu entries: Help, Mode 0..6, 160x100, Exit. The tour opens Mode 4, flips
 # the palette bit, goes back, reads both help pages and leaves with Exit.
 TOUR = "Down*5 Enter f Esc Up*5 Enter Space Space Up Enter"
@@ -178,7 +257,7 @@ def check_tour(result, emulator):
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--case", required=True, choices=["contents", "dosbox", "dosx8086"])
+    parser.add_argument("--case", required=True, choices=["contents", "dosbox", "dosx8086", "sizes"])
     parser.add_argument("--zip", required=True)
     parser.add_argument("--image", required=True)
     parser.add_argument("--dos-dir", required=True)
@@ -189,9 +268,11 @@ def main():
     parser.add_argument("--modules", help="the folder holding node_modules/emulators")
     parser.add_argument("--node", default="node")
     parser.add_argument("--work", required=True)
+    parser.add_argument("--source", help="the source tree, whose documents give the sizes")
     options = parser.parse_args()
     try:
-        cases = {"contents": case_contents, "dosbox": case_dosbox, "dosx8086": case_dosx8086}
+        cases = {"contents": case_contents, "dosbox": case_dosbox, "dosx8086": case_dosx8086,
+                 "sizes": case_sizes}
         return cases[options.case](options)
     except (Failure, RuntimeError) as failure:
         print(f"FAILED: {failure}")
