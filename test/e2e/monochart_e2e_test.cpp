@@ -1,13 +1,13 @@
 // monochart end to end: the two chart screens in mode 7, and the refusal in
 // any other mode.
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
-using e2e::hex_to_bytes;
-using e2e::read_json;
-using e2e::run_process;
-using e2e::ScratchDir;
+using testing_support::hex_to_bytes;
+using testing_support::read_json;
+using testing_support::run_process;
+using testing_support::ScratchDir;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The host runner's own contract: options, key-script words, output files
 // and exit statuses.
-#include "e2e/run_process.h"
+#include "support/png_file.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include <sys/wait.h>
 #include <utility>
 
-using e2e::run_process;
-using e2e::ScratchDir;
+using testing_support::run_process;
+using testing_support::ScratchDir;
 
 namespace {
 
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(RunnerCli, AFailedWriteOfTheHelpTextIsAnError) {
-    e2e::ScratchDir dir;
+    testing_support::ScratchDir dir;
     std::string command = std::string(TAVIR_EXE) + " --help > /dev/full 2> " + dir.path("err");
     int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
@@ -214,7 +215,7 @@ TEST(RunnerCli, ScriptRunningOutWhileTheProgramWaitsEndsWithStatusThree) {
     EXPECT_EQ(result.status, 3);
     EXPECT_NE(result.err.find("ran out"), std::string::npos) << result.err;
     // The run's results are still written: the menu is up on the CGA UI screen.
-    auto dump = e2e::read_json(dir.path("end.json"));
+    auto dump = testing_support::read_json(dir.path("end.json"));
     EXPECT_EQ(dump["mode"], 5);
 }
 
@@ -223,7 +224,7 @@ TEST(RunnerCli, AnEmptyKeyScriptShowsTheFirstScreenAndEndsWithStatusThree) {
     auto result = run_process(
         TAVIR_EXE, {"--keys", "", "--shot", dir.path("menu.png"), "--dump", dir.path("menu.json")});
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 5);
+    EXPECT_EQ(testing_support::read_json(dir.path("menu.json"))["mode"], 5);
     EXPECT_TRUE(std::filesystem::exists(dir.path("menu.png")));
 }
 
@@ -240,20 +241,18 @@ TEST(RunnerCli, ShotAndDumpItemsActWhenTheProgramNextWaits) {
                                               " Down Enter dump:" + dir.path("mode0.json") +
                                               " shot:" + dir.path("mode0.png") + " Esc Esc"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 0x13);
-    EXPECT_EQ(e2e::read_json(dir.path("mode0.json"))["mode"], 0);
+    EXPECT_EQ(testing_support::read_json(dir.path("menu.json"))["mode"], 0x13);
+    EXPECT_EQ(testing_support::read_json(dir.path("mode0.json"))["mode"], 0);
     EXPECT_TRUE(std::filesystem::file_size(dir.path("mode0.png")) > 100);
 }
 
-// A PNG's width and height from its header (IHDR, big-endian, bytes 16-23).
+// A screenshot's width and height; 0 x 0 when it is no readable PNG.
 std::pair<int, int> png_size(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char header[24] = {};
-    in.read(reinterpret_cast<char *>(header), sizeof header);
-    auto word = [&](int at) {
-        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-    };
-    return {word(16), word(20)};
+    testing_support::RgbImage image;
+    std::string error;
+    if (!testing_support::read_png(path, image, error))
+        return {0, 0};
+    return {image.width, image.height};
 }
 
 // --shot and shot: show the CGA's monitor as --monitor chooses, the other
@@ -276,9 +275,12 @@ TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
         EXPECT_EQ(png_size(dir.path(name + "-item.png")).first, c.width) << name;
     }
     EXPECT_EQ(png_size(dir.path("cga-composite.png")).second, 480);
-    EXPECT_NE(e2e::slurp(dir.path("cga-rgbi.png")), e2e::slurp(dir.path("cga-composite.png")));
-    EXPECT_EQ(e2e::slurp(dir.path("cga-rgbi.json")), e2e::slurp(dir.path("cga-composite.json")));
-    EXPECT_EQ(e2e::slurp(dir.path("cga-rgbi.json")), e2e::slurp(dir.path("cga-both.json")));
+    EXPECT_NE(testing_support::slurp(dir.path("cga-rgbi.png")),
+              testing_support::slurp(dir.path("cga-composite.png")));
+    EXPECT_EQ(testing_support::slurp(dir.path("cga-rgbi.json")),
+              testing_support::slurp(dir.path("cga-composite.json")));
+    EXPECT_EQ(testing_support::slurp(dir.path("cga-rgbi.json")),
+              testing_support::slurp(dir.path("cga-both.json")));
     // The composite controls change the picture, not the run.
     auto tinted =
         run_process(TAVIR_EXE, {"--monitor=composite", "--composite-hue=-33.5", "--composite-card",
@@ -286,7 +288,8 @@ TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
                                 "--composite-brightness", "0.05", "--keys", "Esc", "--shot",
                                 dir.path("tinted.png")});
     EXPECT_EQ(tinted.status, 0) << tinted.err;
-    EXPECT_NE(e2e::slurp(dir.path("tinted.png")), e2e::slurp(dir.path("cga-composite.png")));
+    EXPECT_NE(testing_support::slurp(dir.path("tinted.png")),
+              testing_support::slurp(dir.path("cga-composite.png")));
 }
 
 } // namespace

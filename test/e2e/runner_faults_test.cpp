@@ -2,7 +2,7 @@
 // a full disk, closed or full standard output, a signal mid-run, exhausted
 // memory. Each ends with one line, its status, and no output and no temporary
 // file left behind; input faults also within a bound of memory and time.
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-using e2e::FaultResult;
-using e2e::FaultSetup;
-using e2e::run_under_fault;
-using e2e::ScratchDir;
+using testing_support::FaultResult;
+using testing_support::FaultSetup;
+using testing_support::run_under_fault;
+using testing_support::ScratchDir;
 
 namespace {
 
@@ -251,29 +251,30 @@ TEST(RunnerFaults, ExhaustedMemoryIsOneLineAndLeavesNothing) {
 // Every enumerated value in any letter case, as --machine ever was.
 TEST(RunnerFaults, EnumeratedValuesTakeAnyLetterCase) {
     ScratchDir dir;
-    auto lower =
-        e2e::run_process(TAVIR_EXE, {"--machine", "cga+mda", "--phosphor", "amber", "--monitor",
-                                     "both", "--plane-probe", "normal", "--composite-card", "new",
-                                     "--keys", "Esc", "--shot", dir.path("lower.png")});
-    auto upper = e2e::run_process(TAVIR_EXE,
-                                  {"--machine", "CGA+MDA", "--phosphor", "AMBER", "--monitor=Both",
-                                   "--plane-probe", "NORMAL", "--composite-card", "New", "--keys",
-                                   "Esc", "--shot", dir.path("upper.png")});
+    auto lower = testing_support::run_process(
+        TAVIR_EXE,
+        {"--machine", "cga+mda", "--phosphor", "amber", "--monitor", "both", "--plane-probe",
+         "normal", "--composite-card", "new", "--keys", "Esc", "--shot", dir.path("lower.png")});
+    auto upper = testing_support::run_process(
+        TAVIR_EXE,
+        {"--machine", "CGA+MDA", "--phosphor", "AMBER", "--monitor=Both", "--plane-probe", "NORMAL",
+         "--composite-card", "New", "--keys", "Esc", "--shot", dir.path("upper.png")});
     EXPECT_EQ(lower.status, 0) << lower.err;
     EXPECT_EQ(upper.status, 0) << upper.err;
-    EXPECT_GT(e2e::slurp(dir.path("lower.png")).size(), 100u);
-    EXPECT_EQ(e2e::slurp(dir.path("lower.png")), e2e::slurp(dir.path("upper.png")));
+    EXPECT_GT(testing_support::slurp(dir.path("lower.png")).size(), 100u);
+    EXPECT_EQ(testing_support::slurp(dir.path("lower.png")),
+              testing_support::slurp(dir.path("upper.png")));
 }
 
 // Nothing after --help or --version changes the text or the status.
 TEST(RunnerFaults, HelpAndVersionAreTheSameWhateverFollows) {
     for (const char *option : {"--help", "--version"}) {
-        auto alone = e2e::run_process(TAVIR_EXE, {option});
+        auto alone = testing_support::run_process(TAVIR_EXE, {option});
         ASSERT_EQ(alone.status, 0);
         for (std::vector<std::string> rest : std::vector<std::vector<std::string>>{
                  {"--bogus"}, {"--machine", "pcjr"}, {"--keys", "Sideways"}, {"--shot"}}) {
             rest.insert(rest.begin(), option);
-            auto result = e2e::run_process(TAVIR_EXE, rest);
+            auto result = testing_support::run_process(TAVIR_EXE, rest);
             EXPECT_EQ(result.status, 0) << option << " " << rest[1] << ": " << result.err;
             EXPECT_EQ(result.out, alone.out) << option << " " << rest[1];
             EXPECT_EQ(result.err, "");

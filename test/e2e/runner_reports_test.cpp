@@ -1,12 +1,12 @@
 // What the runner says at the end of a run about the run itself: writes that
 // no adapter answered, and a run that has neither a window nor a key script.
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-using e2e::run_process;
+using testing_support::run_process;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Outputs that are not files: standard output ("-"), character devices and
 // FIFOs are written in place and stay what they were; and key files with
 // comments.
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
-using e2e::run_process;
-using e2e::ScratchDir;
+using testing_support::run_process;
+using testing_support::ScratchDir;
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(RunnerStreams, KeyFilesTakeCommentsToTheEndOfALine) {
         << refused.err;
     auto result = run_process(TAVIR_EXE, {"--key-file", dir.path("ok.txt")});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(e2e::read_json(dir.path("menu.json"))["mode"], 5);
+    EXPECT_EQ(testing_support::read_json(dir.path("menu.json"))["mode"], 5);
 }
 
 } // namespace

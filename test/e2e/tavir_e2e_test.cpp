@@ -1,15 +1,15 @@
 // tavir run end to end on the simulated machines through the runner, read
 // back from its dumps, exit status and standard error.
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 
-using e2e::hex_to_bytes;
-using e2e::read_json;
-using e2e::run_process;
-using e2e::ScratchDir;
+using testing_support::hex_to_bytes;
+using testing_support::read_json;
+using testing_support::run_process;
+using testing_support::ScratchDir;
 
 namespace {
 

@@ -1,91 +1,142 @@
-// Golden pictures: what each screen of the programs looks like on the
-// simulated monitors, compared pixel by pixel with the reviewed references
-// in this folder. A missing reference is written as the candidate (and the
-// test fails until it is looked at and committed); a mismatch writes
-// NAME-ACTUAL.png beside the reference. See README.md.
+// Golden pictures: every screen of docs/gallery/screens.txt, run and compared
+// pixel by pixel with its reviewed reference in docs/gallery/ (the gallery's
+// own pictures; a screen listed as NAME = OTHER with OTHER.png). A missing
+// reference is written as the candidate (and the test fails until it is
+// looked at and committed); a mismatch writes NAME-ACTUAL.png beside the
+// references. docs/gallery/README.md says how to regenerate them.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "support/png_file.h"
+#include "support/run_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::read_png;
+using testing_support::RgbImage;
+using testing_support::run_process;
 
-struct GoldenCase {
-    const char *name;
-    const char *program; // TAVIR_EXE or MONOCHART_EXE
-    const char *machine;
-    const char *words;            // the program's command line, or ""
-    const char *keys;             // pressed before the picture is taken
-    const char *monitor = "rgbi"; // the runner's --monitor: the CGA's monitor
+struct Screen {
+    std::string name;    // the screen's; the test's with '-' as '_'
+    std::string picture; // its reference: NAME, or the OTHER it looks like
+    std::string program; // the executable
+    std::string machine, monitor;
+    std::vector<std::string> words;
+    std::string keys;
+    std::string problem; // a line of the list that cannot be read
 };
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
+std::string trimmed(const std::string &text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
-bool read_png(const fs::path &path, Image &out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
+std::vector<std::string> split(const std::string &text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);)
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+// One screen a line, as scripts/gallery.sh reads the same file:
+// NAME[ = OTHER] | PROGRAM | MACHINE | MONITOR | WORDS | KEYS.
+Screen parse_line(const std::string &line, int number) {
+    Screen screen;
+    screen.name = "line-" + std::to_string(number);
+    std::vector<std::string> fields = split(line, '|');
+    if (fields.size() != 6) {
+        screen.problem = std::to_string(fields.size()) + " fields, not six";
+        return screen;
     }
-    return true;
+    static const std::regex name_pattern("([a-z0-9-]+)(\\s*=\\s*([a-z0-9-]+))?");
+    std::smatch match;
+    std::string name = trimmed(fields[0]);
+    if (!std::regex_match(name, match, name_pattern)) {
+        screen.problem = "'" + name + "' is not NAME or NAME = OTHER";
+        return screen;
+    }
+    screen.name = match[1].str();
+    screen.picture = match[3].matched ? match[3].str() : match[1].str();
+    std::string program = trimmed(fields[1]);
+    if (program == "tavir")
+        screen.program = TAVIR_EXE;
+    else if (program == "monochart")
+        screen.program = MONOCHART_EXE;
+    else
+        screen.problem = "no program '" + program + "'";
+    screen.machine = trimmed(fields[2]);
+    screen.monitor = trimmed(fields[3]);
+    std::istringstream words(fields[4]);
+    for (std::string word; words >> word;)
+        screen.words.push_back(word);
+    screen.keys = trimmed(fields[5]);
+    return screen;
 }
 
-int run(const std::vector<std::string> &args) {
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+std::vector<Screen> listed_screens() {
+    std::vector<Screen> screens;
+    std::ifstream in(fs::path(GALLERY_DIR) / "screens.txt");
+    if (!in) {
+        Screen unreadable;
+        unreadable.name = "list";
+        unreadable.problem = "cannot read screens.txt";
+        screens.push_back(unreadable);
+        return screens;
+    }
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        std::string text = trimmed(line);
+        if (!text.empty() && text[0] != '#')
+            screens.push_back(parse_line(line, number));
+    }
+    return screens;
 }
 
-class Golden : public testing::TestWithParam<GoldenCase> {};
+void PrintTo(const Screen &screen, std::ostream *out) {
+    *out << screen.name;
+}
+
+class Golden : public testing::TestWithParam<Screen> {};
 
 TEST_P(Golden, PictureMatchesTheReference) {
-    const GoldenCase &c = GetParam();
-    fs::path folder = GOLDEN_DIR;
-    fs::path reference = folder / (std::string(c.name) + ".png");
-    fs::path actual = folder / (std::string(c.name) + "-ACTUAL.png");
+    const Screen &c = GetParam();
+    ASSERT_TRUE(c.problem.empty()) << "docs/gallery/screens.txt: " << c.problem;
+    fs::path folder = GALLERY_DIR;
+    fs::path reference = folder / (c.picture + ".png");
+    fs::path actual = folder / (c.name + "-ACTUAL.png");
     fs::path shot = fs::temp_directory_path() /
                     ("golden-" + std::to_string(::getpid()) + "-" + c.name + ".png");
-    std::vector<std::string> args = {c.program,
-                                     "--machine",
+    std::vector<std::string> args = {"--machine",
                                      c.machine,
                                      "--headless",
-                                     std::string("--monitor=") + c.monitor,
+                                     "--monitor",
+                                     c.monitor,
                                      "--keys",
-                                     std::string(c.keys) + " shot:" + shot.string()};
-    if (*c.words)
-        args.push_back(c.words);
-    run(args); // the run ends when the keys run out; only the picture counts
-    Image got;
-    ASSERT_TRUE(read_png(shot, got)) << "no picture from the run";
+                                     c.keys + " shot:" + shot.string(),
+                                     "--"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    auto run = run_process(c.program, args);
+    // The keys run out while the program waits at the screen pictured.
+    EXPECT_EQ(run.status, 3) << run.err;
+    RgbImage got;
+    std::string error;
+    ASSERT_TRUE(read_png(shot, got, error)) << "no picture from the run: " << error;
     fs::remove(actual);
     if (!fs::exists(reference)) {
         fs::copy_file(shot, reference);
@@ -93,8 +144,8 @@ TEST_P(Golden, PictureMatchesTheReference) {
         FAIL() << "no reference: wrote the candidate " << reference
                << "; look at it, then commit it";
     }
-    Image want;
-    ASSERT_TRUE(read_png(reference, want));
+    RgbImage want;
+    ASSERT_TRUE(read_png(reference, want, error)) << reference << ": " << error;
     bool same = got.width == want.width && got.height == want.height && got.rgb == want.rgb;
     if (!same)
         fs::copy_file(shot, actual);
@@ -102,44 +153,11 @@ TEST_P(Golden, PictureMatchesTheReference) {
     EXPECT_TRUE(same) << "differs from " << reference << "; the picture taken is " << actual;
 }
 
-// The UI screen of each kind with the menu open, each help page, each test
-// screen (and the plane mode), the 160x100 screen on an EGA and a VGA too,
-// a few with bits flipped, both monochart screens;
-// the CGA's graphics screens, 160x100 and one text mode on the composite
-// monitor, with and without the colour burst (3D8h bit 2, key 2).
-INSTANTIATE_TEST_SUITE_P(
-    Screens, Golden,
-    testing::Values(
-        GoldenCase{"ui_cga", TAVIR_EXE, "cga", "", ""},
-        GoldenCase{"ui_mda", TAVIR_EXE, "mda", "", ""},
-        GoldenCase{"ui_vga", TAVIR_EXE, "vga", "", ""},
-        GoldenCase{"ui_ega", TAVIR_EXE, "ega", "", ""},
-        GoldenCase{"ui_cga_mda_on_mda", TAVIR_EXE, "cga+mda", "/MDA", ""},
-        GoldenCase{"ui_vga_mode7", TAVIR_EXE, "vga", "/MDA", ""},
-        GoldenCase{"help1", TAVIR_EXE, "cga", "", "Enter"},
-        GoldenCase{"help2", TAVIR_EXE, "cga", "", "Enter Space"},
-        GoldenCase{"mode0", TAVIR_EXE, "cga", "", "Down Enter"},
-        GoldenCase{"mode1", TAVIR_EXE, "cga", "", "Down*2 Enter"},
-        GoldenCase{"mode2", TAVIR_EXE, "cga", "", "Down*3 Enter"},
-        GoldenCase{"mode3", TAVIR_EXE, "cga", "", "Down*4 Enter"},
-        GoldenCase{"mode4", TAVIR_EXE, "cga", "", "Down*5 Enter"},
-        GoldenCase{"mode5", TAVIR_EXE, "cga", "", "Down*6 Enter"},
-        GoldenCase{"mode6", TAVIR_EXE, "cga", "", "Down*7 Enter"},
-        GoldenCase{"lores", TAVIR_EXE, "cga", "", "Down*8 Enter"},
-        GoldenCase{"lores_vga", TAVIR_EXE, "vga", "", "Down*8 Enter"},
-        GoldenCase{"lores_ega", TAVIR_EXE, "ega", "", "Down*8 Enter"},
-        GoldenCase{"plane_mode", TAVIR_EXE, "cga-planes", "", "Down*7 Enter"},
-        GoldenCase{"mode3_flipped_h", TAVIR_EXE, "cga", "", "Down*4 Enter h"},
-        GoldenCase{"mode4_flipped_1f", TAVIR_EXE, "cga", "", "Down*5 Enter 1 f"},
-        GoldenCase{"mode6_flipped_4b", TAVIR_EXE, "cga", "", "Down*7 Enter 4 b"},
-        GoldenCase{"composite_mode1", TAVIR_EXE, "cga", "", "Down*2 Enter", "composite"},
-        GoldenCase{"composite_mode4", TAVIR_EXE, "cga", "", "Down*5 Enter", "composite"},
-        GoldenCase{"composite_mode5", TAVIR_EXE, "cga", "", "Down*6 Enter", "composite"},
-        GoldenCase{"composite_mode6_flipped_2", TAVIR_EXE, "cga", "", "Down*7 Enter 2",
-                   "composite"},
-        GoldenCase{"composite_lores", TAVIR_EXE, "cga", "", "Down*8 Enter", "composite"},
-        GoldenCase{"monochart1", MONOCHART_EXE, "mda", "", ""},
-        GoldenCase{"monochart2", MONOCHART_EXE, "mda", "", "Space"}),
-    [](const testing::TestParamInfo<GoldenCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, Golden, testing::ValuesIn(listed_screens()),
+                         [](const testing::TestParamInfo<Screen> &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace e2e {
+namespace testing_support {
 
 struct ProcessResult {
     int status = -1;
@@ -61,4 +61,4 @@ nlohmann::json read_json(const std::string &path);
 std::string slurp(const std::filesystem::path &path);
 std::vector<uint8_t> hex_to_bytes(const std::string &hex);
 
-} // namespace e2e
+} // namespace testing_support

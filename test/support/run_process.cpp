@@ -1,4 +1,4 @@
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace e2e {
+namespace testing_support {
 namespace {
 
 std::string shell_quote(const std::string &text) {
@@ -148,7 +148,7 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
 ScratchDir::ScratchDir() {
     std::random_device seed;
     root_ = std::filesystem::temp_directory_path() /
-            ("tavir-e2e-" + std::to_string(seed()) + std::to_string(seed()));
+            ("tavir-test-" + std::to_string(seed()) + std::to_string(seed()));
     std::filesystem::create_directories(root_);
 }
 
@@ -178,4 +178,4 @@ std::vector<uint8_t> hex_to_bytes(const std::string &hex) {
     return bytes;
 }
 
-} // namespace e2e
+} // namespace testing_support
