@@ -27,21 +27,13 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dos"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dosx"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import dos_keys  # noqa: E402
 import dosbox_run  # noqa: E402
 import dosx_run  # noqa: E402
+from verdicts import SKIP, Failure, check  # noqa: E402
 
-SKIP = 77
 NAMES = ["TAVIR.EXE", "MONOCHRT.COM", "README.TXT"]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def read_bytes(path):

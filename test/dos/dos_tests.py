@@ -22,7 +22,9 @@ import sys
 import dos_keys
 import dosbox_run
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from verdicts import SKIP, Failure, check  # noqa: E402,F401 (the DOSBox-X tests use them from here)
+
 
 # The mode DOSBox starts each machine in, which tavir must give back at exit.
 START_MODE = {"cga": 0x03, "ega": 0x03, "vgaonly": 0x03, "hercules": 0x07}
@@ -30,15 +32,6 @@ START_MODE = {"cga": 0x03, "ega": 0x03, "vgaonly": 0x03, "hercules": 0x07}
 HOST_MACHINE = {"cga": "cga", "ega": "ega", "vgaonly": "vga", "hercules": "mda"}
 # The video windows by the segment the dumps use.
 WINDOWS = {"B800": 0xB800, "B000": 0xB000, "A000": 0xA000}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # ---------------------------------------------------------------- scenarios

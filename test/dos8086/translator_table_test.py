@@ -23,7 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dosx"))
 import dosx_run  # noqa: E402
 
-SKIP = 77
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from verdicts import SKIP  # noqa: E402
+
 RESULTS = "RESULTS.TXT"
 SHOWN = 40
 

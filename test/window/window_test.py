@@ -26,17 +26,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from verdicts import SKIP, Failure, check  # noqa: E402
+
 SCREEN = (1280, 1024)
-SKIPPED = 77
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wait_for(what, probe, timeout=15.0):
@@ -196,7 +189,7 @@ def main():
     missing = [tool for tool in ("Xvfb", "evilwm", "xdotool") if not shutil.which(tool)]
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
+        return SKIP
     try:
         run(os.path.abspath(options.tavir))
     except Failure as failure:
