@@ -11,15 +11,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
-#include "host_test_hooks.h"
 #include "host/runner.h"
+#include "host_test_hooks.h"
 #include "support/program_state.h"
+#include "support/run_process.h"
 
 int tavir_main(int argc, char **argv);
 #include "sim/machine.h"
@@ -210,15 +209,13 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
     std::fflush(stderr);
     dup2(saved_stderr, 2);
     close(saved_stderr);
-    std::ifstream err_in(err);
-    std::stringstream err_text;
-    err_text << err_in.rdbuf();
+    std::string err_text = testing_support::slurp(err);
     std::filesystem::remove(err);
 
     std::vector<std::string> faults;
     if (status == 2 || status == 4)
         faults.push_back("the runner ended with status " + std::to_string(status) + ": " +
-                         err_text.str());
+                         err_text);
     std::set<std::string> left;
     for (const auto &entry : std::filesystem::directory_iterator(dir))
         left.insert(entry.path().filename().string());
@@ -247,10 +244,8 @@ TEST_P(Soak, EveryRunEndsCleanly) {
 
     long failed = 0, exits = 0, compared = 0, keys = 0, read = 0, program_runs = 0;
     long runner_runs = 0;
-    std::filesystem::path outputs =
-        std::filesystem::temp_directory_path() / ("tavir-soak-" + std::to_string(getpid()) + "-" +
-                                                  std::to_string(std::hash<std::string>()(preset)));
-    std::filesystem::create_directories(outputs);
+    testing_support::ScratchDir scratch;
+    const std::filesystem::path &outputs = scratch.root();
     for (long run = 0; run < runs && failed < 5; ++run) {
         Generator gen(uint64_t(seed) * 1000003u ^ hash(preset) ^
                       uint64_t(run) * 0x9E3779B97F4A7C15u);
@@ -303,7 +298,6 @@ TEST_P(Soak, EveryRunEndsCleanly) {
                           << soak::describe(rest) << all;
         }
     }
-    std::filesystem::remove_all(outputs);
     std::printf("%s: %ld key streams, %ld keys (%ld read) in %ld runs of the program, %ld normal "
                 "exits, %ld UI screens compared after a test screen, %ld runs through the "
                 "runner with outputs and no temporary file left\n",

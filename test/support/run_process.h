@@ -50,6 +50,7 @@ class ScratchDir {
     ScratchDir();
     ~ScratchDir();
     std::string path(const std::string &name) const { return (root_ / name).string(); }
+    const std::filesystem::path &root() const { return root_; }
     std::vector<std::string> files() const;
 
   private:
