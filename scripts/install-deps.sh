@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build needs, when missing:
+#   install-deps.sh --run    what building and running the runners takes (run.sh)
+#   install-deps.sh [--test] that and everything the tests, the DOS build and
+#                            the web page take (test.sh, build-web.sh)
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
-          nlohmann-json3-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
-          mtools dpkg-dev groff-base clang libclang-rt-14-dev xfonts-terminus-dos)
+case "${1:---test}" in
+--run) want=run ;;
+--test) want=test ;;
+*)
+    echo "usage: $0 [--run | --test]" >&2
+    exit 2
+    ;;
+esac
 
-# The web page (scripts/build-web.sh) and its tests: emscripten compiles it,
-# Chromium runs it headless.
-packages+=(emscripten chromium)
+# The runners: the compiler and build tools, libpng, SDL2 for the window, the
+# JSON library of the dumps and the font the character ROMs are made from.
+packages=(g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev nlohmann-json3-dev
+          xfonts-terminus-dos)
 
-# Node and npm for the DOSBox-X tests (test/dosx), from Debian unless some
-# other Node is installed already.
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
+if [ "$want" = test ]; then
+    # The tests and benchmarks, the DOS build (clang's MSP430 target, NASM,
+    # mtools) and DOSBox, the window under Xvfb, the package, the fuzzers.
+    packages+=(libgtest-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm
+               xfonts-base mtools dpkg-dev groff-base desktop-file-utils clang libclang-rt-14-dev)
+
+    # The web page (scripts/build-web.sh) and its tests: emscripten compiles
+    # it, Chromium runs it headless.
+    packages+=(emscripten chromium)
+
+    # Node and npm for the DOSBox-X tests (test/dosx), from Debian unless some
+    # other Node is installed already.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
