@@ -128,7 +128,8 @@ while read -r name; do
     if [ ! -f "$gallery/$name" ] || [ ! -f "$out/$name" ] || ! cmp -s "$gallery/$name" "$out/$name"; then
         differ+=("$name")
     fi
-done < <( (ls "$out"; cd "$gallery" && ls -- *.png 2>/dev/null | grep -v -- '-ACTUAL\.png$') | sort -u)
+done < <( (ls "$out"; find "$gallery" -maxdepth 1 -name '*.png' ! -name '*-ACTUAL.png' -printf '%f\n') |
+    sort -u)
 if [ ${#differ[@]} -ne 0 ]; then
     echo "gallery: $gallery/ is not what this build shows; differing, missing or extra:" >&2
     printf '  %s\n' "${differ[@]}" >&2

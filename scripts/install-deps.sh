@@ -6,8 +6,8 @@
 set -euo pipefail
 
 case "${1:---test}" in
---run) want=run ;;
---test) want=test ;;
+--run) want="run" ;;
+--test) want="test" ;;
 *)
     echo "usage: $0 [--run | --test]" >&2
     exit 2

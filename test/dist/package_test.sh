@@ -73,8 +73,9 @@ head -1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-ma
 for licence in Expat OFL-1.1; do
     grep -q "^License: $licence\$" "$copyright" || fail "copyright: no full text of $licence"
 done
-grep -q "^License:.*OFL-1.1" "$copyright" && grep -q "Dimitar Toshkov Zhekov" "$copyright" ||
+if ! grep -q "^License:.*and OFL-1.1" "$copyright" || ! grep -q "Dimitar Toshkov Zhekov" "$copyright"; then
     fail "copyright: the Terminus Font's copyright is missing"
+fi
 
 # The changelog: Debian's format, its newest entry this version.
 zcat "$work/root/usr/share/doc/tavir/changelog.gz" >"$work/changelog"
