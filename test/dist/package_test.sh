@@ -70,7 +70,7 @@ done
 copyright=$work/root/usr/share/doc/tavir/copyright
 head -1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
     fail "copyright: no machine-readable Format line"
-for licence in Expat OFL-1.1; do
+for licence in all-rights-reserved OFL-1.1; do
     grep -q "^License: $licence\$" "$copyright" || fail "copyright: no full text of $licence"
 done
 if ! grep -q "^License:.*and OFL-1.1" "$copyright" || ! grep -q "Dimitar Toshkov Zhekov" "$copyright"; then
