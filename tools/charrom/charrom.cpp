@@ -4,11 +4,11 @@
 //
 //   charrom FONT_DIR SOURCES.txt DRAWN.txt OUT.cpp OUT_DIR
 //
-// SOURCES.txt says which font each glyph comes from (glyph_sources.h),
-// DRAWN.txt holds the drawn glyphs, which override the fonts'
-// (drawn_glyphs.h). Writes OUT.cpp with the tables pc_rom_8x8, pc_rom_8x14
-// and pc_rom_8x16 and, for the tests, the same bytes as OUT_DIR/rom_8x8.bin,
-// rom_8x14.bin and rom_8x16.bin (rom.h's layout). `charrom --text ROM.bin
+// SOURCES.txt says which font each glyph comes from (glyph_sources.h); the
+// glyphs drawn by rule replace the fonts' (box_drawing.h), and the glyphs
+// drawn by hand in DRAWN.txt replace both (drawn_glyphs.h). Writes OUT.cpp with the tables
+// pc_rom_8x8, pc_rom_8x14 and pc_rom_8x16 and, for the tests, the same bytes as
+// OUT_DIR/rom_8x8.bin, rom_8x14.bin and rom_8x16.bin (rom.h's layout). `charrom --text ROM.bin
 // ROWS` prints a ROM as dots, to look at.
 //
 // The sets are made in the order 14, 16, 8 lines: the 8-line set may take
@@ -34,8 +34,8 @@ Rom make_rom(int rows, const GlyphSources &sources, const std::vector<DrawnGlyph
              const Rom *fourteen) {
     Rom rom(rows);
     sources.fill(rom, fourteen);
-    add_drawn_glyphs(drawn, rom);
     draw_ruled_glyphs(rom);
+    add_drawn_glyphs(drawn, rom);
     for (int blank : {0x00, 0x20, 0xFF})
         std::fill_n(rom.glyph(blank), rows, 0); // a font may hold a "no glyph" box there
     for (int code = 1; code < 0xFF; ++code) {
