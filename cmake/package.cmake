@@ -10,7 +10,8 @@ target_compile_definitions(host_frontend PRIVATE TAVIR_VERSION="${PROJECT_VERSIO
 include(GNUInstallDirs)
 install(TARGETS tavir monochart RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runners)
 # The runners' simulated character ROMs are made from the Terminus Font: its
-# copyright notice and licence (SIL Open Font License 1.1) go with them.
+# copyright notice and licence (SIL Open Font License 1.1) go with them (the
+# misc-fixed fonts they also use are public domain and ask for no notice).
 find_file(TERMINUS_COPYRIGHT copyright PATHS /usr/share/doc/xfonts-terminus-dos NO_DEFAULT_PATH)
 if(TERMINUS_COPYRIGHT)
     install(FILES ${TERMINUS_COPYRIGHT} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavir

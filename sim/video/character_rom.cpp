@@ -1,5 +1,6 @@
 // The character generators' contents are made at build time by
-// tools/charrom from the Terminus Font (SIL Open Font License 1.1).
+// tools/charrom from the Terminus Font (SIL Open Font License 1.1), the X11
+// misc-fixed fonts (public domain) and glyphs drawn by rule and by hand.
 #include "sim/video/character_rom.h"
 
 extern const uint8_t pc_rom_8x8[256 * sim::kCgaGlyphRows];

@@ -6,10 +6,11 @@ vgaonly, and with the EGA's 8x8 set on ega), cuts each code's glyph out of
 the screenshot at the cell the dump's video memory puts it in, and finds for
 each of our glyphs of the same cell size the nearest DOSBox-X glyph by dot
 distance. A glyph matches when the nearest is the same code, or a code of
-its stand-in group (STAND_INS). The goal is GOAL of 256 on every ROM; each
-case fails below the count its ROM reaches today (its floor), so that no
-change makes a set less like the PC's. This judges only that each glyph is
-recognisably the PC's: the shapes are our own.
+its stand-in group (STAND_INS). Each case fails below its floor, the count
+its ROM reaches (all 256 but the VGA's V, which lands nearest U), so that no
+change makes a set less like the PC's; below GOAL it says so. This judges
+only that each glyph is recognisably the PC's: the shapes are our own, and
+what DOSBox-X shows is a measurement, never a source of them.
 
     charset_tests.py --list
     charset_tests.py --case NAME --dos-dir DIR --roms DIR --charset CHARSET.COM --helper KEYDUMP.COM \\
@@ -34,7 +35,9 @@ SKIP = dos_tests.SKIP
 GOAL = 250
 
 # Codes that may stand in for each other: they look alike in any PC font,
-# so the nearest of one may fairly be the other.
+# so the nearest of one may fairly be the other. Only the blanks: every
+# other code's glyph differs from every other's on the PC, and ours match
+# them code for code.
 STAND_INS = [
     {0x00, 0x20, 0xFF},  # blank
 ]
@@ -44,7 +47,7 @@ class Case:
     def __init__(self, name, machine, program, rom, rom_lines, cell_dots, cell_lines, active, segment, floor,
                  words=()):
         self.name, self.machine, self.program, self.words = name, machine, program, words
-        self.floor = floor                                   # the matches the ROM reaches today
+        self.floor = floor                                   # the matches the ROM reaches
         self.rom, self.rom_lines = rom, rom_lines            # our ROM file and its lines a glyph
         self.cell_dots, self.cell_lines = cell_dots, cell_lines
         self.active = active                                 # DOSBox-X's active area in dots
@@ -52,12 +55,12 @@ class Case:
 
 
 CASES = {c.name: c for c in (
-    Case("charset_cga", "cga", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 200), 0xB800, 138),
-    Case("charset_ega", "ega", "CHARSET.COM", "rom_8x14.bin", 14, 8, 14, (640, 350), 0xB800, 160),
-    Case("charset_ega_8x8", "ega", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 344), 0xB800, 138, ("8",)),
-    Case("charset_vgaonly", "vgaonly", "CHARSET.COM", "rom_8x16.bin", 16, 9, 16, (720, 400), 0xB800, 162),
-    Case("charset_mda", "mda", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 164),
-    Case("charset_hercules", "hercules", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 164),
+    Case("charset_cga", "cga", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 200), 0xB800, 256),
+    Case("charset_ega", "ega", "CHARSET.COM", "rom_8x14.bin", 14, 8, 14, (640, 350), 0xB800, 256),
+    Case("charset_ega_8x8", "ega", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 344), 0xB800, 256, ("8",)),
+    Case("charset_vgaonly", "vgaonly", "CHARSET.COM", "rom_8x16.bin", 16, 9, 16, (720, 400), 0xB800, 255),
+    Case("charset_mda", "mda", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 256),
+    Case("charset_hercules", "hercules", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 256),
 )}
 
 
@@ -217,7 +220,7 @@ def run_case(options):
     print(f"{case.name}: {matched} of 256 glyphs of our {case.cell_dots}x{case.cell_lines} ROM are nearest to "
           f"DOSBox-X's {case.machine} glyph of the same code" + (f"; not: {missed}" if misses else ""))
     if matched < case.floor:
-        print(f"{case.name}: FAILED: fewer than the {case.floor} of today (both sets in {folder}/glyphs.txt)")
+        print(f"{case.name}: FAILED: fewer than the floor of {case.floor} (both sets in {folder}/glyphs.txt)")
         return 1
     if matched < GOAL:
         print(f"{case.name}: below the goal of {GOAL} (both sets in {folder}/glyphs.txt)")
