@@ -137,8 +137,9 @@ TEST(VgaDac, LoadsAndReadsBackThreeLevelsAnEntry) {
     std::vector<uint8_t> read;
     for (int k = 0; k < 4; ++k)
         read.push_back(m.port_in(0x3C9));
-    // Entry 6 takes its colour only when all three levels have come.
-    EXPECT_EQ(read, (std::vector<uint8_t>{0x3F, 0x15, 0x2A, 0x00}));
+    // Entry 6 keeps the BIOS's brown (red 2Ah) until all three levels have
+    // come.
+    EXPECT_EQ(read, (std::vector<uint8_t>{0x3F, 0x15, 0x2A, 0x2A}));
 }
 
 TEST(EgaRegisters, AreWriteOnly) {
