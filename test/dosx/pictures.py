@@ -1,8 +1,8 @@
 """The host's monitor pictures against DOSBox-X's screenshots of the same key
 waits, both brought to the adapter's own grid: graphics (and text with one
 or two scan lines a row, as in 160x100) dot for dot over the 640x200 active
-area;
-other text by the colours of each character cell, since the two fonts differ; the MDA by each cell's attribute effect (dark, normal, bright,
+area; other text by the colours of each character cell, since the two fonts
+differ; the MDA by each cell's attribute effect (dark, normal, bright,
 underline), so that neither the phosphor's tint nor the font matters.
 
 Cells that blink (attribute bit 7 while the mode control register's blink bit
@@ -14,11 +14,11 @@ import functools
 import os
 import subprocess
 
-#Host picture geometry(sim / video / indexed_frame.h) : the colour monitor's
-# 640x200 active area at(40, 40), every scan line twice; the monochrome
-#monitor 's 720x350 at (16, 12); the EGA' s 350 - line text, 640 dots at
-#(40, 65); the VGA's 400-line text, 720 dots at (0, 40) (640 of 8-dot
-#characters at(40, 40)).
+# Host picture geometry (sim/video/indexed_frame.h): the colour monitor's
+# 640x200 active area at (40, 40), every scan line twice; the monochrome
+# monitor's 720x350 at (16, 12); the EGA's 350-line text, 640 dots at
+# (40, 65); the VGA's 400-line text, 720 dots at (0, 40) (640 of 8-dot
+# characters at (40, 40)).
 HOST_COLOUR = (40, 40, 640, 200, 2)
 HOST_MONO = (16, 12, 720, 350, 1)
 HOST_EGA_TEXT = (40, 65, 640, 350, 1)
@@ -31,8 +31,8 @@ class Frame:
     def __init__(self, path):
         with open(path, "rb") as f:
             data = f.read()
-#Four header fields, each ended by one white - space byte; the pixels
-#follow at once(their first byte may itself look like white space).
+        # Four header fields, each ended by one white-space byte; the pixels
+        # follow at once (their first byte may itself look like white space).
         fields, at = [], 0
         while len(fields) < 4:
             end = at
@@ -106,9 +106,9 @@ def _cell_effect(cell, line_drawing):
     the line-drawing codes the levels the cell shows instead of the ground."""
     levels = [[luminance_class(p) for p in pixels_of(cell[line * 27:(line + 1) * 27])] for line in range(14)]
     if line_drawing:
-#No dot of a line - drawing cell is the ground in every font(a heavy
-#font lights more than half of some pieces), so which of its two
-#levels is the ground is left open : the levels it shows are compared.
+        # No dot of a line-drawing cell is the ground in every font (a heavy
+        # font lights more than half of some pieces), so which of its two
+        # levels is the ground is left open: the levels it shows are compared.
         flat = [level for line in levels for level in line]
         shown = tuple(sorted(set(flat)))
         return shown, None, min(flat) == 0 and all(levels[13])
@@ -132,9 +132,9 @@ class Layout:
         self.kind = kind                # "dots", "cells", "mda" or "none" (not compared)
         self.columns, self.rows = columns, rows
         self.cell_dots, self.cell_lines = cell_dots, cell_lines
-#Where the host's frame holds the active area: (x0, y0, width,
-#height, line repeat); the EGA 's and VGA' s 350 - and400 - line text
-#fill a frame of their own.
+        # Where the host's frame holds the active area: (x0, y0, width,
+        # height, line repeat); the EGA's and VGA's 350- and 400-line text
+        # fill a frame of their own.
         self.host_area = host_area
         self.skipped = set(skipped)     # (column, row) of blinking cells and the cursor
         self.skipped_lines = set(skipped_lines)  # dot lines left out
@@ -195,7 +195,8 @@ def compare_cells(host_frame, dosx_frame, layout):
                                 f"DOSBox-X {sorted(map(hex_colour, b))}")
     return problems
 
-#Codes every font draws with some dots : the printable ASCII characters.
+
+# Codes every font draws with some dots: the printable ASCII characters.
 DRAWN_IN_EVERY_FONT = range(0x21, 0x7F)
 
 
@@ -209,7 +210,7 @@ def compare_mda(host, dosx, layout, codes):
             code = codes[row * 80 + column]
             a, b = mda_effect(host, column, row, code), mda_effect(dosx, column, row, code)
             if a[1] is None or b[1] is None:
-#A glyph one font leaves blank says nothing about the attribute.
+                # A glyph one font leaves blank says nothing about the attribute.
                 if code not in DRAWN_IN_EVERY_FONT:
                     a, b = (a[0], None, a[2]), (b[0], None, b[2])
             if a != b:
