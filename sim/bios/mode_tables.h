@@ -30,8 +30,8 @@ struct VideoModeEntry {
 const VideoModeEntry *cga_mode_entry(int mode);
 const VideoModeEntry &mda_mode_entry();
 
-// The registers as the BIOS leaves them after setting a mode: a CGA's (or
-// an EGA/VGA's CGA-compatible ones) for modes 0-6, the MDA's for mode 7.
+// The registers as the BIOS leaves them after setting a mode: a CGA's for
+// modes 0-6, the MDA's for mode 7.
 // The cursor is left as the table has it.
 CgaRegisters cga_registers_for_mode(int mode);
 MdaRegisters mda_registers_for_mode_7();
