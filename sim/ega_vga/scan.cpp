@@ -40,10 +40,9 @@ int vertical_count(const EgaVgaCrtcTable &regs, bool vga, R low, uint8_t bit8, u
     return value;
 }
 
-// The colour an attribute controller output shows on the 200-line colour
+// The colour an attribute controller output shows on the EGA's 200-line
 // display: its primary red, green and blue, with the secondary green signal
-// as the intensity (the VGA's BIOS loads its DAC the same way for these
-// modes).
+// as the intensity (the VGA's BIOS loads its DAC to show the same).
 uint8_t rgbi_of(uint8_t attribute_out) {
     return uint8_t((attribute_out & 0x07) | ((attribute_out & 0x10) ? 0x08 : 0x00));
 }
