@@ -18,6 +18,7 @@
 #include "sim/ega_vga/scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
 
@@ -294,6 +295,7 @@ void scan_text(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
     const auto &codes = adapter.planes[0], &attributes = adapter.planes[1];
     const auto &glyphs = adapter.planes[2];
     const int dot_width = g.wide_dots ? 2 : 1;
+    const DotMasks &masks = dot_masks();
     const int lines = std::min(out.active_lines_shown(), g.lines_shown);
     for (int y = 0; y < lines; ++y) {
         // Past the line compare line the rows start again at address 0
@@ -325,6 +327,14 @@ void scan_text(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
                 bits = 0;
             if (cursor_line && cell == cursor)
                 bits = 0x1FF;
+            if (dot_width == 1 && x0 + g.cell_dots <= dots.end) {
+                // Eight dots in one store, then the ninth.
+                uint64_t eight = eight_dots(masks.of[bits >> 1], fg, bg);
+                std::memcpy(dots.dots + x0, &eight, 8);
+                if (g.cell_dots == 9)
+                    dots.dots[x0 + 8] = (bits & 1) ? fg : bg;
+                continue;
+            }
             for (int k = 0; k < g.cell_dots; ++k) {
                 uint8_t c = (bits & (0x100 >> k)) ? fg : bg;
                 for (int d = 0; d < dot_width; ++d)

@@ -45,6 +45,7 @@ void write_all(sim::Machine &m, const std::vector<PortWrite> &writes) {
 //   2: blank, attribute 01h (the underline attribute)
 //   3: blank on a blinking-or-bright blue ground (90h)
 //   4: blank, yellow on black (0Eh)
+//   79: full block, yellow on black (0Eh)
 //   row 1, column 0: full block, blue (01h)
 void put_cells(sim::Machine &m) {
     const std::pair<uint8_t, uint8_t> cells[] = {
@@ -53,6 +54,8 @@ void put_cells(sim::Machine &m) {
         m.write_memory(0xB8000 + 2 * k, cells[k].first);
         m.write_memory(0xB8000 + 2 * k + 1, cells[k].second);
     }
+    m.write_memory(0xB8000 + 2 * 79, 0xDB);
+    m.write_memory(0xB8000 + 2 * 79 + 1, 0x0E);
     m.write_memory(0xB8000 + 160, 0xDB);
     m.write_memory(0xB8000 + 161, 0x01);
 }
@@ -134,6 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
         // with 8-dot clocking dot 8 is already cell 1.
         TextCase{"vga_ninth_dot", "vga", {}, 0, 8, 0, 12},
         TextCase{"vga_eight_dot_clocking", "vga", {{0x3C4, 0x01, 0x01}}, 0, 8, 0, 14},
+        // The line ends with the last cell's eighth dot: the border follows.
+        TextCase{"vga_eight_dot_line_end",
+                 "vga",
+                 {{0x3C4, 0x01, 0x01}, {0x3C0, 0x11, 0x04}},
+                 0,
+                 640,
+                 0,
+                 4},
+        TextCase{"vga_nine_dot_line_end", "vga", {{0x3C0, 0x11, 0x04}}, 0, 719, 0, 14},
         // Without line graphics enable the ninth dot is the ground.
         TextCase{"vga_line_graphics_off", "vga", {{0x3C0, 0x10, 0x08}}, 0, 8, 0, 1},
         // Character map select: map B (attribute bit 3 clear) moved to map 1,
