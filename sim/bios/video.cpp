@@ -217,8 +217,8 @@ std::array<uint8_t, 3> dac_entry(int mode, int index) {
         uint8_t r = uint8_t(((index >> 2) & 1) * 0x2A + bright);
         uint8_t g = uint8_t(((index >> 1) & 1) * 0x2A + bright);
         uint8_t b = uint8_t((index & 1) * 0x2A + bright);
-        if ((index & 0x07) == 0x06)
-            g = uint8_t(0x15 + bright); // brown
+        if ((index & 0x17) == 0x06)
+            g = 0x15; // brown; with the intensity, yellow
         return {r, g, b};
     }
     return {level(2, 5), level(1, 4), level(0, 3)};
