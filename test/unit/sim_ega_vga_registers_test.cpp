@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/machine.h"
+#include "sim/monitor/palettes.h"
 #include "sim/video/character_rom.h"
 #include "sim_test_helpers.h"
 
@@ -187,6 +188,27 @@ INSTANTIATE_TEST_SUITE_P(
         return "mode_" + std::to_string(info.param.mode) + "_entry_" +
                std::to_string(info.param.entry);
     });
+
+// All 64 entries an attribute controller output reaches show on the VGA
+// what the same output shows on the EGA's display: its 64 colours in text,
+// RGBI (bit 4 the intensity) in the 200-line modes.
+TEST(VgaDacAtModeSet, ShowsWhatTheEgasDisplayShows) {
+    for (int mode : {3, 4, 6}) {
+        sim::Machine m(machine_options("vga", mode));
+        m.port_out(0x3C7, 0);
+        sim::DacColours dac{};
+        for (int index = 0; index < 64; ++index)
+            for (uint8_t &level : dac[index])
+                level = m.port_in(0x3C9);
+        std::array<sim::Rgb, 256> shown = sim::dac_table(dac);
+        for (int v = 0; v < 64; ++v) {
+            int rgbi = (v & 7) | ((v & 0x10) ? 8 : 0);
+            sim::Rgb want = mode == 3 ? sim::palette_colour(sim::PaletteKind::Ega64, v)
+                                      : sim::rgbi_colour(rgbi);
+            EXPECT_EQ(shown[v], want) << "mode " << mode << " output " << v;
+        }
+    }
+}
 
 // The font the mode set loads into plane 2, read back through the CPU's
 // window with plane 2 selected: each code a 32-byte slot, the lines past
