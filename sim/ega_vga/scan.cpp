@@ -260,9 +260,71 @@ CharacterMaps character_maps(const EgaVgaState &adapter) {
 
 constexpr int kGlyphBytes = 32; // each character's slot in plane 2
 
-// Text: character codes in plane 0 and attributes in plane 1 at the even
-// offsets the CRT controller's word addresses give (the CPU's odd/even
-// bytes), glyphs from plane 2 through the character map select, the cursor
+// What a text cell shows on every line of its row: the colours, where its
+// glyph starts in plane 2, and what overrides the glyph's dots.
+struct CellLook {
+    uint32_t glyph = 0; // plane 2 offset of the glyph's line 0
+    uint8_t fg = 0, bg = 0;
+    bool line_graphics = false; // the ninth dot repeats the eighth
+    bool underlined = false;    // the underline attribute
+    bool hidden = false;        // blinking, in the off phase
+    bool cursor = false;        // the cursor's cell
+};
+
+// The text attributes in effect for a frame: the attribute controller's
+// mode and palette, the cursor and underline, the character maps.
+struct TextLook {
+    bool blink, line_graphics, text_off;
+    uint8_t palette[16];
+    uint16_t cursor;
+    bool cursor_shown;
+    int cursor_start, cursor_end, underline;
+    CharacterMaps maps;
+};
+
+TextLook text_look(const EgaVgaState &adapter, const ColourOutput &colour, uint64_t frame) {
+    const EgaVgaAttribute &ac = adapter.attribute;
+    const EgaVgaCrtc &crtc = adapter.crtc;
+    const uint8_t mode = ac[AttributeRegister::ModeControl];
+    TextLook t{};
+    t.blink = mode & attribute_mode::kBlink;
+    t.line_graphics = mode & attribute_mode::kLineGraphics;
+    t.text_off = blink_off_phase(frame, kTextBlinkFrames);
+    const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
+    for (int v = 0; v < 16; ++v)
+        t.palette[v] = colour(ac.regs[v & enable]);
+    t.cursor = uint16_t(crtc[R::CursorLocationH] << 8 | crtc[R::CursorLocationL]);
+    t.cursor_shown =
+        !(crtc[R::CursorStart] & kEgaVgaCursorOff) && !blink_off_phase(frame, kCursorBlinkFrames);
+    t.cursor_start = crtc[R::CursorStart] & 0x1F;
+    t.cursor_end = crtc[R::CursorEnd] & 0x1F;
+    t.underline = crtc[R::UnderlineLocation] & 0x1F;
+    t.maps = character_maps(adapter);
+    return t;
+}
+
+// A character row's cells from planes 0 and 1: codes and attributes at the
+// even offsets the CRT controller's word addresses give (the CPU's odd/even
+// bytes).
+void look_at_row(const EgaVgaState &adapter, const TextLook &t, uint16_t first_cell, int columns,
+                 CellLook *cells) {
+    const auto &codes = adapter.planes[0], &attributes = adapter.planes[1];
+    for (int column = 0; column < columns; ++column) {
+        uint16_t cell = uint16_t(first_cell + column);
+        uint32_t offset = uint32_t(cell) * 2 & 0xFFFF;
+        uint8_t code = codes[offset], attr = attributes[offset];
+        CellLook &c = cells[column];
+        c.fg = t.palette[attr & 0x0F];
+        c.bg = t.palette[t.blink ? (attr >> 4) & 0x07 : attr >> 4];
+        c.glyph = ((attr & 0x08) ? t.maps.a : t.maps.b) + uint32_t(code) * kGlyphBytes;
+        c.line_graphics = t.line_graphics && code >= 0xC0 && code <= 0xDF;
+        c.underlined = (attr & 0x77) == 0x01;
+        c.hidden = t.blink && (attr & 0x80) && t.text_off;
+        c.cursor = cell == t.cursor;
+    }
+}
+
+// Text: glyphs from plane 2 through the character map select, the cursor
 // and underline from the CRT controller, the attribute controller's blink
 // or background intensity, line graphics for the ninth dot and palette,
 // and the colour as `colour_output` says. The underline is the
@@ -272,73 +334,61 @@ constexpr int kGlyphBytes = 32; // each character's slot in plane 2
 void scan_text(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
     const TextGeometry g = text_geometry(adapter);
     const EgaVgaAttribute &ac = adapter.attribute;
-    const EgaVgaCrtc &crtc = adapter.crtc;
     const ColourOutput colour = colour_output(adapter);
     reset_frame(adapter, text_frame(adapter, g), colour.palette,
                 colour(ac[AttributeRegister::OverscanColour]), out);
     if (!(ac.index & attribute_index::kPaletteAddressSource))
         return; // the palette is being loaded: the screen shows the border
-    const uint8_t mode = ac[AttributeRegister::ModeControl];
-    const bool blink = mode & attribute_mode::kBlink;
-    const bool line_graphics = mode & attribute_mode::kLineGraphics;
-    const bool text_off = blink_off_phase(frame, kTextBlinkFrames);
-    const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
-    uint8_t palette[16];
-    for (int v = 0; v < 16; ++v)
-        palette[v] = colour(ac.regs[v & enable]);
-    const uint16_t cursor = uint16_t(crtc[R::CursorLocationH] << 8 | crtc[R::CursorLocationL]);
-    const bool cursor_shown =
-        !(crtc[R::CursorStart] & kEgaVgaCursorOff) && !blink_off_phase(frame, kCursorBlinkFrames);
-    const int cursor_start = crtc[R::CursorStart] & 0x1F, cursor_end = crtc[R::CursorEnd] & 0x1F;
-    const int underline = crtc[R::UnderlineLocation] & 0x1F;
-    const CharacterMaps maps = character_maps(adapter);
-    const auto &codes = adapter.planes[0], &attributes = adapter.planes[1];
+    const TextLook t = text_look(adapter, colour, frame);
     const auto &glyphs = adapter.planes[2];
     const int dot_width = g.wide_dots ? 2 : 1;
+    const int cell_width = g.cell_dots * dot_width;
     const DotMasks &masks = dot_masks();
+    CellLook cells[256];
+    int looked_row = -1; // the first cell of the row in `cells`, or -1
     const int lines = std::min(out.active_lines_shown(), g.lines_shown);
     for (int y = 0; y < lines; ++y) {
         // Past the line compare line the rows start again at address 0
         // (the split screen), without the preset row scan.
         bool split = y > g.line_compare;
         int line = split ? y - g.line_compare - 1 : y + g.preset_row;
-        uint16_t start = split ? 0 : g.start;
         int row_line = line / (g.double_scan ? 2 : 1);
         int row = row_line / g.cell_lines, ra = row_line % g.cell_lines;
-        bool cursor_line = cursor_shown && ra >= cursor_start && ra <= cursor_end;
+        uint16_t first_cell = uint16_t((split ? 0 : g.start) + row * g.row_stride);
+        if (first_cell != looked_row) {
+            look_at_row(adapter, t, first_cell, g.columns, cells);
+            looked_row = first_cell;
+        }
+        bool cursor_line = t.cursor_shown && ra >= t.cursor_start && ra <= t.cursor_end;
+        bool underline_line = ra == t.underline;
         ActiveLine dots = out.active_line(y);
         for (int column = 0; column < g.columns; ++column) {
-            int x0 = column * g.cell_dots * dot_width;
+            int x0 = column * cell_width;
             if (x0 >= dots.end)
                 break;
-            uint16_t cell = uint16_t(start + row * g.row_stride + column);
-            uint32_t offset = uint32_t(cell) * 2 & 0xFFFF;
-            uint8_t code = codes[offset], attr = attributes[offset];
-            uint8_t fg = palette[attr & 0x0F];
-            uint8_t bg = palette[blink ? (attr >> 4) & 0x07 : attr >> 4];
-            uint32_t font = (attr & 0x08) ? maps.a : maps.b;
-            uint16_t bits = glyphs[(font + uint32_t(code) * kGlyphBytes + uint32_t(ra)) & 0xFFFF];
-            bits <<= 1; // the ninth dot in bit 0, from bit 1 for the line graphics codes
-            if (line_graphics && code >= 0xC0 && code <= 0xDF)
+            const CellLook &c = cells[column];
+            // The ninth dot in bit 0, from bit 1 for the line graphics codes.
+            uint16_t bits = uint16_t(glyphs[(c.glyph + uint32_t(ra)) & 0xFFFF] << 1);
+            if (c.line_graphics)
                 bits |= (bits >> 1) & 1;
-            if (ra == underline && (attr & 0x77) == 0x01)
+            if (underline_line && c.underlined)
                 bits = 0x1FF;
-            if (blink && (attr & 0x80) && text_off)
+            if (c.hidden)
                 bits = 0;
-            if (cursor_line && cell == cursor)
+            if (cursor_line && c.cursor)
                 bits = 0x1FF;
             if (dot_width == 1 && x0 + g.cell_dots <= dots.end) {
                 // Eight dots in one store, then the ninth.
-                uint64_t eight = eight_dots(masks.of[bits >> 1], fg, bg);
+                uint64_t eight = eight_dots(masks.of[bits >> 1], c.fg, c.bg);
                 std::memcpy(dots.dots + x0, &eight, 8);
                 if (g.cell_dots == 9)
-                    dots.dots[x0 + 8] = (bits & 1) ? fg : bg;
+                    dots.dots[x0 + 8] = (bits & 1) ? c.fg : c.bg;
                 continue;
             }
             for (int k = 0; k < g.cell_dots; ++k) {
-                uint8_t c = (bits & (0x100 >> k)) ? fg : bg;
+                uint8_t dot = (bits & (0x100 >> k)) ? c.fg : c.bg;
                 for (int d = 0; d < dot_width; ++d)
-                    dots.put(x0 + k * dot_width + d, c);
+                    dots.put(x0 + k * dot_width + d, dot);
             }
         }
     }
