@@ -54,14 +54,17 @@ sim::MdaState mda_in_mode_7() {
     return mda;
 }
 
-sim::EgaVgaState vga_in_mode_13h() {
+// The card as its BIOS left it in `mode`, the planes random (in text, the
+// codes and attributes; plane 2 keeps the font).
+sim::EgaVgaState ega_vga_in_mode(const char *preset, int mode) {
     sim::MachineOptions options;
-    options.preset = "vga";
-    options.start_mode = 0x13;
+    options.preset = preset;
+    options.start_mode = mode;
     sim::Machine machine(options);
     sim::EgaVgaState state = *machine.ega_vga();
-    for (auto &plane : state.planes)
-        random_fill(plane, 3);
+    bool text = mode <= 3;
+    for (int p = 0; p < (text ? 2 : sim::kEgaVgaPlanes); ++p)
+        random_fill(state.planes[p], unsigned(3 + p));
     return state;
 }
 
@@ -140,8 +143,16 @@ void frame_mda(benchmark::State &state) {
     frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_mda(mda, n, out); });
 }
 void frame_vga13h(benchmark::State &state) {
-    static const sim::EgaVgaState vga = vga_in_mode_13h();
+    static const sim::EgaVgaState vga = ega_vga_in_mode("vga", 0x13);
     frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(vga, n, out); });
+}
+void frame_vga_text80(benchmark::State &state) {
+    static const sim::EgaVgaState vga = ega_vga_in_mode("vga", 3);
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(vga, n, out); });
+}
+void frame_ega_text80(benchmark::State &state) {
+    static const sim::EgaVgaState ega = ega_vga_in_mode("ega", 3);
+    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(ega, n, out); });
 }
 
 void fill_colour(benchmark::State &state) {
@@ -211,6 +222,8 @@ BENCHMARK(frame_mda)->Name("frame/mda");
 BENCHMARK(fill_mda)->Name("fill/mda");
 BENCHMARK(frame_vga13h)->Name("frame/vga13h");
 BENCHMARK(fill_colour)->Name("fill/vga13h");
+BENCHMARK(frame_vga_text80)->Name("frame/vga_text80");
+BENCHMARK(frame_ega_text80)->Name("frame/ega_text80");
 BENCHMARK(bus_write)->Name("bus_write");
 BENCHMARK(plain_store)->Name("plain_store");
 BENCHMARK(tour)->Name("tour")->Unit(benchmark::kMillisecond);

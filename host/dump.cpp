@@ -76,8 +76,12 @@ std::string dump_json(sim::Machine &machine) {
         memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
     }
     if (const sim::EgaVgaState *ev = machine.ega_vga()) {
-        dump["ega_vga"] = {
-            {"vga", ev->is_vga}, {"mode", ev->mode}, {"palette_select", ev->cga.colour_select}};
+        // The adapter keeps no mode or CGA colour select of its own: the BIOS's
+        // record of them in the data area.
+        const uint8_t mode = machine.read_memory(sim::bda::linear(sim::bda::kMode));
+        const uint8_t palette_select =
+            machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
+        dump["ega_vga"] = {{"vga", ev->is_vga}, {"mode", mode}, {"palette_select", palette_select}};
         // The card's own CRT controller, registers 00h-18h.
         nlohmann::json crtc = nlohmann::json::array();
         for (uint8_t value : ev->crtc.regs)
@@ -86,7 +90,7 @@ std::string dump_json(sim::Machine &machine) {
         memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
         if (ev->is_vga)
             memory["A000"] = hex_bytes(machine, 0xA0000, 64000);
-        if (ev->is_vga && ev->mode == 7) // the monochrome text window it decodes then
+        if (ev->is_vga && mode == 7) // the monochrome text window it decodes then
             memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
     }
     dump["memory"] = memory;

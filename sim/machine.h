@@ -127,8 +127,6 @@ class Machine {
 
     // ---- For the BIOS and DOS service models (sim/bios/) -------------------
 
-    EgaVgaAdapter *ega_vga_adapter() { return ega_vga_.get(); }
-    const EgaVgaAdapter *ega_vga_adapter() const { return ega_vga_.get(); }
     bool has_cga() const { return cga_ != nullptr; }
     bool has_mda() const { return mda_ != nullptr; }
     bool has_ega_vga() const { return ega_vga_ != nullptr; }

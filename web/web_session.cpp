@@ -11,9 +11,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/window_title.h"
 #include "host_backend.h"
 #include "sim/display.h"
-#include "host/window_title.h"
 #include "sim/monitor/monitor.h"
 
 int tavir_main(int argc, char **argv);
@@ -70,7 +70,7 @@ int monitor_code(const sim::Machine &machine, sim::ShownMonitor monitor) {
 bool same_frame(const sim::IndexedFrame &a, const sim::IndexedFrame &b) {
     return a.width == b.width && a.height == b.height && a.origin_x == b.origin_x &&
            a.origin_y == b.origin_y && a.line_repeat == b.line_repeat && a.palette == b.palette &&
-           a.signal.colour_burst == b.signal.colour_burst &&
+           a.dac == b.dac && a.signal.colour_burst == b.signal.colour_burst &&
            a.signal.high_res_clock == b.signal.high_res_clock && a.dots == b.dots;
 }
 

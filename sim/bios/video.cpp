@@ -17,6 +17,7 @@
 //
 // Bit 7 of the mode number (keep video memory) is honoured on every machine,
 // as EGA and later BIOSes do; 0449h keeps the mode without it.
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@
 #include "sim/bios/services.h"
 #include "sim/crtc6845/frame_view.h"
 #include "sim/machine.h"
+#include "sim/monitor/palettes.h"
+#include "sim/video/character_rom.h"
 
 namespace sim {
 
@@ -39,13 +42,14 @@ constexpr uint16_t kAttributePort = 0x3C0;
 constexpr uint16_t kMiscOutputPort = 0x3C2;
 constexpr uint16_t kSequencerPort = 0x3C4;
 constexpr uint16_t kGraphicsPort = 0x3CE;
+constexpr uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
 
 using namespace bda;
 
 constexpr uint16_t kBlankText = 0x0720; // space, light grey on black
 
 constexpr uint8_t kVideoEnable = cga_mode::kVideoEnable; // the same bit on the MDA
-constexpr uint8_t kBurstOff = cga_mode::kBurstOff;
 
 enum class Display { None, Cga, Mda, EgaVga };
 
@@ -73,9 +77,6 @@ Display current_display(const Machine &pc) {
     return pc.has_cga() ? Display::Cga : pc.has_ega_vga() ? Display::EgaVga : Display::Mda;
 }
 
-bool has_6845(Display d) {
-    return d == Display::Cga || d == Display::Mda;
-}
 uint16_t crtc_port(Display d) {
     return d == Display::Mda ? kMdaCrtcPort : kCgaCrtcPort;
 }
@@ -173,45 +174,104 @@ void program_ega_vga(Machine &pc, bool vga, int mode) {
     pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
 }
 
-// The EGA/VGA BIOS programs the adapter's own registers: its CRT
-// controller's from the card's table, and the model keeps their CGA- (or
-// MDA-) compatible meaning as well, from the CGA's and MDA's tables. Its cursor
-// is not modelled: the state is left with the cursor off.
+// The character generator's glyphs, as the BIOS loads them into plane 2:
+// each code a 32-byte slot from offset 0 (character map 0), written with
+// only plane 2 enabled, odd/even off and the window at A000h; then the
+// mode's sequencer and graphics controller values again.
+void load_font(Machine &pc, bool vga, int mode, const uint8_t *glyphs, int glyph_lines) {
+    constexpr uint8_t kPlane2 = 0x04;
+    constexpr uint8_t kSequentialMemory = 0x06; // 256 KB, odd/even off
+    constexpr uint8_t kWindowA000Text = 0x04;   // A000h 64 KB, text
+    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::MapMask), kPlane2);
+    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::MemoryMode), kSequentialMemory);
+    write_indexed(pc, kGraphicsPort, uint8_t(GraphicsRegister::GraphicsMode), 0x00);
+    write_indexed(pc, kGraphicsPort, uint8_t(GraphicsRegister::Miscellaneous), kWindowA000Text);
+    constexpr int kSlot = 32;
+    for (int code = 0; code < 256; ++code)
+        for (int line = 0; line < kSlot; ++line)
+            pc.bios_store(uint32_t(0xA0000 + code * kSlot + line),
+                          line < glyph_lines ? glyphs[code * glyph_lines + line] : 0);
+    const EgaVgaModeRegisters &regs = *ega_vga_mode_registers(vga, mode);
+    for (auto reg : {SequencerRegister::MapMask, SequencerRegister::MemoryMode})
+        write_indexed(pc, kSequencerPort, uint8_t(reg), regs.sequencer[int(reg)]);
+    for (auto reg : {GraphicsRegister::GraphicsMode, GraphicsRegister::Miscellaneous})
+        write_indexed(pc, kGraphicsPort, uint8_t(reg), regs.graphics[int(reg)]);
+}
+
+// The VGA BIOS's DAC load: in mode 13h the default 256 colours; in the
+// other modes 64 entries for the attribute controller's 6-bit outputs. The
+// 350/400-line text modes take them as the enhanced colour display does
+// (rgbRGB, each secondary bit a third of the gun), the 200-line modes as
+// the 200-line display does (RGB with bit 4 the intensity, 6 brown), mode 7
+// as grey levels (bit 3 two thirds, bit 4 one third).
+std::array<uint8_t, 3> dac_entry(int mode, int index) {
+    auto level = [index](int primary, int secondary) {
+        return uint8_t(((index >> primary) & 1) * 0x2A + ((index >> secondary) & 1) * 0x15);
+    };
+    if (mode == 7) {
+        uint8_t grey = level(3, 4);
+        return {grey, grey, grey};
+    }
+    if (mode >= 4) {
+        uint8_t bright = (index & 0x10) ? 0x15 : 0;
+        uint8_t r = uint8_t(((index >> 2) & 1) * 0x2A + bright);
+        uint8_t g = uint8_t(((index >> 1) & 1) * 0x2A + bright);
+        uint8_t b = uint8_t((index & 1) * 0x2A + bright);
+        if ((index & 0x17) == 0x06)
+            g = 0x15; // brown; with the intensity, yellow
+        return {r, g, b};
+    }
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+void load_dac(Machine &pc, int mode) {
+    pc.port_out(kDacWriteIndexPort, 0);
+    for (int index = 0; index < 256; ++index) {
+        std::array<uint8_t, 3> entry{};
+        if (mode == 0x13) {
+            Rgb colour = vga_default_colour(index);
+            entry = {uint8_t(colour.r >> 2), uint8_t(colour.g >> 2), uint8_t(colour.b >> 2)};
+        } else if (index < 64) {
+            entry = dac_entry(mode, index);
+        }
+        for (uint8_t level : entry)
+            pc.port_out(kDacDataPort, level);
+    }
+}
+
+// The EGA/VGA BIOS's mode set: the registers through the ports, the font
+// into plane 2 in the text modes (the EGA's 8x14 set, the VGA's 8x16), the
+// VGA's DAC, memory cleared through the window, and the data area. The
+// adapter holds nothing else.
 void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
-    EgaVgaState &state = pc.ega_vga_adapter()->state();
-    state.mode = uint8_t(mode);
-    program_ega_vga(pc, state.is_vga, mode);
-    state.crtc_at_mode_set = state.crtc.regs;
+    const bool vga = pc.ega_vga()->is_vga;
+    program_ega_vga(pc, vga, mode);
     const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
+    const bool text = mode != 0x13 && !entry->graphics;
+    const int char_height = text ? (vga ? kVgaGlyphRows : kMdaGlyphRows) : 8;
+    if (text)
+        load_font(pc, vga, mode, vga ? vga_font_rom() : mda_font_rom(), char_height);
+    if (vga)
+        load_dac(pc, mode);
     if (mode == 0x13) {
         // A VGA BIOS leaves 0465h/0466h alone in mode 13h.
         if (clear)
             fill(pc, 0xA0000, 0x10000, 0);
         store_mode(pc, mode, 40, 0xFA00, kCgaCrtcPort);
-        pc.set_bda_byte(kCharHeight, 8);
         pc.set_bda_word(kCursorShape, cga_mode_entry(3)->cursor_shape);
     } else if (mode == 7) {
         // The VGA's monochrome text: memory at B000h, CRT controller and
-        // status at 3B4h/3BAh, 9x16 characters.
-        state.mono.mode_control = entry->mode_control;
-        state.mono.crtc.load(kCrtcVgaMono);
-        state.mono.crtc[CrtcRegister::CursorStart] |= kCursorOff;
+        // status at 3B4h/3BAh.
         if (clear)
             fill(pc, 0xB0000, 0x8000, kBlankText);
         store_mode(pc, mode, entry->columns, entry->page_size, kMdaCrtcPort);
-        pc.set_bda_byte(kCharHeight, 16);
     } else {
-        // A colour monitor has no colour burst to switch off.
-        static_cast<CgaRegisters &>(state.cga) = cga_registers_for_mode(mode);
-        state.cga.mode_control &= uint8_t(~kBurstOff);
-        state.cga.crtc[CrtcRegister::CursorStart] |= kCursorOff;
         if (clear)
             fill(pc, 0xB8000, 0x8000, entry->graphics ? 0 : kBlankText);
         store_mode(pc, mode, entry->columns, entry->page_size, kCgaCrtcPort);
-        bool vga_text = state.is_vga && !entry->graphics;
-        pc.set_bda_byte(kCharHeight, vga_text ? 16 : 8);
     }
-    if (entry) {
+    pc.set_bda_byte(kCharHeight, uint8_t(char_height));
+    if (mode != 0x13) {
         pc.set_bda_byte(kModeControlCopy, entry->mode_control);
         pc.set_bda_byte(kColourSelectCopy, entry->colour_select);
         pc.set_bda_word(kCursorShape, entry->cursor_shape);
@@ -236,25 +296,43 @@ bool set_mode(Machine &pc, uint8_t al) {
     return true;
 }
 
+// The EGA/VGA BIOS's cursor emulation: a CGA-style shape (lines 0-7) in a
+// taller cell keeps its top lines and moves the others to the same place
+// from the cell's bottom, so that 0607h is the underline cursor there too.
+uint8_t emulated_cursor_line(uint8_t line, int char_height) {
+    constexpr uint8_t kKeptTop = 4;
+    if ((line & 0x1F) < kKeptTop)
+        return line;
+    return uint8_t((line & 0xE0) | ((line & 0x1F) + char_height - 9));
+}
+
 void set_cursor_shape(Machine &pc, uint16_t shape) {
     pc.set_bda_word(kCursorShape, shape);
     Display d = current_display(pc);
-    if (!has_6845(d))
-        return;
-    write_indexed(pc, crtc_port(d), 10, uint8_t(shape >> 8));
-    write_indexed(pc, crtc_port(d), 11, uint8_t(shape));
+    uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
+    if (d == Display::EgaVga) {
+        int height = pc.bda_byte(kCharHeight);
+        bool cga_style = (start & 0x1F) < 8 && (end & 0x1F) < 8 && !(start & kCursorOff);
+        if (cga_style && height > 8) {
+            start = emulated_cursor_line(start, height);
+            end = emulated_cursor_line(end, height);
+        }
+    }
+    uint16_t base = pc.bda_word(kCrtcBase);
+    write_indexed(pc, base, 10, start);
+    write_indexed(pc, base, 11, end);
 }
 
 void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
     page &= 7;
     pc.set_bda_word(uint16_t(kCursorPositions + 2 * page), row_column);
-    Display d = current_display(pc);
-    if (!has_6845(d) || page != pc.bda_byte(kActivePage))
+    if (page != pc.bda_byte(kActivePage))
         return;
     uint16_t address = uint16_t(pc.bda_word(kPageStart) / 2 +
                                 hi(row_column) * pc.bda_word(kColumns) + lo(row_column));
-    write_indexed(pc, crtc_port(d), 14, uint8_t(address >> 8));
-    write_indexed(pc, crtc_port(d), 15, uint8_t(address));
+    uint16_t base = pc.bda_word(kCrtcBase);
+    write_indexed(pc, base, 14, uint8_t(address >> 8));
+    write_indexed(pc, base, 15, uint8_t(address));
 }
 
 // An EGA/VGA BIOS reaches what the CGA's colour select value would show
@@ -264,8 +342,6 @@ void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
 // Colours are those of the 200-line display: RGB, and intensity as the
 // secondary green (bit 4).
 void set_ega_vga_colour_select(Machine &pc, uint8_t value) {
-    EgaVgaState &state = pc.ega_vga_adapter()->state();
-    state.cga.colour_select = value; // the text modes' border, until their scan reads the registers
     auto colour = [](uint8_t rgbi) { return uint8_t((rgbi & 7) | ((rgbi & 8) ? 0x10 : 0)); };
     const uint8_t background = colour(value & cga_colour::kColourMask);
     std::vector<std::pair<uint8_t, uint8_t>> writes;

@@ -56,8 +56,10 @@ constexpr uint16_t kLastRegisterPort = 0x3CF;
 constexpr uint8_t kLastCrtcRegister = kEgaVgaCrtcRegisterCount - 1;
 constexpr uint8_t kLastProtectedRegister = 0x07;
 
-// EGA with a colour monitor: 200-line modes at the CGA's 15.7 kHz, 60 Hz.
-// VGA: every mode here is double-scanned to 400 lines at 31.5 kHz, 70 Hz.
+// EGA on its enhanced colour display: 200-line modes at the CGA's 15.7 kHz,
+// 60 Hz; the 350-line text at 21.8 kHz, 60 Hz (365 lines of 45.8 us, the
+// 640 dots at 16.257 MHz). VGA: every mode here is double-scanned to 400
+// lines at 31.5 kHz, 70 Hz.
 RasterTiming ega_timing() {
     RasterTiming t;
     t.line_ns = 63695;
@@ -66,6 +68,17 @@ RasterTiming ega_timing() {
     t.active_ns = 44697;
     t.vsync_start = 225;
     t.vsync_lines = 4;
+    return t;
+}
+
+RasterTiming ega_350_line_timing() {
+    RasterTiming t;
+    t.line_ns = 45766;
+    t.lines = 365;
+    t.active_lines = 350;
+    t.active_ns = 39368;
+    t.vsync_start = 350;
+    t.vsync_lines = 13;
     return t;
 }
 
@@ -280,8 +293,13 @@ bool EgaVgaAdapter::memory_write(uint32_t linear, uint8_t value) {
     return true;
 }
 
+// The EGA's display takes its line rate from the sync polarity the
+// miscellaneous output register gives: negative vertical sync, 350 lines.
 RasterTiming EgaVgaAdapter::timing() const {
-    return state_.is_vga ? vga_timing() : ega_timing();
+    if (state_.is_vga)
+        return vga_timing();
+    return (state_.misc_output & misc_output::kNegativeVerticalSync) ? ega_350_line_timing()
+                                                                     : ega_timing();
 }
 
 } // namespace sim

@@ -1,4 +1,4 @@
-// An EGA or VGA with a colour monitor, at the level of the BIOS mode it is in.
+// An EGA or VGA with a colour monitor: its registers and planes on the bus.
 #pragma once
 
 #include "sim/ega_vga/state.h"
@@ -17,8 +17,9 @@ class EgaVgaAdapter : public VideoAdapter {
     bool memory_write(uint32_t linear, uint8_t value) override;
     RasterTiming timing() const override;
 
+    // What a logic analyser would read of it; only the ports and memory
+    // change it.
     const EgaVgaState &state() const { return state_; }
-    EgaVgaState &state() { return state_; }
 
   private:
     // 3D4h, or 3B4h in mode 7; data at the next port.

@@ -1,36 +1,26 @@
-// An EGA or VGA on its colour monitor. The graphics modes are drawn from
-// the registers and the planes: mode 13h through chain-4 and the VGA's
-// default palette, each pixel two dots wide; modes 4-6 through the graphics
-// controller's shift modes and the attribute controller's palette. The text
-// modes 0-3 are still the CGA's scan of the CGA-compatible copy the BIOS
-// mode set left, over the planes as the CPU sees them at B800h; the VGA's
-// monochrome text mode 7 is the MDA's scan with the VGA's 9x16 cells at
-// 720x400.
+// An EGA or VGA on its colour monitor, drawn from the registers and the
+// planes alone. Which road a frame takes is the hardware's own choice: the
+// VGA's 256-colour shift (mode 13h: chain-4, each pixel two dots wide), the
+// attribute controller's graphics bit (modes 4-6 through the graphics
+// controller's shift modes), or text (scan_text). Colours go through the
+// attribute controller's palette, then the VGA's DAC as it stands, or on
+// the EGA straight to its monitor (colour_output).
 //
-// Text modes 0-3 whose CRT controller registers a program has changed so
-// that they describe another text frame than the mode set's are drawn from
-// those registers instead (see text_geometry): the columns, the scan lines a
-// character row, the lines shown, the start address and the split. The
-// VGA's 400-line frame is shown in the model's 200 lines, one line for each
-// two: its 16-line cells become the 8x8 ones of the CGA-compatible scan,
-// each pair of its scan lines one line of the 8x8 glyph.
+// Frames: the 200-line modes in the 200 lines of the colour monitor, each
+// shown twice; the 350-line text of the EGA's enhanced display and the
+// VGA's 400-line text line for line in a 720x480 frame, so that every
+// picture keeps its size.
 //
-// Simplifications: the 200-line text modes use the 8x8 character generator
-// (the real adapters have taller cells), the cursor registers are not
-// modelled (the mode set leaves the cursor off), and the VGA's DAC is taken
-// to hold what its BIOS loads (the default palette in mode 13h, the 200-line
-// colours of the EGA in modes 4-6). The reprogrammed text ignores the
-// preset row scan and the horizontal timing (the monitor is taken to keep
-// its sync), and fetches from the 32 KB window at B800h.
+// Simplifications: the horizontal timing registers, the pixel panning, the
+// cursor skew and the EGA's cursor end quirks are not modelled (the monitor
+// is taken to keep its sync and the cursor to end on its end line); the
+// vertical ones give the lines shown and the split.
 #include "sim/ega_vga/scan.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
-#include "sim/cga/scan.h"
 #include "sim/crtc6845/frame_view.h"
-#include "sim/mda/scan.h"
-#include "sim/video/character_rom.h"
 
 namespace sim {
 
@@ -41,14 +31,79 @@ using R = EgaVgaCrtcRegister;
 constexpr int kMode13hPixels = 320;
 constexpr int kMode13hLines = 200;
 
+// A vertical count of the adapter: the low 8 bits in `low`, bit 8 (and on
+// the VGA bit 9) in the overflow register.
+int vertical_count(const EgaVgaCrtcTable &regs, bool vga, R low, uint8_t bit8, uint8_t bit9) {
+    uint8_t overflow = regs[int(R::Overflow)];
+    int value = regs[int(low)] | ((overflow & bit8) ? 0x100 : 0);
+    if (vga && (overflow & bit9))
+        value |= 0x200;
+    return value;
+}
+
+// The colour an attribute controller output shows on the EGA's 200-line
+// display: its primary red, green and blue, with the secondary green signal
+// as the intensity (the VGA's BIOS loads its DAC to show the same).
+uint8_t rgbi_of(uint8_t attribute_out) {
+    return uint8_t((attribute_out & 0x07) | ((attribute_out & 0x10) ? 0x08 : 0x00));
+}
+
+// The colour index an attribute controller output gives the frame: on the
+// VGA the DAC entry it selects (bits 4-5 from the colour select register
+// when the mode control asks, bits 6-7 from it always), on the EGA the
+// 6-bit output itself for the enhanced display's 64 colours, or its RGBI
+// meaning on the 200-line display.
+struct ColourOutput {
+    PaletteKind palette;
+    uint8_t colour_select;
+    bool select_54;
+
+    uint8_t operator()(uint8_t attribute_out) const {
+        switch (palette) {
+        case PaletteKind::Dac: {
+            uint8_t index = uint8_t((attribute_out & 0x3F) | (colour_select & 0x0C) << 4);
+            if (select_54)
+                index = uint8_t((index & 0xCF) | (colour_select & 0x03) << 4);
+            return index;
+        }
+        case PaletteKind::Ega64:
+            return attribute_out & 0x3F;
+        default:
+            return rgbi_of(attribute_out);
+        }
+    }
+};
+
+// The frame's palette: the VGA's DAC; on the EGA, the enhanced colour
+// display reads the 6-bit colours in its 350-line mode, which a negative
+// vertical sync (miscellaneous output bit 7) selects, and RGBI otherwise.
+ColourOutput colour_output(const EgaVgaState &adapter) {
+    const EgaVgaAttribute &ac = adapter.attribute;
+    PaletteKind palette = adapter.is_vga ? PaletteKind::Dac
+                          : (adapter.misc_output & misc_output::kNegativeVerticalSync)
+                              ? PaletteKind::Ega64
+                              : PaletteKind::Rgbi;
+    return {palette, ac[AttributeRegister::ColourSelect],
+            (ac[AttributeRegister::ModeControl] & attribute_mode::kColourSelect54) != 0};
+}
+
+void reset_frame(const EgaVgaState &adapter, const FrameLayout &layout, PaletteKind palette,
+                 uint8_t border, IndexedFrame &out) {
+    FrameLayout l = layout;
+    l.palette = palette;
+    out.reset(l, border);
+    if (palette == PaletteKind::Dac)
+        out.dac = adapter.dac.colours;
+}
+
 // The 256-colour shift (mode 13h): each pixel one byte, fetched through
 // chain-4 (the byte at address n lives in plane n & 3), the rows `Offset`
 // double words apart from the start address. Each pixel is two dots wide
 // and the 400 lines are shown in the 200 of the model.
 void scan_256_colours(const EgaVgaState &adapter, IndexedFrame &out) {
-    FrameLayout layout = kColourFrame;
-    layout.palette = PaletteKind::VgaDefault;
-    out.reset(layout, 0);
+    const ColourOutput colour = colour_output(adapter);
+    reset_frame(adapter, kColourFrame, colour.palette,
+                colour(adapter.attribute[AttributeRegister::OverscanColour]), out);
     const EgaVgaCrtc &crtc = adapter.crtc;
     const uint32_t start = uint32_t(crtc[R::StartAddressH] << 8 | crtc[R::StartAddressL]) * 4;
     const uint32_t row_bytes = crtc[R::Offset] * 8u;
@@ -61,24 +116,6 @@ void scan_256_colours(const EgaVgaState &adapter, IndexedFrame &out) {
     }
 }
 
-// A vertical count of the adapter: the low 8 bits in `low`, bit 8 (and on
-// the VGA bit 9) in the overflow register.
-int vertical_count(const EgaVgaCrtcTable &regs, bool vga, R low, uint8_t bit8, uint8_t bit9) {
-    uint8_t overflow = regs[int(R::Overflow)];
-    int value = regs[int(low)] | ((overflow & bit8) ? 0x100 : 0);
-    if (vga && (overflow & bit9))
-        value |= 0x200;
-    return value;
-}
-
-// The colour an attribute controller output shows on the 200-line colour
-// display: its primary red, green and blue, with the secondary green signal
-// as the intensity (the VGA's BIOS loads its DAC the same way for these
-// modes).
-uint8_t rgbi_of(uint8_t attribute_out) {
-    return uint8_t((attribute_out & 0x07) | ((attribute_out & 0x10) ? 0x08 : 0x00));
-}
-
 // The graphics of modes 4, 5 and 6 from the graphics controller's shift
 // modes: the interleaved shift takes two bits a pixel from plane 0's byte
 // then plane 1's (the even and odd bytes the CPU wrote); without it, each
@@ -88,8 +125,9 @@ uint8_t rgbi_of(uint8_t attribute_out) {
 // place of address bit 13 (the CGA's two banks).
 void scan_cga_graphics(const EgaVgaState &adapter, IndexedFrame &out) {
     const EgaVgaAttribute &ac = adapter.attribute;
-    const uint8_t border = rgbi_of(ac[AttributeRegister::OverscanColour]);
-    out.reset(kColourFrame, border);
+    const ColourOutput colour = colour_output(adapter);
+    reset_frame(adapter, kColourFrame, colour.palette,
+                colour(ac[AttributeRegister::OverscanColour]), out);
     if (!(ac.index & attribute_index::kPaletteAddressSource))
         return; // the palette is being loaded: the screen shows the border
     const EgaVgaCrtc &crtc = adapter.crtc;
@@ -106,9 +144,9 @@ void scan_cga_graphics(const EgaVgaState &adapter, IndexedFrame &out) {
     const int lines_per_row = (max_scan & 0x1F) + 1;
     const int scale = adapter.is_vga ? 2 : 1; // the adapter's scan lines a model line
     const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
-    uint8_t colour[16];
+    uint8_t palette[16];
     for (int v = 0; v < 16; ++v)
-        colour[v] = rgbi_of(ac.regs[v & enable]);
+        palette[v] = colour(ac.regs[v & enable]);
     const int bytes_shown = (crtc[R::HorizontalDisplayEnd] + 1) * int(unit);
     using namespace ega_vga_overflow;
     const int display_lines = vertical_count(crtc.regs, adapter.is_vga, R::VerticalDisplayEnd,
@@ -127,7 +165,7 @@ void scan_cga_graphics(const EgaVgaState &adapter, IndexedFrame &out) {
                 // Odd/even: the CPU's byte n is plane (n & 1)'s byte at n & ~1.
                 uint8_t bits = adapter.planes[offset & 1][offset & ~1u];
                 for (int k = 0; k < 4; ++k) {
-                    uint8_t c = colour[(bits >> (6 - 2 * k)) & 3];
+                    uint8_t c = palette[(bits >> (6 - 2 * k)) & 3];
                     dots.put(b * 8 + 2 * k, c);
                     dots.put(b * 8 + 2 * k + 1, c);
                 }
@@ -136,44 +174,36 @@ void scan_cga_graphics(const EgaVgaState &adapter, IndexedFrame &out) {
                     int value = 0;
                     for (int p = 0; p < kEgaVgaPlanes; ++p)
                         value |= ((adapter.planes[p][offset] >> (7 - k)) & 1) << p;
-                    dots.put(b * 8 + k, colour[value]);
+                    dots.put(b * 8 + k, palette[value]);
                 }
             }
         }
     }
 }
 
-// The bytes a CGA would hold in its 32 KB, from the planes: with odd/even
-// addressing the even bytes are plane 0's and the odd ones plane 1's;
-// without, plane 0 alone (the 1-bit 640x200 mode).
-std::vector<uint8_t> cga_compatible_bytes(const EgaVgaState &adapter) {
-    std::vector<uint8_t> bytes(0x8000);
-    bool odd_even = adapter.graphics[GraphicsRegister::GraphicsMode] & graphics_mode::kOddEven;
-    for (uint32_t n = 0; n < bytes.size(); ++n)
-        bytes[n] = odd_even ? adapter.planes[n & 1][n & ~1u] : adapter.planes[0][n];
-    return bytes;
-}
-
 // What a text frame's registers say, in the adapter's own scan lines.
 struct TextGeometry {
-    int columns = 0;       // characters shown a line
-    int lines_per_row = 1; // scan lines a character row (doubled when double-scanning)
-    int lines_shown = 0;   // scan lines of display before the frame ends or blanks
-    int row_stride = 0;    // characters of memory a character row
-    uint16_t start = 0;    // character address of the first cell
-    int line_compare = 0;  // the last line from `start`: the lines after it start at address 0
+    int columns = 0;    // characters shown a line
+    int cell_lines = 1; // scan lines a character row
     bool double_scan = false;
-
-    bool operator==(const TextGeometry &) const = default;
+    int lines_shown = 0;    // scan lines of display before the frame ends
+    int row_stride = 0;     // character addresses a character row
+    uint16_t start = 0;     // character address of the first cell
+    int preset_row = 0;     // the first row's first scan line
+    int line_compare = 0;   // the last line from `start`: the lines after it start at address 0
+    int cell_dots = 8;      // 8 or 9
+    bool wide_dots = false; // the halved dot clock: each dot shown twice
 };
 
-TextGeometry text_geometry(const EgaVgaCrtcTable &regs, bool vga) {
+TextGeometry text_geometry(const EgaVgaState &adapter) {
     using namespace ega_vga_overflow;
+    const EgaVgaCrtcTable &regs = adapter.crtc.regs;
+    const bool vga = adapter.is_vga;
     TextGeometry g;
     g.columns = regs[int(R::HorizontalDisplayEnd)] + 1;
     uint8_t max_scan = regs[int(R::MaxScanLine)];
     g.double_scan = vga && (max_scan & kVgaDoubleScan);
-    g.lines_per_row = ((max_scan & 0x1F) + 1) * (g.double_scan ? 2 : 1);
+    g.cell_lines = (max_scan & 0x1F) + 1;
     // Display ends after the display end line, or earlier where the frame
     // itself ends (the vertical total).
     int display = vertical_count(regs, vga, R::VerticalDisplayEnd, kDisplayEnd8, kDisplayEnd9) + 1;
@@ -181,51 +211,184 @@ TextGeometry text_geometry(const EgaVgaCrtcTable &regs, bool vga) {
     g.lines_shown = std::min(display, total);
     g.row_stride = regs[int(R::Offset)] * 2;
     g.start = uint16_t(regs[int(R::StartAddressH)] << 8 | regs[int(R::StartAddressL)]);
+    g.preset_row = regs[int(R::PresetRowScan)] & 0x1F;
     g.line_compare =
         regs[int(R::LineCompare)] | ((regs[int(R::Overflow)] & kLineCompare8) ? 0x100 : 0);
     if (vga && (max_scan & kVgaLineCompare9))
         g.line_compare |= 0x200;
+    uint8_t clocking = adapter.sequencer[SequencerRegister::ClockingMode];
+    g.cell_dots = (clocking & sequencer_clocking::kEightDotCharacters) ? 8 : 9;
+    g.wide_dots = clocking & sequencer_clocking::kHalfDotClock;
     return g;
 }
 
-// The text of modes 0-3 from the adapter's own CRT controller, in the
-// 200-line frame of the colour monitor.
-void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, uint64_t frame,
-                            IndexedFrame &out) {
-    const uint8_t mode_control = adapter.cga.mode_control;
-    out.reset(kColourFrame, adapter.cga.colour_select & cga_colour::kColourMask);
-    out.signal = cga_signal_facts(mode_control);
-    const int scale = adapter.is_vga ? 2 : 1; // the adapter's scan lines a model line
-    const int cell_dots = (mode_control & cga_mode::kHighResText) ? 8 : 16;
-    const bool blink = mode_control & cga_mode::kBlink;
-    const bool text_off = blink_off_phase(frame, kTextBlinkFrames);
-    const std::vector<uint8_t> bytes = cga_compatible_bytes(adapter);
-    const uint8_t *memory = bytes.data();
-    constexpr uint32_t kWindowMask = 0x7FFF; // the 32 KB the CPU sees at B800h
-    const uint8_t *font = cga_font_rom();
-    const int lines = std::min(out.active_lines_shown(), (g.lines_shown + scale - 1) / scale);
+// The frame of a text mode: on the VGA, and on the EGA's enhanced display
+// in its 350-line mode, 720 dots by 480 lines, the active area centred as
+// the monitor shows the mode sets' pictures (a 640-dot line 40 dots in);
+// on the EGA's 200-line display the colour monitor's frame.
+FrameLayout text_frame(const EgaVgaState &adapter, const TextGeometry &g) {
+    if (!adapter.is_vga && !(adapter.misc_output & misc_output::kNegativeVerticalSync))
+        return kColourFrame;
+    int dots = g.columns * g.cell_dots * (g.wide_dots ? 2 : 1);
+    int standard_lines = adapter.is_vga ? 400 : 350;
+    return {720, 480, dots >= 720 ? 0 : 40, (480 - standard_lines) / 2, 1, PaletteKind::Rgbi};
+}
+
+// Where character map `map` (0-3, and 4-7 on the VGA) starts in plane 2:
+// the EGA's four 16 KB apart, the VGA's in between them.
+uint32_t font_offset(bool vga, int map) {
+    if (!vga)
+        return uint32_t(map & 3) * 0x4000;
+    return uint32_t((map & 3) * 2 + (map >> 2)) * 0x2000;
+}
+
+// The character map select register: map A for attribute bit 3 set, map
+// B for it clear (bits 0-1 B, 2-3 A; on the VGA bit 4 B's bit 2, bit 5
+// A's).
+struct CharacterMaps {
+    uint32_t a, b;
+};
+CharacterMaps character_maps(const EgaVgaState &adapter) {
+    uint8_t select = adapter.sequencer[SequencerRegister::CharacterMapSelect];
+    int b = select & 3, a = (select >> 2) & 3;
+    if (adapter.is_vga) {
+        b |= (select >> 2) & 4;
+        a |= (select >> 3) & 4;
+    }
+    return {font_offset(adapter.is_vga, a), font_offset(adapter.is_vga, b)};
+}
+
+constexpr int kGlyphBytes = 32; // each character's slot in plane 2
+
+// What a text cell shows on every line of its row: the colours, where its
+// glyph starts in plane 2, and what overrides the glyph's dots.
+struct CellLook {
+    uint32_t glyph = 0; // plane 2 offset of the glyph's line 0
+    uint8_t fg = 0, bg = 0;
+    bool line_graphics = false; // the ninth dot repeats the eighth
+    bool underlined = false;    // the underline attribute
+    bool hidden = false;        // blinking, in the off phase
+    bool cursor = false;        // the cursor's cell
+};
+
+// The text attributes in effect for a frame: the attribute controller's
+// mode and palette, the cursor and underline, the character maps.
+struct TextLook {
+    bool blink, line_graphics, text_off;
+    uint8_t palette[16];
+    uint16_t cursor;
+    bool cursor_shown;
+    int cursor_start, cursor_end, underline;
+    CharacterMaps maps;
+};
+
+TextLook text_look(const EgaVgaState &adapter, const ColourOutput &colour, uint64_t frame) {
+    const EgaVgaAttribute &ac = adapter.attribute;
+    const EgaVgaCrtc &crtc = adapter.crtc;
+    const uint8_t mode = ac[AttributeRegister::ModeControl];
+    TextLook t{};
+    t.blink = mode & attribute_mode::kBlink;
+    t.line_graphics = mode & attribute_mode::kLineGraphics;
+    t.text_off = blink_off_phase(frame, kTextBlinkFrames);
+    const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
+    for (int v = 0; v < 16; ++v)
+        t.palette[v] = colour(ac.regs[v & enable]);
+    t.cursor = uint16_t(crtc[R::CursorLocationH] << 8 | crtc[R::CursorLocationL]);
+    t.cursor_shown =
+        !(crtc[R::CursorStart] & kEgaVgaCursorOff) && !blink_off_phase(frame, kCursorBlinkFrames);
+    t.cursor_start = crtc[R::CursorStart] & 0x1F;
+    t.cursor_end = crtc[R::CursorEnd] & 0x1F;
+    t.underline = crtc[R::UnderlineLocation] & 0x1F;
+    t.maps = character_maps(adapter);
+    return t;
+}
+
+// A character row's cells from planes 0 and 1: codes and attributes at the
+// even offsets the CRT controller's word addresses give (the CPU's odd/even
+// bytes).
+void look_at_row(const EgaVgaState &adapter, const TextLook &t, uint16_t first_cell, int columns,
+                 CellLook *cells) {
+    const auto &codes = adapter.planes[0], &attributes = adapter.planes[1];
+    for (int column = 0; column < columns; ++column) {
+        uint16_t cell = uint16_t(first_cell + column);
+        uint32_t offset = uint32_t(cell) * 2 & 0xFFFF;
+        uint8_t code = codes[offset], attr = attributes[offset];
+        CellLook &c = cells[column];
+        c.fg = t.palette[attr & 0x0F];
+        c.bg = t.palette[t.blink ? (attr >> 4) & 0x07 : attr >> 4];
+        c.glyph = ((attr & 0x08) ? t.maps.a : t.maps.b) + uint32_t(code) * kGlyphBytes;
+        c.line_graphics = t.line_graphics && code >= 0xC0 && code <= 0xDF;
+        c.underlined = (attr & 0x77) == 0x01;
+        c.hidden = t.blink && (attr & 0x80) && t.text_off;
+        c.cursor = cell == t.cursor;
+    }
+}
+
+// Text: glyphs from plane 2 through the character map select, the cursor
+// and underline from the CRT controller, the attribute controller's blink
+// or background intensity, line graphics for the ninth dot and palette,
+// and the colour as `colour_output` says. The underline is the
+// attribute 01h-style one (foreground 1, background 0, either intensity) on
+// the underline location's line, as both cards draw it in every text mode
+// (the colour modes set the location past the cell).
+void scan_text(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
+    const TextGeometry g = text_geometry(adapter);
+    const EgaVgaAttribute &ac = adapter.attribute;
+    const ColourOutput colour = colour_output(adapter);
+    reset_frame(adapter, text_frame(adapter, g), colour.palette,
+                colour(ac[AttributeRegister::OverscanColour]), out);
+    if (!(ac.index & attribute_index::kPaletteAddressSource))
+        return; // the palette is being loaded: the screen shows the border
+    const TextLook t = text_look(adapter, colour, frame);
+    const auto &glyphs = adapter.planes[2];
+    const int dot_width = g.wide_dots ? 2 : 1;
+    const int cell_width = g.cell_dots * dot_width;
+    const DotMasks &masks = dot_masks();
+    CellLook cells[256];
+    int looked_row = -1; // the first cell of the row in `cells`, or -1
+    const int lines = std::min(out.active_lines_shown(), g.lines_shown);
     for (int y = 0; y < lines; ++y) {
         // Past the line compare line the rows start again at address 0
-        // (the split screen).
-        bool split = y * scale > g.line_compare;
-        int line = split ? y * scale - g.line_compare - 1 : y * scale;
-        uint16_t start = split ? 0 : g.start;
-        int row = line / g.lines_per_row;
-        int ra = (line % g.lines_per_row) / (g.double_scan ? 2 : 1);
-        // The 8x8 glyph line; rows taller than the cell show blank lines,
-        // as the character generator's empty bytes do.
-        int glyph_line = adapter.is_vga ? ra / 2 : ra;
+        // (the split screen), without the preset row scan.
+        bool split = y > g.line_compare;
+        int line = split ? y - g.line_compare - 1 : y + g.preset_row;
+        int row_line = line / (g.double_scan ? 2 : 1);
+        int row = row_line / g.cell_lines, ra = row_line % g.cell_lines;
+        uint16_t first_cell = uint16_t((split ? 0 : g.start) + row * g.row_stride);
+        if (first_cell != looked_row) {
+            look_at_row(adapter, t, first_cell, g.columns, cells);
+            looked_row = first_cell;
+        }
+        bool cursor_line = t.cursor_shown && ra >= t.cursor_start && ra <= t.cursor_end;
+        bool underline_line = ra == t.underline;
         ActiveLine dots = out.active_line(y);
-        for (int column = 0; column < g.columns && column * cell_dots < dots.end; ++column) {
-            uint32_t cell = uint32_t(start + row * g.row_stride + column);
-            uint8_t code = memory[(2 * cell) & kWindowMask];
-            uint8_t attr = memory[(2 * cell + 1) & kWindowMask];
-            uint8_t fg, bg;
-            cga_text_colours(attr, blink, text_off, fg, bg);
-            uint8_t bits = glyph_line < kCgaGlyphRows ? font[code * kCgaGlyphRows + glyph_line] : 0;
-            for (int k = 0; k < cell_dots; ++k) {
-                int bit = cell_dots == 8 ? k : k / 2;
-                dots.put(column * cell_dots + k, (bits & (0x80 >> bit)) ? fg : bg);
+        for (int column = 0; column < g.columns; ++column) {
+            int x0 = column * cell_width;
+            if (x0 >= dots.end)
+                break;
+            const CellLook &c = cells[column];
+            // The ninth dot in bit 0, from bit 1 for the line graphics codes.
+            uint16_t bits = uint16_t(glyphs[(c.glyph + uint32_t(ra)) & 0xFFFF] << 1);
+            if (c.line_graphics)
+                bits |= (bits >> 1) & 1;
+            if (underline_line && c.underlined)
+                bits = 0x1FF;
+            if (c.hidden)
+                bits = 0;
+            if (cursor_line && c.cursor)
+                bits = 0x1FF;
+            if (dot_width == 1 && x0 + g.cell_dots <= dots.end) {
+                // Eight dots in one store, then the ninth.
+                uint64_t eight = eight_dots(masks.of[bits >> 1], c.fg, c.bg);
+                std::memcpy(dots.dots + x0, &eight, 8);
+                if (g.cell_dots == 9)
+                    dots.dots[x0 + 8] = (bits & 1) ? c.fg : c.bg;
+                continue;
+            }
+            for (int k = 0; k < g.cell_dots; ++k) {
+                uint8_t dot = (bits & (0x100 >> k)) ? c.fg : c.bg;
+                for (int d = 0; d < dot_width; ++d)
+                    dots.put(x0 + k * dot_width + d, dot);
             }
         }
     }
@@ -234,30 +397,13 @@ void scan_reprogrammed_text(const EgaVgaState &adapter, const TextGeometry &g, u
 } // namespace
 
 void scan_ega_vga(const EgaVgaState &adapter, uint64_t frame, IndexedFrame &out) {
-    if (adapter.mode <= 3) {
-        // Text whose registers no longer describe the mode the BIOS set is
-        // drawn from the registers.
-        TextGeometry now = text_geometry(adapter.crtc.regs, adapter.is_vga);
-        if (now != text_geometry(adapter.crtc_at_mode_set, adapter.is_vga)) {
-            scan_reprogrammed_text(adapter, now, frame, out);
-            return;
-        }
-    }
     if (adapter.is_vga &&
-        (adapter.graphics[GraphicsRegister::GraphicsMode] & graphics_mode::kShift256)) {
+        (adapter.graphics[GraphicsRegister::GraphicsMode] & graphics_mode::kShift256))
         scan_256_colours(adapter, out);
-    } else if (adapter.attribute[AttributeRegister::ModeControl] & attribute_mode::kGraphics) {
+    else if (adapter.attribute[AttributeRegister::ModeControl] & attribute_mode::kGraphics)
         scan_cga_graphics(adapter, out);
-    } else if (adapter.mode <= 6) {
-        const std::vector<uint8_t> bytes = cga_compatible_bytes(adapter);
-        const uint8_t *memory = bytes.data();
-        scan_cga(adapter.cga, CgaMemoryView{{memory, memory, memory, memory}, false}, frame, out);
-    } else if (adapter.mode == 7 && adapter.is_vga) {
-        MonoTextCells cells{kVga400Frame, vga_font_rom(), kVgaGlyphRows};
-        scan_mono_text(adapter.mono, cga_compatible_bytes(adapter).data(), cells, frame, out);
-    } else {
-        out.reset(kColourFrame, 0); // a mode the model does not know: a dark screen
-    }
+    else
+        scan_text(adapter, frame, out);
 }
 
 IndexedFrame scan_ega_vga(const EgaVgaState &adapter, uint64_t frame) {

@@ -1,5 +1,6 @@
-// The EGA's or VGA's display side: its CGA-compatible state to the indexed
-// frame of its colour monitor.
+// The EGA's or VGA's display side: its registers and planes to the indexed
+// frame of its colour monitor. `frame` (since power-on) sets the blink
+// phases of the text and the cursor.
 #pragma once
 
 #include <cstdint>

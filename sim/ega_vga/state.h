@@ -3,20 +3,14 @@
 // the VGA's DAC), as the BIOS mode set and programs write them through the
 // ports, and its four planes.
 //
-// Not yet drawn from the registers alone: the text of modes 0-3 and the
-// VGA's mode 7 are still shown through a CGA- (or MDA-) compatible copy of
-// the mode (mode control, colour select, the 6845's registers) that the
-// BIOS mode set fills, and the text of modes 0-3 is drawn from the CRT
-// controller only once a program has changed the geometry the mode set
-// left. The graphics modes (4-6, 13h) are drawn from the registers and
-// planes.
+// The registers and planes are the whole of the adapter: the scan draws
+// every mode from them, and the BIOS reaches them through the ports and
+// memory alone.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "sim/cga/state.h"
-#include "sim/mda/state.h"
 #include "sim/zero_filled.h"
 
 namespace sim {
@@ -76,6 +70,9 @@ constexpr uint8_t kVgaDoubleScan = 0x80;
 constexpr uint8_t kVgaLineCompare9 = 0x40;
 
 // CRT controller mode control register (17h) bits.
+// Cursor start register (0Ah) bit 5: no cursor.
+constexpr uint8_t kEgaVgaCursorOff = 0x20;
+
 namespace crtc_mode_control {
 // Clear: the row scan counter's bit 0 is address bit 13 (the CGA's banks).
 constexpr uint8_t kAddress13FromCounter = 0x01;
@@ -161,14 +158,18 @@ constexpr uint8_t kPaletteAddressSource = 0x20;
 namespace attribute_mode {
 constexpr uint8_t kGraphics = 0x01;
 constexpr uint8_t kMonochrome = 0x02;
-constexpr uint8_t kLineGraphics = 0x04; // the ninth dot repeats the eighth for C0h-DFh
-constexpr uint8_t kBlink = 0x08;        // clear: attribute bit 7 is background intensity
-constexpr uint8_t kPixelWidth8 = 0x40;  // VGA: two 4-bit values make one 8-bit pixel
+constexpr uint8_t kLineGraphics = 0x04;   // the ninth dot repeats the eighth for C0h-DFh
+constexpr uint8_t kBlink = 0x08;          // clear: attribute bit 7 is background intensity
+constexpr uint8_t kPixelWidth8 = 0x40;    // VGA: two 4-bit values make one 8-bit pixel
+constexpr uint8_t kColourSelect54 = 0x80; // VGA: DAC index bits 4-5 from the colour select
 } // namespace attribute_mode
 
 // Miscellaneous output register (write 3C2h, VGA read 3CCh).
 namespace misc_output {
 constexpr uint8_t kColourAddressing = 0x01; // CRT controller and status at 3Dxh, else 3Bxh
+// The EGA's enhanced display shows 350 lines on a negative vertical sync,
+// else 200 (the VGA's gives 400 or 350 lines by the polarities; here 400).
+constexpr uint8_t kNegativeVerticalSync = 0x80;
 } // namespace misc_output
 
 struct EgaVgaSequencer {
@@ -218,18 +219,7 @@ constexpr int kEgaVgaPlanes = 4;
 
 struct EgaVgaState {
     bool is_vga = false;
-    uint8_t mode = 3;
-    // Modes 0-6: what a CGA in the same mode would hold. The colour select
-    // value is also what the BIOS palette call changes.
-    CgaRegisters cga;
-    // Mode 7 on the VGA: what an MDA would hold, with the VGA's 16-line cells.
-    MdaRegisters mono;
-    // The adapter's own CRT controller, as the BIOS mode set and the
-    // program's port writes leave it.
     EgaVgaCrtc crtc;
-    // Its values as the mode set left them: the scan shows the mode the
-    // CGA-compatible way while the geometry they describe is unchanged.
-    EgaVgaCrtcTable crtc_at_mode_set{};
     uint8_t misc_output = 0;
     EgaVgaSequencer sequencer;
     EgaVgaGraphics graphics;

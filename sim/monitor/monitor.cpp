@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -31,8 +32,9 @@ struct PackedPalette {
     uint64_t doubled[256];
     // The first 16 colours' red, green and blue levels.
     uint8_t levels[3][16];
-    PackedPalette(PaletteKind kind, Phosphor phosphor) {
-        const Rgb *palette = palette_table(kind, phosphor);
+    PackedPalette(PaletteKind kind, Phosphor phosphor)
+        : PackedPalette(palette_table(kind, phosphor)) {}
+    explicit PackedPalette(const Rgb *palette) {
         for (int i = 0; i < 16; ++i) {
             levels[0][i] = palette[i].r;
             levels[1][i] = palette[i].g;
@@ -55,9 +57,12 @@ const PackedPalette &packed_palette(PaletteKind kind, Phosphor phosphor = Phosph
         PackedPalette(PaletteKind::Monochrome, Phosphor::Green),
         PackedPalette(PaletteKind::Phosphor, Phosphor::Green),
         PackedPalette(PaletteKind::Phosphor, Phosphor::Amber),
-        PackedPalette(PaletteKind::Phosphor, Phosphor::White)};
+        PackedPalette(PaletteKind::Phosphor, Phosphor::White),
+        PackedPalette(PaletteKind::Ega64, Phosphor::Green)};
     if (kind == PaletteKind::Phosphor)
         return palettes[3 + static_cast<int>(phosphor)];
+    if (kind == PaletteKind::Ega64)
+        return palettes[6];
     return palettes[static_cast<int>(kind)];
 }
 
@@ -239,7 +244,7 @@ bool has_ssse3() {
 using RowConverter = void (*)(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb);
 
 RowConverter converter_for(PaletteKind kind) {
-    if (kind == PaletteKind::VgaDefault)
+    if (kind == PaletteKind::VgaDefault || kind == PaletteKind::Ega64 || kind == PaletteKind::Dac)
         return convert_row_256;
 #ifdef TAVIR_HAVE_SSSE3_PATH
     if (has_avx2())
@@ -260,7 +265,12 @@ void to_picture(const IndexedFrame &frame, Picture &out, Phosphor phosphor) {
     out.height = frame.height * frame.line_repeat;
     size_t row_bytes = static_cast<size_t>(out.width) * 3;
     out.rgb.resize(row_bytes * out.height);
-    const PackedPalette &palette = packed_palette(frame.palette, phosphor);
+    // A DAC frame's palette is its own, packed afresh (a few hundred stores
+    // against a frame's hundreds of thousands).
+    std::optional<PackedPalette> own;
+    if (frame.palette == PaletteKind::Dac)
+        own.emplace(dac_table(frame.dac).data());
+    const PackedPalette &palette = own ? *own : packed_palette(frame.palette, phosphor);
     RowConverter convert = converter_for(frame.palette);
     for (int y = 0; y < frame.height; ++y) {
         uint8_t *first = out.rgb.data() + row_bytes * (static_cast<size_t>(y) * frame.line_repeat);

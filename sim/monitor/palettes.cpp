@@ -66,7 +66,23 @@ std::array<Rgb, 256> make_vga_palette() {
     return p;
 }
 
+// The enhanced colour display: each gun two thirds from its primary bit
+// (bits 0-2: blue, green, red), one third from its secondary (bits 3-5).
+Rgb ega_colour(int index) {
+    auto gun = [index](int primary, int secondary) {
+        return uint8_t(((index >> primary) & 1) * 0xAA + ((index >> secondary) & 1) * 0x55);
+    };
+    return {gun(2, 5), gun(1, 4), gun(0, 3)};
+}
+
 } // namespace
+
+std::array<Rgb, 256> dac_table(const DacColours &dac) {
+    std::array<Rgb, 256> table;
+    for (int i = 0; i < 256; ++i)
+        table[i] = dac_colour(dac[i][0] & 0x3F, dac[i][1] & 0x3F, dac[i][2] & 0x3F);
+    return table;
+}
 
 Rgb rgbi_colour(int index) {
     static const Rgb colours[16] = {
@@ -149,11 +165,17 @@ std::array<Rgb, 256> make_table(PaletteKind palette, Phosphor phosphor) {
         std::copy(levels.begin(), levels.end(), table.begin());
         break;
     }
+    case PaletteKind::Ega64:
+        for (int i = 0; i < 64; ++i)
+            table[i] = ega_colour(i);
+        break;
+    case PaletteKind::Dac:
+        break; // the frame's own colours: dac_table
     }
     return table;
 }
 
-constexpr int kPaletteKinds = 4;
+constexpr int kPaletteKinds = 6;
 constexpr int kPhosphors = 3;
 
 } // namespace

@@ -1,6 +1,7 @@
 // The monitors' colours: the only place that knows RGB values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "sim/video/indexed_frame.h"
@@ -34,7 +35,10 @@ Rgb phosphor_colour(Phosphor phosphor, int level);
 // The colour of `index` in a frame's palette; `phosphor` matters only to
 // PaletteKind::Phosphor.
 Rgb palette_colour(PaletteKind palette, int index, Phosphor phosphor = Phosphor::Green);
-// The whole palette, 256 entries (indices past the palette's end are black).
+// The whole palette, 256 entries (indices past the palette's end are black;
+// PaletteKind::Dac is all black here: its colours are the frame's).
 const Rgb *palette_table(PaletteKind palette, Phosphor phosphor = Phosphor::Green);
+// A DAC's 6-bit levels as the monitor shows them.
+std::array<Rgb, 256> dac_table(const DacColours &dac);
 
 } // namespace sim

@@ -4,6 +4,7 @@
 // colours.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,12 @@ enum class PaletteKind : uint8_t {
     VgaDefault, // 0-255, the VGA's default DAC
     Monochrome, // kMonoOff, kMonoNormal, kMonoBright in grey (a colour monitor)
     Phosphor,   // the same levels on the monochrome monitor's phosphor
+    Ega64,      // 0-63, the EGA's enhanced colour display: rgbRGB, secondary bits a third
+    Dac,        // 0-255, the frame's own `dac` (a VGA's DAC as it was scanned)
 };
+
+// A VGA DAC's colours: red, green and blue, 6-bit levels.
+using DacColours = std::array<std::array<uint8_t, 3>, 256>;
 
 constexpr uint8_t kMonoOff = 0;
 constexpr uint8_t kMonoNormal = 1;
@@ -93,6 +99,7 @@ struct IndexedFrame {
     int line_repeat = 1;
     PaletteKind palette = PaletteKind::Rgbi;
     SignalFacts signal;        // what a composite monitor needs of the card's signal
+    DacColours dac{};          // PaletteKind::Dac only
     std::vector<uint8_t> dots; // width * height, rows top to bottom
 
     // Sizes the frame for `layout` with every dot `fill`; keeps the storage

@@ -182,16 +182,16 @@ def compare_dumps(scenario, result, host_steps, host_final):
 #   EGA_VGA_160X100 below names that screen first). What the monitor would
 #   show is not among our hardware facts. Not compared; the dumps are.
 # - EGA_VGA_160X100: the same screen on an EGA (recognised by its text
-#   memory: 100 rows of 80 cells, most of them glyph DEh). Both frames follow
-#   the EGA's registers, but not the same monitor's: DOSBox-X's EGA drives an
-#   enhanced colour display (350-line text, display end 15Dh, whose bit 8 the
-#   CGA's R7 = 70h clears: 94 lines shown of a 101-line frame), the host's
-#   EGA the 200-line colour display (display end C7h, beyond the 101-line
-#   total: 101 lines shown, 81 cells wide). Not compared; the dumps are. On a
-#   VGA the BIOS modes protect CRTC registers 0-7 (register 11h bit 7), so
-#   only R9 = 1 takes: 200 rows of two scan lines in the 400-line frame, the
-#   100 picture rows in its top half, which both draw alike: compared dot for
-#   dot, one host line a row (vga_160x100_layout).
+#   memory: 100 rows of 80 cells, most of them glyph DEh). Both drive an
+#   enhanced colour display in its 350-line mode and follow the EGA's
+#   registers: display end 15Dh, whose bit 8 the CGA's R7 = 70h clears, so
+#   94 lines shown of a 101-line frame, 81 cells wide. How that monitor
+#   fits a 101-line frame to its tube is not among our hardware facts. Not
+#   compared; the dumps are. On a VGA the BIOS modes protect CRTC registers
+#   0-7 (register 11h bit 7), so only R9 = 1 takes: 200 rows of two scan
+#   lines in the 400-line frame, the 100 picture rows in its top half, which
+#   both draw alike in 9-dot cells: compared dot for dot over the 720x400
+#   area (vga_160x100_layout).
 # - VGA_MODE_SET_BLINK_BIT: the mode 6 screen's top text row (see above).
 # - MDA_DARK_FOREGROUND: attributes with foreground 0 on a background of 1-6
 #   (10h, 18h ... 68h). DOSBox-X draws their glyphs at the foreground's
@@ -252,8 +252,8 @@ def is_160x100_screen(dos):
 
 
 def vga_160x100_layout(dos):
-    """200 rows of 80 cells, each row one line of the 640x200 grid (two of
-    the VGA's 400). The attribute controller blinks bit 7 (the screen's writes
+    """200 rows of 80 cells of 9 dots, each row two of the VGA's 400 lines.
+    The attribute controller blinks bit 7 (the screen's writes
     to 3D8h reach no register there): blinking cells are left out as far as
     the 16 KB dump shows them, and the cursor's cell."""
     memory = dos.memory(0xB800)
@@ -262,7 +262,7 @@ def vga_160x100_layout(dos):
     skipped = skipped_cells(memory, 0, 80, known_rows, True, 2 * cursor)
     if cursor >= 80 * known_rows:
         skipped.add((cursor % 80, cursor // 80))
-    return pictures.Layout("dots", 80, 200, 8, 1, skipped)
+    return pictures.Layout("dots", 80, 200, 9, 2, skipped, host_area=pictures.HOST_VGA_TEXT)
 
 
 def layout_for(machine, dos, host, frame_size):
@@ -297,11 +297,16 @@ def layout_for(machine, dos, host, frame_size):
     # blinks bit 7 from the mode set on.
     if dos.mode not in (0, 1, 2, 3):
         return pictures.Layout("dots")
+    # The host draws the EGA's text in 350 lines of 8x14 cells, the VGA's in
+    # 400 lines of 9x16; 40 columns twice as wide.
     columns = 40 if dos.mode < 2 else 80
     memory = bytes.fromhex(host["memory"]["B800"])
     cursor = dos.bda[0x50] + columns * dos.bda[0x51]
-    return pictures.Layout("cells", columns, 25, 16 if columns == 40 else 8, 8,
-                           skipped_cells(memory, 0, columns, 25, True, 2 * cursor))
+    vga = machine == "vgaonly"
+    cell_dots = (9 if vga else 8) * (2 if columns == 40 else 1)
+    return pictures.Layout("cells", columns, 25, cell_dots, 16 if vga else 14,
+                           skipped_cells(memory, 0, columns, 25, True, 2 * cursor),
+                           host_area=pictures.HOST_VGA_TEXT if vga else pictures.HOST_EGA_TEXT)
 
 
 def compare_pictures(scenario, result, steps, host_steps, host_shots, node):

@@ -14,11 +14,15 @@ import functools
 import os
 import subprocess
 
-# Host picture geometry (sim/render.h): the colour monitor's 640x200 active
-# area at (40, 40), every scan line twice; the monochrome monitor's 720x350
-# at (16, 12).
+# Host picture geometry (sim/video/indexed_frame.h): the colour monitor's
+# 640x200 active area at (40, 40), every scan line twice; the monochrome
+# monitor's 720x350 at (16, 12); the EGA's 350-line text, 640 dots at
+# (40, 65); the VGA's 400-line text, 720 dots at (0, 40) (640 of 8-dot
+# characters at (40, 40)).
 HOST_COLOUR = (40, 40, 640, 200, 2)
 HOST_MONO = (16, 12, 720, 350, 1)
+HOST_EGA_TEXT = (40, 65, 640, 350, 1)
+HOST_VGA_TEXT = (0, 40, 720, 400, 1)
 
 
 class Frame:
@@ -123,10 +127,15 @@ class Layout:
     """What the picture of one key wait holds, from the dump and the host's
     view of the adapter."""
 
-    def __init__(self, kind, columns=80, rows=25, cell_dots=8, cell_lines=8, skipped=(), skipped_lines=()):
+    def __init__(self, kind, columns=80, rows=25, cell_dots=8, cell_lines=8, skipped=(), skipped_lines=(),
+                 host_area=HOST_COLOUR):
         self.kind = kind                # "dots", "cells", "mda" or "none" (not compared)
         self.columns, self.rows = columns, rows
         self.cell_dots, self.cell_lines = cell_dots, cell_lines
+        # Where the host's frame holds the active area: (x0, y0, width,
+        # height, line repeat); the EGA's and VGA's 350- and 400-line text
+        # fill a frame of their own.
+        self.host_area = host_area
         self.skipped = set(skipped)     # (column, row) of blinking cells and the cursor
         self.skipped_lines = set(skipped_lines)  # dot lines left out
         self.codes = b""                # MDA: the character code of each cell
@@ -136,7 +145,7 @@ def hex_colour(pixel):
     return pixel.hex()
 
 
-def compare_dots(host, dosx, layout, width=640, height=200):
+def compare_dots(host, dosx, layout, width, height):
     """Dot for dot over the active area, but for the skipped cells."""
     problems = []
     for y in range(height):
@@ -164,10 +173,10 @@ def frame_cell_colours(frame, x0, y0, width, height, line_step=1):
 
 
 def compare_cells(host_frame, dosx_frame, layout):
-    """Each cell's colours: on the host a cell_dots x cell_lines piece of the
-    640x200 grid; in DOSBox-X the frame divided evenly into the cells (which
+    """Each cell's colours: on the host a cell_dots x cell_lines piece of its
+    active area (layout.host_area); in DOSBox-X the frame divided evenly into the cells (which
     may be 8, 9 or 16 pixels wide and 8, 14 or 16 high there)."""
-    x0, y0, _, _, line_repeat = HOST_COLOUR
+    x0, y0, _, _, line_repeat = layout.host_area
     cell_width = dosx_frame.width / layout.columns
     cell_height = dosx_frame.height / layout.rows
     problems = []
@@ -220,7 +229,9 @@ def compare(host_ppm, dosx_ppm, layout):
         dosx = dosx_grid(dosx_frame, 720, 350)
         return compare_mda(host, dosx, layout, layout.codes)
     if layout.kind == "dots":
-        return compare_dots(host_grid(host_frame, mono=False), dosx_grid(dosx_frame, 640, 200), layout)
+        x0, y0, width, height, line_repeat = layout.host_area
+        host = Grid(host_frame, x0, y0, width, height, 1, line_repeat)
+        return compare_dots(host, dosx_grid(dosx_frame, width, height), layout, width, height)
     return compare_cells(host_frame, dosx_frame, layout)
 
 

@@ -1,5 +1,5 @@
-// The EGA/VGA monitor model: the VGA's default palette, mode 13h, and the
-// CGA-compatible modes read from the adapter's state.
+// The EGA/VGA monitor model: the VGA's default palette, mode 13h, mode 7
+// and the CGA-compatible graphics modes, drawn from the registers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,7 +59,10 @@ TEST(VgaMode13h, ShowsOneBytePerPixelTwoDotsWide) {
     m.write_memory(0xA0000 + 199 * 320 + 319, 29);
     sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
     EXPECT_EQ(p.width, sim::kColourWidth);
-    EXPECT_EQ(p.palette, sim::PaletteKind::VgaDefault);
+    // The DAC as the BIOS loaded it: the default colours.
+    EXPECT_EQ(p.palette, sim::PaletteKind::Dac);
+    EXPECT_EQ(shown_colour(p, 0, 0), sim::vga_default_colour(40));
+    EXPECT_EQ(shown_colour(p, 639, 199), sim::vga_default_colour(29));
     EXPECT_EQ(colour_dot(p, 0, 0), 40);
     EXPECT_EQ(colour_dot(p, 1, 0), 40);
     EXPECT_EQ(colour_dot(p, 2, 0), 52);
@@ -82,24 +85,17 @@ TEST(EgaCompatibleModes, Graphics320UsesThePaletteSelect) {
     EXPECT_EQ(colour_dot(p, -1, 0), 1);
 }
 
-TEST(EgaCompatibleModes, TextFollowsTheBlinkSetting) {
+// The 256-colour shift is the VGA's alone: on the EGA the bit means
+// nothing, and the text stays text.
+TEST(EgaCompatibleModes, The256ColourShiftIsNotTheEgas) {
     sim::Machine m(sim_tests::machine_options("ega", 3));
-    m.write_memory(0xB8000, 0xDE);
-    m.write_memory(0xB8001, 0xC5);
-    sim::EgaVgaState ega = *m.ega_vga();
-    ega.cga.mode_control &= uint8_t(~sim::cga_mode::kBlink);
-    EXPECT_EQ(colour_dot(sim::scan_ega_vga(ega, 16), 0, 0), 12);
-    ega.cga.mode_control |= sim::cga_mode::kBlink;
-    EXPECT_EQ(colour_dot(sim::scan_ega_vga(ega, 0), 0, 0), 4);
-    EXPECT_EQ(colour_dot(sim::scan_ega_vga(ega, 16), 7, 0), 4);
-}
-
-TEST(EgaCompatibleModes, Mode13hOnAnEgaShowsNothing) {
-    sim::Machine m(sim_tests::machine_options("ega", 3));
-    m.write_memory(0xB8000, 15);
-    sim::EgaVgaState ega = *m.ega_vga();
-    ega.mode = 0x13; // a mode its BIOS refuses
-    EXPECT_EQ(colour_dot(sim::scan_ega_vga(ega, 0), 0, 0), 0);
+    m.write_memory(0xB8000, 0xDB);
+    m.write_memory(0xB8001, 0x0C);
+    m.port_out(0x3CE, 0x05);
+    m.port_out(0x3CF, 0x50);
+    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+    EXPECT_EQ(f.palette, sim::PaletteKind::Ega64);
+    EXPECT_EQ(shown_colour(f, 0, 0), sim::rgbi_colour(12));
 }
 
 // Mode 7 on a VGA: the text at B0000h in monochrome attributes, as an MDA
@@ -114,22 +110,22 @@ TEST(VgaMonochromeText, ShowsTheTextAtB000InNineBySixteenCells) {
     m.write_memory(0xB0000 + 2 * 1999, 0xDB); // the last cell
     m.write_memory(0xB0000 + 2 * 1999 + 1, 0x07);
     sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
-    EXPECT_EQ(f.palette, sim::PaletteKind::Monochrome);
+    EXPECT_EQ(f.palette, sim::PaletteKind::Dac); // loaded with grey levels
     ASSERT_EQ(f.width, 720);
     ASSERT_EQ(f.width * f.line_repeat, sim::kColourWidth);
     ASSERT_EQ(f.height * f.line_repeat, sim::kColourHeight);
-    EXPECT_EQ(f.active_dot(2, 2), sim::kMonoNormal);
-    EXPECT_EQ(f.active_dot(8, 15), sim::kMonoNormal); // the whole 9x16 cell
-    EXPECT_EQ(f.active_dot(12, 2), sim::kMonoOff);
+    EXPECT_EQ(shown_colour(f, 2, 2), sim::kMdaNormal);
+    EXPECT_EQ(shown_colour(f, 8, 15), sim::kMdaNormal); // the whole 9x16 cell
+    EXPECT_EQ(shown_colour(f, 12, 2), sim::kMdaBlack);
     // The block of row 1 fills lines 16-31 and dots 9-17, as a 16-line cell.
-    EXPECT_EQ(f.active_dot(9, 15), sim::kMonoOff);
-    EXPECT_EQ(f.active_dot(9, 16), sim::kMonoBright);
-    EXPECT_EQ(f.active_dot(17, 31), sim::kMonoBright);
-    EXPECT_EQ(f.active_dot(9, 32), sim::kMonoOff);
+    EXPECT_EQ(shown_colour(f, 9, 15), sim::kMdaBlack);
+    EXPECT_EQ(shown_colour(f, 9, 16), sim::kMdaBright);
+    EXPECT_EQ(shown_colour(f, 17, 31), sim::kMdaBright);
+    EXPECT_EQ(shown_colour(f, 9, 32), sim::kMdaBlack);
     // The last cell ends at dot 719 of line 399: 400 lines in all.
-    EXPECT_EQ(f.active_dot(719, 399), sim::kMonoNormal);
-    EXPECT_EQ(f.active_dot(719, 400), sim::kMonoOff);
-    EXPECT_EQ(f.at(0, f.origin_y - 1), sim::kMonoOff);
+    EXPECT_EQ(shown_colour(f, 719, 399), sim::kMdaNormal);
+    EXPECT_EQ(shown_colour(f, 719, 400), sim::kMdaBlack);
+    EXPECT_EQ(shown_colour(f, 0, -1), sim::kMdaBlack);
 }
 
 } // namespace
@@ -213,7 +209,7 @@ TEST_P(AttributeWrite, ChangesThePictureAsTheCardWould) {
     }
     m.port_out(0x3C0, c.picture_on ? 0x20 : 0x00);
     sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
-    EXPECT_EQ(colour_dot(p, 0, 0), c.shown);
+    EXPECT_EQ(shown_colour(p, 0, 0), sim::rgbi_colour(c.shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,8 +234,8 @@ TEST(AttributeWrite, OverscanIsTheBorder) {
     m.port_out(0x3C0, 0x31); // overscan, the picture on
     m.port_out(0x3C0, 0x14);
     sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
-    EXPECT_EQ(colour_dot(p, -1, 0), 12);
-    EXPECT_EQ(colour_dot(p, 0, 0), 0);
+    EXPECT_EQ(shown_colour(p, -1, 0), sim::rgbi_colour(12));
+    EXPECT_EQ(shown_colour(p, 0, 0), sim::rgbi_colour(0));
 }
 
 } // namespace

@@ -60,6 +60,15 @@ inline int mda_dot(const sim::IndexedFrame &f, int x, int line) {
     return f.active_dot(x, line);
 }
 
+// The colour the monitor shows for that dot, through the frame's palette
+// (a VGA frame's own DAC included).
+inline sim::Rgb shown_colour(const sim::IndexedFrame &f, int x, int line) {
+    int index = f.active_dot(x, line);
+    if (f.palette == sim::PaletteKind::Dac)
+        return sim::dac_table(f.dac)[index];
+    return sim::palette_colour(f.palette, index);
+}
+
 // The same dot of a colour monitor's picture. Both picture rows of the
 // doubled scan line must agree.
 inline sim::Rgb colour_dot(const sim::Picture &p, int x, int line) {

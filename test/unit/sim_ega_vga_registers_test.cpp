@@ -1,12 +1,18 @@
 // The EGA's and VGA's registers beside the CRT controller, seen through their
 // ports: what the BIOS mode set leaves in them, the attribute controller's
 // index/data flip-flop, the miscellaneous output register's choice of the
-// CRT controller's ports, and the VGA's DAC.
+// CRT controller's ports, the VGA's DAC, the font the mode set puts in plane
+// 2 and the BIOS cursor calls' CRT controller writes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sim/machine.h"
+#include "sim/monitor/palettes.h"
+#include "sim/video/character_rom.h"
 #include "sim_test_helpers.h"
 
 namespace {
@@ -137,14 +143,149 @@ TEST(VgaDac, LoadsAndReadsBackThreeLevelsAnEntry) {
     std::vector<uint8_t> read;
     for (int k = 0; k < 4; ++k)
         read.push_back(m.port_in(0x3C9));
-    // Entry 6 takes its colour only when all three levels have come.
-    EXPECT_EQ(read, (std::vector<uint8_t>{0x3F, 0x15, 0x2A, 0x00}));
+    // Entry 6 keeps the BIOS's brown (red 2Ah) until all three levels have
+    // come.
+    EXPECT_EQ(read, (std::vector<uint8_t>{0x3F, 0x15, 0x2A, 0x2A}));
 }
 
 TEST(EgaRegisters, AreWriteOnly) {
     sim::Machine m(machine_options("ega", 3));
     for (uint16_t port : {0x3C1, 0x3C5, 0x3C9, 0x3CC, 0x3CF})
         EXPECT_EQ(m.port_in(port), kOpenBus) << std::hex << port;
+}
+
+// The DAC as the VGA BIOS mode set loads it: the enhanced display's 64
+// colours for the text modes, the 200-line display's for modes 4-6 (bit 4
+// the intensity), grey levels for mode 7, the default palette in mode 13h.
+struct DacCase {
+    int mode;
+    uint8_t entry;
+    std::array<uint8_t, 3> levels;
+};
+
+class VgaDacAtModeSet : public testing::TestWithParam<DacCase> {};
+
+TEST_P(VgaDacAtModeSet, HoldsTheModesColours) {
+    const DacCase &c = GetParam();
+    sim::Machine m(machine_options("vga", c.mode));
+    m.port_out(0x3C7, c.entry);
+    std::array<uint8_t, 3> read{};
+    for (uint8_t &level : read)
+        level = m.port_in(0x3C9);
+    EXPECT_EQ(read, c.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, VgaDacAtModeSet,
+    testing::Values(DacCase{3, 0x07, {0x2A, 0x2A, 0x2A}},
+                    DacCase{3, 0x14, {0x2A, 0x15, 0x00}}, // brown
+                    DacCase{3, 0x39, {0x15, 0x15, 0x3F}}, DacCase{3, 0x40, {0x00, 0x00, 0x00}},
+                    DacCase{4, 0x14, {0x3F, 0x15, 0x15}}, DacCase{4, 0x06, {0x2A, 0x15, 0x00}},
+                    DacCase{4, 0x16, {0x3F, 0x3F, 0x15}}, // yellow
+                    DacCase{7, 0x08, {0x2A, 0x2A, 0x2A}}, DacCase{7, 0x18, {0x3F, 0x3F, 0x3F}},
+                    DacCase{0x13, 40, {0x3F, 0x00, 0x00}}, DacCase{0x13, 29, {0x32, 0x32, 0x32}}),
+    [](const auto &info) {
+        return "mode_" + std::to_string(info.param.mode) + "_entry_" +
+               std::to_string(info.param.entry);
+    });
+
+// All 64 entries an attribute controller output reaches show on the VGA
+// what the same output shows on the EGA's display: its 64 colours in text,
+// RGBI (bit 4 the intensity) in the 200-line modes.
+TEST(VgaDacAtModeSet, ShowsWhatTheEgasDisplayShows) {
+    for (int mode : {3, 4, 6}) {
+        sim::Machine m(machine_options("vga", mode));
+        m.port_out(0x3C7, 0);
+        sim::DacColours dac{};
+        for (int index = 0; index < 64; ++index)
+            for (uint8_t &level : dac[index])
+                level = m.port_in(0x3C9);
+        std::array<sim::Rgb, 256> shown = sim::dac_table(dac);
+        for (int v = 0; v < 64; ++v) {
+            int rgbi = (v & 7) | ((v & 0x10) ? 8 : 0);
+            sim::Rgb want = mode == 3 ? sim::palette_colour(sim::PaletteKind::Ega64, v)
+                                      : sim::rgbi_colour(rgbi);
+            EXPECT_EQ(shown[v], want) << "mode " << mode << " output " << v;
+        }
+    }
+}
+
+// The font the mode set loads into plane 2, read back through the CPU's
+// window with plane 2 selected: each code a 32-byte slot, the lines past
+// the glyph's zero. The text stays at B800h, odd/even, afterwards.
+TEST(FontInPlane2, IsTheCardsRomFont) {
+    for (const char *preset : {"vga", "ega"}) {
+        sim::Machine m(machine_options(preset, 3));
+        EXPECT_EQ(m.read_memory(0xB8000), 0x20) << preset;
+        m.port_out(0x3C4, 0x04), m.port_out(0x3C5, 0x06); // odd/even off
+        m.port_out(0x3CE, 0x04), m.port_out(0x3CF, 0x02); // read plane 2
+        m.port_out(0x3CE, 0x05), m.port_out(0x3CF, 0x00);
+        m.port_out(0x3CE, 0x06), m.port_out(0x3CF, 0x04); // A000h, 64 KB
+        bool vga = std::string(preset) == "vga";
+        int lines = vga ? sim::kVgaGlyphRows : sim::kMdaGlyphRows;
+        const uint8_t *rom = vga ? sim::vga_font_rom() : sim::mda_font_rom();
+        for (int code : {0x41, 0xDB, 0xFE})
+            for (int line = 0; line < 32; ++line)
+                EXPECT_EQ(m.read_memory(uint32_t(0xA0000 + code * 32 + line)),
+                          line < lines ? rom[code * lines + line] : 0)
+                    << preset << " code " << code << " line " << line;
+        EXPECT_EQ(sim_tests::bda(m, 0x85), lines) << preset;
+    }
+}
+
+// The BIOS cursor calls write the card's CRT controller: the shape with
+// the cursor emulation of a taller cell (a CGA-style 0607h becomes the
+// cell's lines near its bottom), 20h for no cursor; the position as a
+// character address.
+struct CursorCase {
+    const char *preset;
+    int mode;
+    uint16_t shape;
+    uint8_t start, end;
+};
+
+class BiosCursor : public testing::TestWithParam<CursorCase> {};
+
+TEST_P(BiosCursor, ReachesTheCrtController) {
+    const CursorCase &c = GetParam();
+    sim::Machine m(machine_options(c.preset, c.mode));
+    sim_tests::call(m, 0x10, 0x0100, 0, c.shape);
+    sim_tests::call(m, 0x10, 0x0200, 0, 0, 0x0102); // row 1, column 2
+    const sim::EgaVgaCrtc &crtc = m.ega_vga()->crtc;
+    EXPECT_EQ(crtc[sim::EgaVgaCrtcRegister::CursorStart], c.start);
+    EXPECT_EQ(crtc[sim::EgaVgaCrtcRegister::CursorEnd], c.end);
+    int columns = c.mode < 2 ? 40 : 80;
+    EXPECT_EQ(crtc[sim::EgaVgaCrtcRegister::CursorLocationH] << 8 |
+                  crtc[sim::EgaVgaCrtcRegister::CursorLocationL],
+              columns + 2);
+    EXPECT_EQ(sim_tests::bda_word(m, 0x60), c.shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BiosCursor,
+                         testing::Values(CursorCase{"vga", 3, 0x0607, 0x0D, 0x0E},
+                                         CursorCase{"vga", 3, 0x0007, 0x00, 0x0E},
+                                         CursorCase{"vga", 3, 0x2000, 0x20, 0x00},
+                                         CursorCase{"vga", 3, 0x000F, 0x00, 0x0F},
+                                         CursorCase{"vga", 7, 0x0607, 0x0D, 0x0E},
+                                         CursorCase{"ega", 3, 0x0607, 0x0B, 0x0C},
+                                         CursorCase{"ega", 1, 0x0103, 0x01, 0x03}),
+                         [](const auto &info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "%s_mode_%d_%04X", info.param.preset,
+                                           info.param.mode, info.param.shape);
+                             return std::string(name);
+                         });
+
+// The CRT controller values the mode set leaves, read back on the VGA: the
+// cell height (09h), the cursor (0Ah, 0Bh), the underline location (14h).
+TEST(VgaCrtcAtModeSet, ReadsBackTheTextValues) {
+    sim::Machine m(machine_options("vga", 3));
+    EXPECT_EQ(indexed(m, 0x3D4, 0x09), 0x4F);
+    EXPECT_EQ(indexed(m, 0x3D4, 0x0A), 0x0D);
+    EXPECT_EQ(indexed(m, 0x3D4, 0x0B), 0x0E);
+    EXPECT_EQ(indexed(m, 0x3D4, 0x14), 0x1F);
+    sim::Machine mono(machine_options("vga", 7));
+    EXPECT_EQ(indexed(mono, 0x3B4, 0x14), 0x0F);
 }
 
 } // namespace

@@ -31,7 +31,8 @@ struct PagesCase {
     size_t ram_pages;       // of 160: the interrupt vectors and the BIOS data area
     size_t cga_extra_pages; // of 12 in planes 1-3: the plane hardware's clear
     size_t ega_vga_pages;   // of 64 in the four planes: the 32 KB text window the mode set
-                            // cleared, which odd/even addressing spreads over planes 0 and 1
+                            // cleared, which odd/even addressing spreads over planes 0 and 1,
+                            // and the 8 KB of character map 0 its font load wrote in plane 2
 };
 
 void PrintTo(const PagesCase &c, std::ostream *out) {
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Presets, MemoryAtPowerOn,
                          ::testing::Values(PagesCase{"cga", 1, 0, 0}, PagesCase{"mda", 1, 0, 0},
                                            PagesCase{"cga+mda", 1, 0, 0},
                                            PagesCase{"cga-planes", 1, 12, 0},
-                                           PagesCase{"ega", 1, 0, 16}, PagesCase{"vga", 1, 0, 16}),
+                                           PagesCase{"ega", 1, 0, 18}, PagesCase{"vga", 1, 0, 18}),
                          [](const auto &info) {
                              std::string name = info.param.preset;
                              for (char &ch : name)

@@ -97,10 +97,9 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
     case Target::EgaVga: {
         const sim::EgaVgaState *ev = m.ega_vga();
         ASSERT_NE(ev, nullptr);
-        EXPECT_EQ(ev->mode, c.mode);
-        if (c.mode != 0x13) {
-            EXPECT_EQ(ev->cga.colour_select, c.colour_select);
-        }
+        // The addressing the miscellaneous output register gives matches
+        // the CRT controller base the data area records.
+        EXPECT_EQ((ev->misc_output & 0x01) != 0, c.crtc_base == 0x3D4);
         for (const PortAccess &w : port_writes(m))
             EXPECT_TRUE(w.port < 0x3D8 || w.port > 0x3D9)
                 << "the adapter has no CGA registers to write: " << std::hex << w.port;
