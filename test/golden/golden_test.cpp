@@ -1,9 +1,9 @@
 // Golden pictures: every screen of docs/gallery/screens.txt, run and compared
 // pixel by pixel with its reviewed reference in docs/gallery/ (the gallery's
 // own pictures; a screen listed as NAME = OTHER with OTHER.png). A missing
-// reference is written as the candidate (and the test fails until it is
-// looked at and committed); a mismatch writes NAME-ACTUAL.png beside the
-// references. docs/gallery/README.md says how to regenerate them.
+// reference or a mismatch writes the picture taken as NAME-ACTUAL.png into
+// the build's golden-actual/ folder, never into the sources: references are
+// taken by scripts/gallery.sh (docs/gallery/README.md says how).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -119,7 +119,7 @@ TEST_P(Golden, PictureMatchesTheReference) {
     ASSERT_TRUE(c.problem.empty()) << "docs/gallery/screens.txt: " << c.problem;
     fs::path folder = GALLERY_DIR;
     fs::path reference = folder / (c.picture + ".png");
-    fs::path actual = folder / (c.name + "-ACTUAL.png");
+    fs::path actual = fs::path(GOLDEN_OUTPUT_DIR) / (c.name + "-ACTUAL.png");
     fs::path shot = fs::temp_directory_path() /
                     ("golden-" + std::to_string(::getpid()) + "-" + c.name + ".png");
     std::vector<std::string> args = {"--machine",
@@ -137,12 +137,13 @@ TEST_P(Golden, PictureMatchesTheReference) {
     RgbImage got;
     std::string error;
     ASSERT_TRUE(read_png(shot, got, error)) << "no picture from the run: " << error;
+    fs::create_directories(actual.parent_path());
     fs::remove(actual);
     if (!fs::exists(reference)) {
-        fs::copy_file(shot, reference);
+        fs::copy_file(shot, actual);
         fs::remove(shot);
-        FAIL() << "no reference: wrote the candidate " << reference
-               << "; look at it, then commit it";
+        FAIL() << "no reference " << reference << "; the picture taken is " << actual
+               << " (scripts/gallery.sh takes the references)";
     }
     RgbImage want;
     ASSERT_TRUE(read_png(reference, want, error)) << reference << ": " << error;
