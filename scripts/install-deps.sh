@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
+packages=(g++ cmake make pkg-config libgtest-dev libpng-dev libgif-dev zlib1g-dev libsdl2-dev
           nlohmann-json3-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
           mtools dpkg-dev groff-base clang libclang-rt-14-dev xfonts-terminus-dos)
 

@@ -1,0 +1,196 @@
+#include "host/gif_encoder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace frontend {
+namespace {
+
+struct Rectangle {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The smallest rectangle holding every pixel where the two pictures differ;
+// empty (width 0) when they are the same.
+Rectangle changed_area(const sim::Picture &before, const sim::Picture &after) {
+    int top = after.height, bottom = -1, left = after.width, right = -1;
+    size_t row_bytes = size_t(after.width) * 3;
+    for (int y = 0; y < after.height; ++y) {
+        const uint8_t *a = before.rgb.data() + y * row_bytes;
+        const uint8_t *b = after.rgb.data() + y * row_bytes;
+        if (std::memcmp(a, b, row_bytes) == 0)
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        int first = 0;
+        while (std::memcmp(a + first * 3, b + first * 3, 3) == 0)
+            ++first;
+        int last = after.width - 1;
+        while (std::memcmp(a + last * 3, b + last * 3, 3) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+uint32_t colour_at(const sim::Picture &p, int x, int y) {
+    const uint8_t *at = p.rgb.data() + (size_t(y) * p.width + x) * 3;
+    return uint32_t(at[0]) << 16 | uint32_t(at[1]) << 8 | at[2];
+}
+
+// A rectangle of the picture as colour indices and the colours they name.
+struct IndexedArea {
+    std::vector<GifColorType> colours;
+    std::vector<GifByteType> pixels; // width * height, rows top to bottom
+};
+
+// The rectangle's own colours when there are at most 256 of them.
+bool exact_colours(const sim::Picture &p, const Rectangle &r, IndexedArea &out) {
+    std::unordered_map<uint32_t, GifByteType> index;
+    out.pixels.resize(size_t(r.width) * r.height);
+    size_t k = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            uint32_t colour = colour_at(p, x, y);
+            auto found = index.find(colour);
+            if (found == index.end()) {
+                if (index.size() == 256)
+                    return false;
+                found = index.emplace(colour, GifByteType(index.size())).first;
+                out.colours.push_back(
+                    {GifByteType(colour >> 16), GifByteType(colour >> 8), GifByteType(colour)});
+            }
+            out.pixels[k++] = found->second;
+        }
+    return true;
+}
+
+// More than 256 colours: giflib's median cut chooses 256 for the rectangle.
+void quantised_colours(const sim::Picture &p, const Rectangle &r, IndexedArea &out) {
+    size_t count = size_t(r.width) * r.height;
+    std::vector<GifByteType> red(count), green(count), blue(count);
+    size_t k = 0;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x, ++k) {
+            const uint8_t *at = p.rgb.data() + (size_t(y) * p.width + x) * 3;
+            red[k] = at[0];
+            green[k] = at[1];
+            blue[k] = at[2];
+        }
+    int size = 256;
+    out.colours.assign(256, GifColorType{0, 0, 0});
+    out.pixels.assign(count, 0);
+    if (GifQuantizeBuffer(unsigned(r.width), unsigned(r.height), &size, red.data(), green.data(),
+                          blue.data(), out.pixels.data(), out.colours.data()) == GIF_ERROR)
+        throw std::bad_alloc(); // it fails only for want of memory
+    out.colours.resize(size_t(std::clamp(size, 1, 256)));
+}
+
+// A colour table holds a power of two entries, at least two.
+int table_size(size_t colours) {
+    int size = 2;
+    while (size_t(size) < colours)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+int GifEncoder::collect(GifFileType *gif, const uint8_t *data, int size) {
+    auto *self = static_cast<GifEncoder *>(gif->UserData);
+    try {
+        self->bytes_.append(reinterpret_cast<const char *>(data), size_t(size));
+    } catch (const std::bad_alloc &) {
+        self->out_of_memory_ = true;
+        return 0;
+    }
+    return size;
+}
+
+void GifEncoder::check(int result) {
+    // The bytes go to memory: the encoder fails only when memory runs out.
+    if (result == GIF_ERROR || out_of_memory_)
+        throw std::bad_alloc();
+}
+
+GifEncoder::GifEncoder(int width, int height) : width_(width), height_(height) {
+    int error = 0;
+    gif_ = EGifOpen(this, &GifEncoder::collect, &error);
+    if (!gif_)
+        throw std::bad_alloc();
+    EGifSetGifVersion(gif_, true);
+    check(EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr));
+    // The application extension browsers read as "play in a loop, forever".
+    static const char netscape[] = "NETSCAPE2.0";
+    static const uint8_t loop_forever[] = {1, 0, 0};
+    check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
+    check(EGifPutExtensionBlock(gif_, 11, netscape));
+    check(EGifPutExtensionBlock(gif_, 3, loop_forever));
+    check(EGifPutExtensionTrailer(gif_));
+}
+
+GifEncoder::~GifEncoder() {
+    if (gif_) {
+        int error = 0;
+        EGifCloseFile(gif_, &error);
+    }
+}
+
+void GifEncoder::add(const sim::Picture &picture, int delay_cs) {
+    Rectangle area{0, 0, width_, height_};
+    if (frames_ > 0) {
+        area = changed_area(previous_, picture);
+        if (area.width == 0)
+            area = {0, 0, 1, 1};
+    }
+    IndexedArea indexed;
+    if (!exact_colours(picture, area, indexed)) {
+        indexed = {};
+        quantised_colours(picture, area, indexed);
+    }
+    std::vector<GifColorType> table = indexed.colours;
+    table.resize(size_t(table_size(table.size())), GifColorType{0, 0, 0});
+    ColorMapObject *map = GifMakeMapObject(int(table.size()), table.data());
+    if (!map)
+        throw std::bad_alloc();
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT; // the next frame draws over this one
+    control.UserInputFlag = false;
+    control.DelayTime = std::clamp(delay_cs, 1, kMaxGifDelay);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    size_t length = EGifGCBToExtension(&control, extension);
+    int result = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+    if (result != GIF_ERROR)
+        result = EGifPutImageDesc(gif_, area.x, area.y, area.width, area.height, false, map);
+    for (int y = 0; result != GIF_ERROR && y < area.height; ++y)
+        result = EGifPutLine(gif_, indexed.pixels.data() + size_t(y) * area.width, area.width);
+    GifFreeMapObject(map);
+    check(result);
+    previous_ = picture;
+    ++frames_;
+}
+
+void GifEncoder::finish() {
+    int error = 0;
+    int result = EGifCloseFile(gif_, &error);
+    gif_ = nullptr;
+    check(result);
+}
+
+std::string GifEncoder::take_bytes() {
+    std::string out;
+    out.swap(bytes_);
+    return out;
+}
+
+} // namespace frontend
