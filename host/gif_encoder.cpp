@@ -73,25 +73,53 @@ bool exact_colours(const sim::Picture &p, const Rectangle &r, IndexedArea &out) 
     return true;
 }
 
-// More than 256 colours: giflib's median cut chooses 256 for the rectangle.
-void quantised_colours(const sim::Picture &p, const Rectangle &r, IndexedArea &out) {
-    size_t count = size_t(r.width) * r.height;
-    std::vector<GifByteType> red(count), green(count), blue(count);
+// More than 256 colours (the composite monitor's fringes): the 256 most used
+// exactly, so that the flat colours of the picture keep theirs, and every
+// other one as the nearest of them.
+void popular_colours(const sim::Picture &p, const Rectangle &r, IndexedArea &out) {
+    std::unordered_map<uint32_t, uint32_t> uses;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            ++uses[colour_at(p, x, y)];
+    std::vector<std::pair<uint32_t, uint32_t>> ranked(uses.begin(), uses.end());
+    // Most used first; equal counts by colour, so the same picture always
+    // gives the same file.
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    ranked.resize(256);
+    out.colours.clear();
+    for (const auto &[colour, count] : ranked)
+        out.colours.push_back(
+            {GifByteType(colour >> 16), GifByteType(colour >> 8), GifByteType(colour)});
+    std::unordered_map<uint32_t, GifByteType> index;
+    for (size_t k = 0; k < ranked.size(); ++k)
+        index.emplace(ranked[k].first, GifByteType(k));
+    auto nearest = [&](uint32_t colour) {
+        int r0 = int(colour >> 16), g0 = int(colour >> 8 & 255), b0 = int(colour & 255);
+        long best = -1;
+        GifByteType chosen = 0;
+        for (size_t k = 0; k < out.colours.size(); ++k) {
+            long dr = r0 - out.colours[k].Red, dg = g0 - out.colours[k].Green,
+                 db = b0 - out.colours[k].Blue;
+            long distance = 2 * dr * dr + 4 * dg * dg + 3 * db * db; // the eye's weights, roughly
+            if (best < 0 || distance < best) {
+                best = distance;
+                chosen = GifByteType(k);
+            }
+        }
+        return chosen;
+    };
+    out.pixels.resize(size_t(r.width) * r.height);
     size_t k = 0;
     for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x, ++k) {
-            const uint8_t *at = p.rgb.data() + (size_t(y) * p.width + x) * 3;
-            red[k] = at[0];
-            green[k] = at[1];
-            blue[k] = at[2];
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            uint32_t colour = colour_at(p, x, y);
+            auto found = index.find(colour);
+            if (found == index.end())
+                found = index.emplace(colour, nearest(colour)).first;
+            out.pixels[k++] = found->second;
         }
-    int size = 256;
-    out.colours.assign(256, GifColorType{0, 0, 0});
-    out.pixels.assign(count, 0);
-    if (GifQuantizeBuffer(unsigned(r.width), unsigned(r.height), &size, red.data(), green.data(),
-                          blue.data(), out.pixels.data(), out.colours.data()) == GIF_ERROR)
-        throw std::bad_alloc(); // it fails only for want of memory
-    out.colours.resize(size_t(std::clamp(size, 1, 256)));
 }
 
 // A colour table holds a power of two entries, at least two.
@@ -154,7 +182,7 @@ void GifEncoder::add(const sim::Picture &picture, int delay_cs) {
     IndexedArea indexed;
     if (!exact_colours(picture, area, indexed)) {
         indexed = {};
-        quantised_colours(picture, area, indexed);
+        popular_colours(picture, area, indexed);
     }
     std::vector<GifColorType> table = indexed.colours;
     table.resize(size_t(table_size(table.size())), GifColorType{0, 0, 0});

@@ -3,8 +3,11 @@
 // stored as the rectangle that differs from the one before, over it.
 //
 // Colours: a picture's rectangle with at most 256 colours (RGBI, monochrome,
-// the VGA's DAC) keeps them exactly; one with more (the composite monitor's
-// decoded picture) takes giflib's median-cut quantiser to 256.
+// the VGA's DAC) keeps them exactly. One with more (the composite monitor's
+// decoded picture) keeps its 256 most used colours exactly and shows every
+// other as the nearest of those: the flat areas keep their colour, the
+// fringes between them come near. (A median cut would shift the flat
+// colours, the RGBI monitor's beside a composite one's among them.)
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,9 @@ namespace frontend {
 namespace {
 
 constexpr uint64_t kNsPerCentisecond = 10'000'000;
+// Browsers show a frame of 0 or 1 hundredths for a tenth of a second: no
+// frame is shorter than two.
+constexpr int64_t kShortestDelay = 2;
 // Encoded bytes are written out in pieces of about this size.
 constexpr size_t kWriteChunk = 64 * 1024;
 
@@ -59,10 +62,10 @@ void ScreenRecorder::capture() {
 void ScreenRecorder::emit_pending(uint64_t until_ns, bool last) {
     int64_t until_cs = int64_t((until_ns - start_ns_ + kNsPerCentisecond / 2) / kNsPerCentisecond);
     int64_t delay = until_cs - emitted_cs_;
-    if (delay <= 0) {
+    if (delay < kShortestDelay) {
         if (!last)
-            return; // shown for under half a hundredth: the next picture takes its place
-        delay = 1;  // the last picture is shown, however briefly
+            return;             // too brief to show: the next picture takes its place
+        delay = kShortestDelay; // the last picture is shown, however briefly
     }
     // Longer than one frame's delay allows: the same picture again.
     while (delay > 0) {

@@ -7,8 +7,11 @@
 // and the MDA's 50 Hz both keep their rate. Each frame's delay is the whole
 // hundredths of a second between the two moments rounded from the start of
 // the recording, so the fractions add up instead of drifting. A run of equal
-// pictures is one frame; a picture shown for less than half a hundredth of a
-// second (a mode set half done) is left out.
+// pictures is one frame. No frame is shorter than 2/100 s, which browsers
+// show as a tenth of a second: a picture that would be (a mode set half done,
+// or a program changing the screen at every 60 Hz frame) gives its place to
+// the next one, so the GIF shows at most 50 pictures a second and its time
+// stays the machine's. The last picture is shown at least that long.
 #pragma once
 
 #include <cstdint>
