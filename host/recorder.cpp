@@ -85,6 +85,9 @@ void ScreenRecorder::drain(bool all) {
 void ScreenRecorder::finish() {
     if (finished_)
         return;
+    // What the program drew since the last frame began is the run's last
+    // picture.
+    capture();
     finished_ = true;
     last_ns_ = std::max(last_ns_, machine_.now_ns());
     emit_pending(last_ns_, true);

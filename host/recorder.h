@@ -38,7 +38,8 @@ class ScreenRecorder {
 
     // The picture of the frame that begins now.
     void capture();
-    // The last picture, shown until now, and the end of the file.
+    // The picture the monitors show now, as the last one (shown at least
+    // 2/100 s), and the end of the file.
     void finish();
 
     long gif_frames() const { return encoder_ ? encoder_->frames() : 0; }
