@@ -23,7 +23,7 @@ namespace {
 // 80h-FFh, and the top rows with the title and its cursor.
 constexpr int kHighAttributesTop = 270, kHighAttributesBottom = 390;
 
-constexpr double kCgaHz = 59.92, kMdaHz = 50.08;
+constexpr double kCgaHz = 59.92, kMdaHz = 49.82;
 
 testgif::Animation recorded(const std::vector<std::string> &args, const char *exe = TAVIR_EXE) {
     ScratchDir dir;
@@ -78,7 +78,7 @@ TEST(Recording, ShowsTheBlinkBitAsAlternatingPictures) {
 }
 
 // A frame for each change only: the MDA's cursor blinks every 8 of its
-// 50.08 Hz frames (the chart's blinking attributes every 16), so 400 frames of waiting on
+// 49.82 Hz frames (the chart's blinking attributes every 16), so 400 frames of waiting on
 // monochart's chart are about 50 GIF frames of 16 hundredths, and the whole lasts what the
 // machine's time did.
 TEST(Recording, MergesEqualFramesAndKeepsTheAdaptersTime) {
