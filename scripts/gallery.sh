@@ -10,7 +10,8 @@
 # ui-* the menu screen on each kind of display, help-* the help pages, test-*
 # each test screen as it opens, test-*-key-K the same screen after key K
 # flipped one register bit, *-composite the same on the CGA's composite
-# monitor, plane-* the plane hardware, monochart-* the chart.
+# monitor, plane-* the plane hardware, monochart-* the chart, recording-*
+# animated GIFs of what changes with time (--record).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -109,8 +110,28 @@ run "$tavir" cga-planes "Down*7 Enter shot:plane-mode6.png Esc Up*8 Enter"
 # monochart's two screens.
 run "$monochart" mda "shot:monochart-1.png Space shot:monochart-2.png Space"
 
+# record PROGRAM MACHINE NAME KEYS: a run recorded to NAME.gif, from power-on
+# to the end of its key script, which stops at a screen so that the GIF ends
+# (and loops) there: the run ends with status 3, the script run out.
+record() {
+    local program=$1 machine=$2 name=$3 keys=$4
+    local status=0
+    (cd "$out" && "$program" --machine "$machine" --headless --keys "$keys" --record "$name.gif" \
+        2>/dev/null) || status=$?
+    if [ "$status" -ne 3 ]; then
+        echo "gallery: $program --machine $machine --record $name.gif ended with $status" >&2
+        exit 1
+    fi
+}
+
+# What a picture cannot show: mode 1's attributes 80h-FFh blinking (3D8h bit
+# 5 set, as the BIOS leaves it) with the cursor, for 2 s; the MDA's cursor
+# and blinking attributes in monochart's chart.
+record "$tavir" cga recording-mode1-blink "Down*2 Enter wait:120"
+record "$monochart" mda recording-monochart-cursor "wait:100"
+
 if ! $check; then
-    echo "gallery: $(ls "$out" | wc -l) pictures in $out"
+    echo "gallery: $(ls "$out" | wc -l) pictures and recordings in $out"
     exit 0
 fi
 
