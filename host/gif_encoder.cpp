@@ -52,24 +52,45 @@ struct IndexedArea {
     std::vector<GifByteType> pixels; // width * height, rows top to bottom
 };
 
-// The rectangle's own colours when there are at most 256 of them.
-bool exact_colours(const sim::Picture &p, const Rectangle &r, IndexedArea &out) {
+// The rectangle's own colours when there are at most 256 of them. With
+// `previous`, the pixels it already shows are left out and become one more,
+// transparent, index (-1 in `transparent` without): runs of it pack well
+// where text blinks between glyphs that stay.
+bool exact_colours(const sim::Picture &p, const Rectangle &r, const sim::Picture *previous,
+                   IndexedArea &out, int &transparent) {
+    size_t limit = previous ? 255 : 256;
     std::unordered_map<uint32_t, GifByteType> index;
+    std::vector<bool> kept;
+    out.colours.clear();
     out.pixels.resize(size_t(r.width) * r.height);
+    if (previous)
+        kept.resize(out.pixels.size());
     size_t k = 0;
     for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x) {
+        for (int x = r.x; x < r.x + r.width; ++x, ++k) {
             uint32_t colour = colour_at(p, x, y);
+            if (previous && colour_at(*previous, x, y) == colour) {
+                kept[k] = true;
+                continue;
+            }
             auto found = index.find(colour);
             if (found == index.end()) {
-                if (index.size() == 256)
+                if (index.size() == limit)
                     return false;
                 found = index.emplace(colour, GifByteType(index.size())).first;
                 out.colours.push_back(
                     {GifByteType(colour >> 16), GifByteType(colour >> 8), GifByteType(colour)});
             }
-            out.pixels[k++] = found->second;
+            out.pixels[k] = found->second;
         }
+    transparent = -1;
+    if (previous) {
+        transparent = int(out.colours.size());
+        out.colours.push_back({0, 0, 0});
+        for (size_t at = 0; at < kept.size(); ++at)
+            if (kept[at])
+                out.pixels[at] = GifByteType(transparent);
+    }
     return true;
 }
 
@@ -180,7 +201,9 @@ void GifEncoder::add(const sim::Picture &picture, int delay_cs) {
             area = {0, 0, 1, 1};
     }
     IndexedArea indexed;
-    if (!exact_colours(picture, area, indexed)) {
+    int transparent = -1;
+    if (!(frames_ > 0 && exact_colours(picture, area, &previous_, indexed, transparent)) &&
+        !exact_colours(picture, area, nullptr, indexed, transparent)) {
         indexed = {};
         popular_colours(picture, area, indexed);
     }
@@ -194,7 +217,7 @@ void GifEncoder::add(const sim::Picture &picture, int delay_cs) {
     control.DisposalMode = DISPOSE_DO_NOT; // the next frame draws over this one
     control.UserInputFlag = false;
     control.DelayTime = std::clamp(delay_cs, 1, kMaxGifDelay);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparent >= 0 ? transparent : NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     size_t length = EGifGCBToExtension(&control, extension);
     int result = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(length), extension);

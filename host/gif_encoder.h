@@ -1,6 +1,7 @@
 // Pictures of one size to an animated GIF (giflib), encoded one at a time so
 // that a long recording never holds more than two pictures. Each picture is
-// stored as the rectangle that differs from the one before, over it.
+// stored as the rectangle that differs from the one before, over it, with
+// the pixels that stay the same transparent where the colour table has room.
 //
 // Colours: a picture's rectangle with at most 256 colours (RGBI, monochrome,
 // the VGA's DAC) keeps them exactly. One with more (the composite monitor's

@@ -78,7 +78,10 @@ Animation read_gif(const std::string &bytes) {
         }
         for (int y = 0; y < d.Height; ++y)
             for (int x = 0; x < d.Width; ++x) {
-                const GifColorType &c = map->Colors[image.RasterBits[size_t(y) * d.Width + x]];
+                int index = image.RasterBits[size_t(y) * d.Width + x];
+                if (index == control.TransparentColor)
+                    continue; // the screen shows what it showed
+                const GifColorType &c = map->Colors[index];
                 uint8_t *at = screen.data() + (size_t(d.Top + y) * gif.width + d.Left + x) * 3;
                 at[0] = c.Red;
                 at[1] = c.Green;

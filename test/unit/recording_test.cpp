@@ -74,6 +74,25 @@ TEST(GifEncoder, KeepsFewColoursExactlyAndStoresWhatChanged) {
     EXPECT_EQ(gif.frames[2].width * gif.frames[2].height, 1);
 }
 
+// Two pixels far apart change: the rectangle between them is stored, and
+// what it holds of the picture before shows through unchanged.
+TEST(GifEncoder, LetsThePictureBeforeShowThroughTheChangedRectangle) {
+    sim::Picture a = flat_picture(64, 48, 0x000000);
+    for (int x = 0; x < 64; ++x)
+        paint(a, x, x % 48, uint32_t(0x010203 * (x % 7)));
+    sim::Picture b = a;
+    paint(b, 2, 3, 0xFFFFFF);
+    paint(b, 60, 40, 0x55FF55);
+    testgif::Animation gif = testgif::read_gif(encoded({{a, 2}, {b, 2}, {a, 2}}));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.frames[1].rgb, b.rgb);
+    EXPECT_EQ(gif.frames[2].rgb, a.rgb);
+    EXPECT_EQ((std::vector<int>{gif.frames[1].left, gif.frames[1].top, gif.frames[1].width,
+                                gif.frames[1].height}),
+              (std::vector<int>{2, 3, 59, 38}));
+}
+
 // Over 256 colours: the most used keep theirs exactly, the rare ones come
 // out as the nearest of them.
 TEST(GifEncoder, KeepsTheMostUsedColoursOfAPictureOfMany) {
