@@ -10,8 +10,7 @@
 # ui-* the menu screen on each kind of display, help-* the help pages, test-*
 # each test screen as it opens, test-*-key-K the same screen after key K
 # flipped one register bit, *-composite the same on the CGA's composite
-# monitor, plane-* the plane hardware, monochart-* the chart, recording-*
-# animated GIFs of what changes with time (--record).
+# monitor, plane-* the plane hardware, monochart-* the chart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,8 +32,9 @@ if $check; then
     trap 'rm -rf "$out"' EXIT
 else
     out=$gallery
-    rm -rf "$out"
     mkdir -p "$out"
+    # The pictures only: the recordings are scripts/gallery-recordings.sh's.
+    find "$out" -maxdepth 1 -name '*.png' -delete
 fi
 
 # run PROGRAM MACHINE KEYS [WORDS...]: one run whose key script ends by
@@ -110,28 +110,8 @@ run "$tavir" cga-planes "Down*7 Enter shot:plane-mode6.png Esc Up*8 Enter"
 # monochart's two screens.
 run "$monochart" mda "shot:monochart-1.png Space shot:monochart-2.png Space"
 
-# record PROGRAM MACHINE NAME KEYS: a run recorded to NAME.gif, from power-on
-# to the end of its key script, which stops at a screen so that the GIF ends
-# (and loops) there: the run ends with status 3, the script run out.
-record() {
-    local program=$1 machine=$2 name=$3 keys=$4
-    local status=0
-    (cd "$out" && "$program" --machine "$machine" --headless --keys "$keys" --record "$name.gif" \
-        2>/dev/null) || status=$?
-    if [ "$status" -ne 3 ]; then
-        echo "gallery: $program --machine $machine --record $name.gif ended with $status" >&2
-        exit 1
-    fi
-}
-
-# What a picture cannot show: mode 1's attributes 80h-FFh blinking (3D8h bit
-# 5 set, as the BIOS leaves it) with the cursor, for 2 s; the MDA's cursor
-# and blinking attributes in monochart's chart.
-record "$tavir" cga recording-mode1-blink "Down*2 Enter wait:120"
-record "$monochart" mda recording-monochart-cursor "wait:100"
-
 if ! $check; then
-    echo "gallery: $(ls "$out" | wc -l) pictures and recordings in $out"
+    echo "gallery: $(ls "$out" | wc -l) pictures in $out"
     exit 0
 fi
 
@@ -141,7 +121,7 @@ while read -r name; do
     if [ ! -f "$gallery/$name" ] || [ ! -f "$out/$name" ] || ! cmp -s "$gallery/$name" "$out/$name"; then
         differ+=("$name")
     fi
-done < <( (ls "$out"; ls "$gallery" 2>/dev/null) | sort -u)
+done < <( (ls "$out"; find "$gallery" -maxdepth 1 -name '*.png' -printf '%f\n' 2>/dev/null) | sort -u)
 if [ ${#differ[@]} -ne 0 ]; then
     echo "gallery: docs/gallery/ is not what this build shows; differing, missing or extra:" >&2
     printf '  %s\n' "${differ[@]}" >&2
