@@ -55,12 +55,19 @@ def run(tavir):
             program = subprocess.Popen([tavir, "--machine", "cga", "--window"], cwd=folder,
                                        env=display.env, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=stderr)
-        window = wait_for("the window", lambda: display.xdotool("search", "--name", "^tavir -"))
-        window = window.split()[0]
+        # The menu is up (mode 5 on the CGA) before the keys are pressed; the
+        # window is looked for again at each try, as the first one found may
+        # be one the title has not reached yet. (A loaded machine may take
+        # its time to get there.)
+        def menu_window():
+            for candidate in display.xdotool("search", "--name", "^tavir -").split():
+                name = display.xdotool("getwindowname", candidate)
+                if "mode 05h" in name:
+                    return candidate, name
+            return None
+
+        window, title = wait_for("the menu's title", menu_window, timeout=60)
         display.xdotool("windowfocus", "--sync", window)
-        # The menu is up (mode 5 on the CGA) before the keys are pressed.
-        title = wait_for("the menu's title", lambda: (lambda t: t if "mode 05h" in t else "")(
-            display.xdotool("getwindowname", window)))
 
         def stderr_text():
             with open(stderr_path) as f:
