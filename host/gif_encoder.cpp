@@ -65,12 +65,20 @@ bool exact_colours(const sim::Picture &p, const Rectangle &r, const sim::Picture
     out.pixels.resize(size_t(r.width) * r.height);
     if (previous)
         kept.resize(out.pixels.size());
+    uint32_t last_colour = 0;
+    GifByteType last_index = 0;
+    bool have_last = false;
     size_t k = 0;
     for (int y = r.y; y < r.y + r.height; ++y)
         for (int x = r.x; x < r.x + r.width; ++x, ++k) {
             uint32_t colour = colour_at(p, x, y);
             if (previous && colour_at(*previous, x, y) == colour) {
                 kept[k] = true;
+                continue;
+            }
+            // Runs of one colour are the rule: the last one is looked up once.
+            if (have_last && colour == last_colour) {
+                out.pixels[k] = last_index;
                 continue;
             }
             auto found = index.find(colour);
@@ -81,7 +89,9 @@ bool exact_colours(const sim::Picture &p, const Rectangle &r, const sim::Picture
                 out.colours.push_back(
                     {GifByteType(colour >> 16), GifByteType(colour >> 8), GifByteType(colour)});
             }
-            out.pixels[k] = found->second;
+            out.pixels[k] = last_index = found->second;
+            last_colour = colour;
+            have_last = true;
         }
     transparent = -1;
     if (previous) {

@@ -14,6 +14,18 @@ constexpr int64_t kShortestDelay = 2;
 // Encoded bytes are written out in pieces of about this size.
 constexpr size_t kWriteChunk = 64 * 1024;
 
+// Two scans that give the same pictures: the same dots, layout and signal.
+bool same_scan(const sim::IndexedFrame &a, const sim::IndexedFrame &b) {
+    return a.width == b.width && a.height == b.height && a.origin_x == b.origin_x &&
+           a.origin_y == b.origin_y && a.line_repeat == b.line_repeat && a.palette == b.palette &&
+           a.signal.colour_burst == b.signal.colour_burst &&
+           a.signal.high_res_clock == b.signal.high_res_clock && a.dots == b.dots;
+}
+
+bool same_scans(const std::vector<sim::IndexedFrame> &a, const std::vector<sim::IndexedFrame> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_scan);
+}
+
 // The picture on a canvas of the recording's size: the same monitors keep
 // the same size, so this only guards the encoder against a mismatch.
 void fit(sim::Picture &picture, int width, int height) {
@@ -36,6 +48,7 @@ ScreenRecorder::ScreenRecorder(const sim::Machine &machine, const sim::MonitorOp
                                Sink sink)
     : machine_(machine), monitors_(monitors), sink_(std::move(sink)) {
     start_ns_ = last_ns_ = machine.now_ns();
+    sim::scan_monitors(machine, pending_scan_);
     render(pending_);
     encoder_ = std::make_unique<GifEncoder>(pending_.width, pending_.height);
 }
@@ -50,6 +63,13 @@ void ScreenRecorder::render(sim::Picture &out) {
 void ScreenRecorder::capture() {
     if (finished_)
         return;
+    // The pictures follow from the adapters' scans (the monitors stay as
+    // they are): an unchanged scan is an unchanged picture, found without
+    // the monitors' work (the composite decoder's above all).
+    sim::scan_monitors(machine_, scanned_);
+    if (same_scans(scanned_, pending_scan_))
+        return;
+    std::swap(scanned_, pending_scan_);
     render(current_);
     if (current_.rgb == pending_.rgb)
         return;

@@ -56,6 +56,8 @@ class ScreenRecorder {
     Sink sink_;
     std::unique_ptr<GifEncoder> encoder_;
     std::vector<sim::IndexedFrame> frames_;
+    // The adapters' scan of the last picture taken, and the scan of now.
+    std::vector<sim::IndexedFrame> pending_scan_, scanned_;
     std::vector<sim::Picture> pictures_;
     sim::Picture pending_, current_;
     uint64_t start_ns_ = 0, last_ns_ = 0;
