@@ -17,9 +17,32 @@ bool parse_hex_byte(const std::string &word, uint8_t &byte) {
     return true;
 }
 
+// wait:N, N frames from 1 to the script's bound, in decimal digits.
+bool wait_word(const std::string &word, ScriptItem &item, std::string &reason) {
+    item.kind = ScriptItem::Kind::Wait;
+    std::string digits = word.substr(5);
+    long frames = 0;
+    bool ok = !digits.empty();
+    for (char c : digits) {
+        ok = ok && std::isdigit(static_cast<unsigned char>(c));
+        if (ok && frames <= max_script_wait_frames)
+            frames = 10 * frames + (c - '0');
+    }
+    if (!ok || frames < 1 || frames > max_script_wait_frames) {
+        reason = digits.empty() ? "needs a number of frames"
+                                : "a wait is 1 to " + std::to_string(max_script_wait_frames) +
+                                      " frames, in decimal digits";
+        return false;
+    }
+    item.frames = frames;
+    return true;
+}
+
 // A single key word (no repeat suffix); false when it names nothing.
 bool key_word(const std::string &word, ScriptItem &item, std::string &reason) {
     item = ScriptItem{};
+    if (word.rfind("wait:", 0) == 0)
+        return wait_word(word, item, reason);
     if (word.rfind("shot:", 0) == 0 || word.rfind("dump:", 0) == 0) {
         item.kind = word[0] == 's' ? ScriptItem::Kind::Shot : ScriptItem::Kind::Dump;
         item.path = word.substr(5);
@@ -151,15 +174,29 @@ bool KeyScriptReader::take_word() {
     std::string reason;
     if (!key_word(base, item, reason))
         return refuse(reason);
+    if (item.kind == ScriptItem::Kind::Wait) {
+        if (item.frames * repeat > max_script_wait_frames - result_.wait_frames)
+            return refuse("the waits of a key script let at most " +
+                          std::to_string(max_script_wait_frames) + " frames pass in all");
+        word_.clear();
+        result_.wait_frames += item.frames * repeat;
+        if (!result_.items.empty() && result_.items.back().kind == ScriptItem::Kind::Wait)
+            result_.items.back().frames += item.frames * repeat;
+        else {
+            item.frames *= repeat;
+            result_.items.push_back(item);
+        }
+        return true;
+    }
     if (repeat > max_script_keys - result_.keys)
         return refuse("a key script holds at most " + std::to_string(max_script_keys) +
                       " keys, repeats counted");
     // Each copy would name the same file again (and take memory for its name).
-    if (item.kind != ScriptItem::Kind::Bytes && repeat > 1)
+    if (item.writes_file() && repeat > 1)
         return refuse("a screenshot or dump is not repeated: each names its own file");
     word_.clear();
     result_.keys += repeat;
-    if (item.kind != ScriptItem::Kind::Bytes) {
+    if (item.writes_file()) {
         result_.items.push_back(item);
         return true;
     }

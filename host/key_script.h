@@ -1,6 +1,6 @@
 // Key scripts for the headless runner: words separated by blanks, each a key,
-// a raw console byte, a repeat, or a screenshot or dump to take when the
-// program next waits for a key.
+// a raw console byte, a repeat, a screenshot or dump to take when the
+// program next waits for a key, or frames to let pass there.
 #pragma once
 
 #include <cstddef>
@@ -22,16 +22,25 @@ constexpr long max_script_keys = 100000;
 constexpr size_t max_script_bytes = 4u << 20;
 constexpr size_t max_word_bytes = 4096 + 16;
 
+// The most frames the waits (wait:N) of a whole script let pass, repeats
+// counted: about half an hour of the CGA's or the MDA's frames, so that no
+// script can keep a recording run going for days.
+constexpr long max_script_wait_frames = 100000;
+
 struct ScriptItem {
-    enum class Kind { Bytes, Shot, Dump };
+    enum class Kind { Bytes, Shot, Dump, Wait };
     Kind kind = Kind::Bytes;
     std::vector<uint8_t> bytes; // Kind::Bytes: what DOS delivers, for one or more keys
     std::string path;           // Kind::Shot and Kind::Dump
+    long frames = 0;            // Kind::Wait: frames of the shown adapter, no key given
+
+    bool writes_file() const { return kind == Kind::Shot || kind == Kind::Dump; }
 };
 
 struct ScriptParse {
     std::vector<ScriptItem> items; // consecutive keys share one Bytes item
     long keys = 0;                 // key words, repeats counted
+    long wait_frames = 0;          // the frames of every wait, repeats counted
     // When the script is refused, reason says why and bad_word is the word
     // refused (as much of it as was read); bad_word is empty when the script
     // as a whole is over max_script_bytes.

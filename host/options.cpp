@@ -262,6 +262,8 @@ Options parse_options(int argc, char **argv) {
             take_output(options.dump_path);
         else if (name == "--log")
             take_output(options.log_path);
+        else if (name == "--record")
+            take_output(options.record_path);
         else if (name == "--multiplex-answers") {
             options.machine.multiplex_answers = true;
             if (has_value)
@@ -308,6 +310,9 @@ std::string help_text(const ProgramInfo &program) {
         "  --keys SCRIPT        key script, words separated by blanks (may repeat)\n"
         "  --key-file FILE      key script read from a file, device or pipe (may repeat)\n"
         "  --shot FILE.png      picture of every monitor, side by side, when the run ends\n"
+        "  --record FILE.gif    animated GIF of the same picture, one frame for each frame\n"
+        "                       of the shown adapter (its own rate: 60, 70 or 50 Hz) from\n"
+        "                       power-on to the end of the run; equal frames are merged\n"
         "  --monitor KIND       the CGA's monitor: rgbi (default), composite (NTSC, on the\n"
         "                       RCA jack) or both side by side; other adapters keep theirs\n"
         "  --composite-card old|new      the CGA board's composite luminance (default old)\n"
@@ -342,13 +347,18 @@ std::string help_text(const ProgramInfo &program) {
         "  F12, Ctrl+F5         picture of the monitors to PROGRAM-0001.png, ... in the\n"
         "                       current folder\n"
         "  Alt+Enter            full screen on or off\n"
-        "  F11                  the CGA's monitor: RGBI, composite, both, and back\n\n"
+        "  F11                  the CGA's monitor: RGBI, composite, both, and back\n"
+        "  Ctrl+F6              start or stop recording the monitors to PROGRAM-0001.gif,\n"
+        "                       ... in the current folder\n\n"
         "key script words:\n"
         "  a single character stands for itself (5 a E)\n"
         "  0xNN                 one raw console byte\n"
         "  WORD*N               WORD repeated N times\n"
         "  shot:FILE.png        picture of the monitors when the program next waits for a key\n"
         "  dump:FILE            JSON dump when the program next waits for a key\n"
+        "  wait:N               when the program next waits for a key, N frames of the\n"
+        "                       shown adapter pass with no key (blinking shows in\n"
+        "                       --record); all waits together at most %ld frames\n"
         "  named keys:          %s\n"
         "  a script holds at most %ld keys in all, repeats counted, and %zu bytes of text\n"
         "  (every --keys and --key-file together), a word at most %zu bytes; a key file\n"
@@ -374,8 +384,8 @@ std::string help_text(const ProgramInfo &program) {
         "out, or when the program waits for a key with neither a display nor a key script\n"
         "(without --headless); 128+N when signal N (SIGTERM, SIGHUP, SIGINT) ends the run.\n",
         program.name, program.name, program.default_machine,
-        join(sim::Machine::preset_names()).c_str(), join(sim::named_key_list()).c_str(),
-        max_script_keys, max_script_bytes, max_word_bytes);
+        join(sim::Machine::preset_names()).c_str(), max_script_wait_frames,
+        join(sim::named_key_list()).c_str(), max_script_keys, max_script_bytes, max_word_bytes);
 }
 
 } // namespace frontend

@@ -9,8 +9,8 @@
 
 #include "host/key_script.h"
 #include "host/runner.h"
-#include "sim/machine.h"
 #include "sim/display.h"
+#include "sim/machine.h"
 
 namespace frontend {
 
@@ -22,6 +22,7 @@ struct Options {
     std::string shot_path;
     std::string dump_path;
     std::string log_path;
+    std::string record_path;
     bool force_window = false;
     bool force_headless = false;
     bool help = false;

@@ -228,6 +228,28 @@ std::string RunOutputs::write(int index, const std::string &contents) {
     return "";
 }
 
+std::string RunOutputs::append(int index, const std::string &bytes) {
+    Output &output = outputs_.at(static_cast<size_t>(index));
+    if (output.temp.empty()) {
+        output.held += bytes;
+        output.written = true;
+        return "";
+    }
+    int fd = open(output.temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return failure(output.named, errno);
+    bool ok = write_all(fd, bytes.data(), bytes.size());
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        return failure(output.named, error);
+    output.written = true;
+    return "";
+}
+
 std::string RunOutputs::commit() {
     sigset_t set = caught_set(), saved, pending;
     sigprocmask(SIG_BLOCK, &set, &saved);

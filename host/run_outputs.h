@@ -37,6 +37,9 @@ class RunOutputs {
     // write put there; empty, or the reason it failed ("cannot write PATH
     // (--dump): No space left on device").
     std::string write(int index, const std::string &contents);
+    // Adds bytes to the end of output `index` (a recording written as it is
+    // made); empty, or the reason it failed, as write().
+    std::string append(int index, const std::string &bytes);
     // Renames every output written into place (those never written are
     // dropped); empty, or the reason, in which case nothing is left.
     std::string commit();

@@ -4,6 +4,7 @@
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/output_paths.h"
+#include "host/recorder.h"
 #include "host/run_outputs.h"
 #include "host/window.h"
 #include "host_backend.h"
@@ -80,7 +81,7 @@ void check_monitors(const Options &options) {
 // The run's outputs, each reserved before the run starts.
 struct Outputs {
     RunOutputs files;
-    int shot = -1, dump = -1, log = -1;
+    int shot = -1, dump = -1, log = -1, record = -1;
     std::vector<int> script; // beside each script item: its output, or -1
     explicit Outputs(const char *program_name) : files(program_name) {}
 };
@@ -96,8 +97,13 @@ void reserve_outputs(const Options &options, const ScriptParse &script, Outputs 
         named.push_back({options.dump_path, "--dump", options.dump_path == "-"});
     if (!options.log_path.empty())
         named.push_back({options.log_path, "--log", options.log_path == "-"});
+    if (options.record_path == "-")
+        throw RunnerError("--record writes a picture, not text for standard output: name a "
+                          "file (./- for one called -)");
+    if (!options.record_path.empty())
+        named.push_back({options.record_path, "--record"});
     for (const auto &item : script.items)
-        if (item.kind != ScriptItem::Kind::Bytes)
+        if (item.writes_file())
             named.push_back({item.path, item.kind == ScriptItem::Kind::Shot
                                             ? "shot: in the key script"
                                             : "dump: in the key script"});
@@ -120,8 +126,10 @@ void reserve_outputs(const Options &options, const ScriptParse &script, Outputs 
         outputs.dump = indices[next++];
     if (!options.log_path.empty())
         outputs.log = indices[next++];
+    if (!options.record_path.empty())
+        outputs.record = indices[next++];
     for (const auto &item : script.items)
-        outputs.script.push_back(item.kind == ScriptItem::Kind::Bytes ? -1 : indices[next++]);
+        outputs.script.push_back(item.writes_file() ? indices[next++] : -1);
 }
 
 // Standard output is an output like the files: a failed write is an error.
@@ -174,9 +182,44 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
             machine.keyboard().push_action(
                 [&machine, files, index] { write_output(*files, index, dump_json(machine)); });
             break;
+        case ScriptItem::Kind::Wait:
+            // One frame at a time, so that a recording sees every one.
+            machine.keyboard().push_action([&machine, frames = item.frames] {
+                for (long k = 0; k < frames; ++k)
+                    machine.advance_frames(1);
+            });
+            break;
         }
     }
 }
+
+// --record: the recording, fed by the machine at each new frame while it
+// lives, written into its reserved output as it goes.
+class RunRecording {
+  public:
+    RunRecording(sim::Machine &machine, const sim::MonitorOptions &monitors, RunOutputs &files,
+                 int index)
+        : machine_(machine),
+          recorder_(machine, monitors, [&files, index](const std::string &bytes) {
+              if (std::string reason = files.append(index, bytes); !reason.empty())
+                  throw RunnerError(reason);
+          }) {
+        observer_ = machine.add_frame_observer([this] { recorder_.capture(); });
+    }
+    ~RunRecording() { machine_.remove_frame_observer(observer_); }
+    RunRecording(const RunRecording &) = delete;
+    RunRecording &operator=(const RunRecording &) = delete;
+
+    void finish() {
+        machine_.remove_frame_observer(observer_);
+        recorder_.finish();
+    }
+
+  private:
+    sim::Machine &machine_;
+    ScreenRecorder recorder_;
+    int observer_ = 0;
+};
 
 bool want_window(const Options &options) {
     if (options.force_headless)
@@ -286,6 +329,10 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         check_monitors(options);
         reserve_outputs(options, script, outputs);
 
+        std::unique_ptr<RunRecording> recording;
+        if (outputs.record >= 0)
+            recording = std::make_unique<RunRecording>(*machine, options.monitors, outputs.files,
+                                                       outputs.record);
         queue_script(*machine, script.items, options.monitors, outputs);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
@@ -298,6 +345,8 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         if (windowed)
             detach_window();
         report_unanswered_video_writes(program.name, *machine, options.machine.preset);
+        if (recording)
+            recording->finish();
         if (outputs.shot >= 0)
             write_shot(*machine, options.monitors, outputs.files, outputs.shot);
         if (outputs.dump >= 0)

@@ -20,6 +20,7 @@
 #include "host/sdl_library.h"
 #include "host/window_commands.h"
 #include "host/window_layout.h"
+#include "host/window_recording.h"
 #include "host/window_title.h"
 #include "sim/monitor/monitor.h"
 #endif
@@ -416,6 +417,9 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
     case WindowCommand::NextMonitor:
         next_monitor(w, machine);
         return true;
+    case WindowCommand::Record:
+        toggle_window_recording(machine, w.program, w.options.monitors);
+        return true;
     case WindowCommand::None:
         break;
     }
@@ -505,6 +509,7 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
 }
 
 void detach_window() {
+    stop_window_recording();
     if (g_window)
         g_window->close();
     g_window.reset();

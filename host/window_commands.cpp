@@ -14,6 +14,8 @@ WindowCommand window_command(const HostKeyPress &p) {
         return WindowCommand::ToggleFullScreen;
     if (p.key == HostKey::F11 && none)
         return WindowCommand::NextMonitor;
+    if (p.key == HostKey::F6 && ctrl_only)
+        return WindowCommand::Record;
     return WindowCommand::None;
 }
 

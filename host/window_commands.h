@@ -1,7 +1,7 @@
 // The window's own keys, which never reach the program: F12 and Ctrl+F5
-// take a screenshot, Alt+Enter toggles full screen, F11 changes the CGA's
-// monitor (rgbi -> composite -> both). F11 is free to take: neither program
-// gives it a meaning, and the PC's and XT's keyboards have no such key.
+// take a screenshot, Ctrl+F6 starts or stops a recording, Alt+Enter toggles
+// full screen, F11 changes the CGA's monitor (rgbi -> composite -> both). F11 is free to take:
+// neither program gives it a meaning, and the PC's and XT's keyboards have no such key.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,7 @@
 
 namespace frontend {
 
-enum class WindowCommand { None, Screenshot, ToggleFullScreen, NextMonitor };
+enum class WindowCommand { None, Screenshot, ToggleFullScreen, NextMonitor, Record };
 
 WindowCommand window_command(const HostKeyPress &press);
 

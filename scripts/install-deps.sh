@@ -14,9 +14,10 @@ case "${1:---test}" in
     ;;
 esac
 
-# The runners: the compiler and build tools, libpng, SDL2 for the window, the
-# JSON library of the dumps and the font the character ROMs are made from.
-packages=(g++ cmake make pkg-config libpng-dev zlib1g-dev libsdl2-dev nlohmann-json3-dev
+# The runners: the compiler and build tools, libpng, giflib for recordings,
+# SDL2 for the window, the JSON library of the dumps and the font the
+# character ROMs are made from.
+packages=(g++ cmake make pkg-config libpng-dev libgif-dev zlib1g-dev libsdl2-dev nlohmann-json3-dev
           xfonts-terminus-dos)
 
 if [ "$want" = test ]; then

@@ -57,6 +57,34 @@ void Machine::spend(uint64_t ns) {
     now_ns_ += ns;
     for (size_t i = 0; i < adapter_count_; ++i)
         adapters_[i]->advance_to(now_ns_);
+    if (!frame_observers_.empty())
+        notify_frame_observers();
+}
+
+int Machine::add_frame_observer(std::function<void()> observer) {
+    if (frame_observers_.empty()) {
+        observed_adapter_ = &main_adapter();
+        observed_frame_ = observed_adapter_->frames();
+    }
+    frame_observers_.push_back({next_observer_id_, std::move(observer)});
+    return next_observer_id_++;
+}
+
+void Machine::remove_frame_observer(int id) {
+    std::erase_if(frame_observers_, [id](const FrameObserver &o) { return o.id == id; });
+}
+
+void Machine::notify_frame_observers() {
+    const VideoAdapter &adapter = main_adapter();
+    if (&adapter == observed_adapter_ && adapter.frames() == observed_frame_)
+        return;
+    observed_adapter_ = &adapter;
+    observed_frame_ = adapter.frames();
+    // A copy: an observer may remove itself (a recording stopped by its
+    // failure) while the list is walked.
+    std::vector<FrameObserver> observers = frame_observers_;
+    for (const FrameObserver &o : observers)
+        o.observer();
 }
 
 void Machine::advance_frames(uint32_t frames) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,14 @@ class Machine {
     // program is idle at a key wait).
     void advance_frames(uint32_t frames);
 
+    // Called whenever a new frame of frame_number()'s adapter begins, or that
+    // adapter changes (a mode set between the CGA and the MDA), before the
+    // access that moved time on: a recorder sees each frame the beam draws.
+    // Several frames passed at once (a long advance) are seen once. An
+    // observer may throw; the exception leaves the access that moved time.
+    int add_frame_observer(std::function<void()> observer);
+    void remove_frame_observer(int id);
+
     const MachineOptions &options() const { return options_; }
     // The adapter whose frames count as the machine's: the one showing the
     // current mode (0449h), so that on a machine with both a CGA and an MDA
@@ -157,6 +166,7 @@ class Machine {
     void build_devices();
     void note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value);
     void log_port(LogEvent::Kind kind, uint16_t port, uint8_t value);
+    void notify_frame_observers();
     // The colour adapter (CGA, EGA or VGA) if any, else the MDA.
     const VideoAdapter &colour_adapter() const { return *adapters_[0]; }
 
@@ -177,6 +187,15 @@ class Machine {
     ObservationLog log_;
     bool interrupt_flag_ = true;
     uint64_t now_ns_ = 0;
+
+    struct FrameObserver {
+        int id;
+        std::function<void()> observer;
+    };
+    std::vector<FrameObserver> frame_observers_;
+    int next_observer_id_ = 1;
+    const VideoAdapter *observed_adapter_ = nullptr;
+    uint64_t observed_frame_ = 0;
 };
 
 } // namespace sim

@@ -66,9 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         broken("a reason without a refused word, in a script within the byte bound");
     if (parse.keys > frontend::max_script_keys)
         broken("more keys than a script may hold");
+    if (parse.wait_frames > frontend::max_script_wait_frames)
+        broken("more frames of waiting than a script may hold");
     size_t bytes = 0, outputs = 0;
     for (const frontend::ScriptItem &item : parse.items) {
         bytes += item.bytes.size();
+        if (item.kind == frontend::ScriptItem::Kind::Wait) {
+            if (item.frames < 1 || !item.bytes.empty() || !item.path.empty())
+                broken("a wait of no frames, or with keys or a file");
+            continue;
+        }
         if (item.kind != frontend::ScriptItem::Kind::Bytes) {
             ++outputs;
             if (item.path.empty() || !item.bytes.empty())

@@ -161,7 +161,7 @@ std::vector<int> start_modes(const std::string &preset) {
 }
 
 // The stream through the runner (as `tavir --keys ...` would take it), with a
-// dump and a screenshot at the end and a few in the script; what is wrong
+// dump, a screenshot and a recording at the end and a few in the script; what is wrong
 // with what it left, if anything.
 std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
                                        const std::filesystem::path &dir) {
@@ -175,7 +175,7 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
         args.insert(args.end(), {"--port-37a", std::to_string(o.plane_status_value)});
     if (o.multiplex_answers)
         args.push_back("--multiplex-answers=" + std::to_string(o.multiplex_cx));
-    std::set<std::string> named = {"end.json", "end.png"};
+    std::set<std::string> named = {"end.json", "end.png", "end.gif"};
     std::string script;
     for (size_t k = 0; k < setup.keys.size(); ++k) {
         if (gen.chance(1) && named.size() < 6) {
@@ -187,8 +187,9 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
         std::snprintf(word, sizeof word, " 0x%02X", setup.keys[k]);
         script += word;
     }
-    args.insert(args.end(), {"--keys", script, "--dump", (dir / "end.json").string(), "--shot",
-                             (dir / "end.png").string(), "--"});
+    args.insert(args.end(),
+                {"--keys", script, "--dump", (dir / "end.json").string(), "--shot",
+                 (dir / "end.png").string(), "--record", (dir / "end.gif").string(), "--"});
     args.insert(args.end(), setup.words.begin(), setup.words.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
@@ -224,9 +225,10 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
             faults.push_back("the runner left " + name +
                              (name.find(".tmp") != std::string::npos ? ", a temporary file"
                                                                      : ", which no option named"));
-    if (status != 2 && (!left.count("end.json") || !left.count("end.png")))
+    if (status != 2 &&
+        (!left.count("end.json") || !left.count("end.png") || !left.count("end.gif")))
         faults.push_back("the runner ended with status " + std::to_string(status) +
-                         " without writing its --dump and --shot");
+                         " without writing its --dump, --shot and --record");
     for (const std::string &name : left)
         std::filesystem::remove(dir / name);
     return faults;

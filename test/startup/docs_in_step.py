@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-WINDOW_KEYS = ["F11", "F12", "Ctrl+F5", "Alt+Enter"]
+WINDOW_KEYS = ["F11", "F12", "Ctrl+F5", "Ctrl+F6", "Alt+Enter"]
 OPTION = re.compile(r"--[a-z][a-z0-9-]*[a-z0-9]")
 
 

@@ -1,0 +1,161 @@
+#include "host/window_recording.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+#include "host/recorder.h"
+#include "host/run_outputs.h"
+
+namespace frontend {
+namespace {
+
+// A write of the recording failed, with errno's cause.
+struct WriteFailed {
+    int error;
+};
+
+bool path_exists(const std::string &path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::string absolute(const std::string &name) {
+    std::error_code error;
+    std::string full = std::filesystem::absolute(name, error).string();
+    return error ? name : full;
+}
+
+struct Recording {
+    sim::Machine *machine = nullptr;
+    std::string program, name, temp;
+    int fd = -1;
+    int observer = 0;
+    std::unique_ptr<ScreenRecorder> recorder;
+
+    ~Recording() {
+        if (machine && observer)
+            machine->remove_frame_observer(observer);
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+std::unique_ptr<Recording> g_recording;
+
+// Ends the recording without a file, saying why.
+void abandon(const std::string &cause) {
+    std::unique_ptr<Recording> recording = std::move(g_recording);
+    if (recording->fd >= 0)
+        close(recording->fd);
+    recording->fd = -1;
+    unlink(recording->temp.c_str());
+    std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", recording->program.c_str(),
+                 absolute(recording->name).c_str(), cause.c_str());
+}
+
+void capture() {
+    try {
+        g_recording->recorder->capture();
+    } catch (const WriteFailed &failed) {
+        abandon(std::strerror(failed.error));
+    } catch (const std::bad_alloc &) {
+        abandon("out of memory");
+    }
+}
+
+void start(sim::Machine &machine, const std::string &program, const sim::MonitorOptions &monitors) {
+    auto recording = std::make_unique<Recording>();
+    recording->program = program;
+    recording->name = next_recording_name(program, path_exists);
+    recording->temp = ".tavir-" + std::to_string(getpid()) + "-recording.tmp";
+    recording->fd = open(recording->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (recording->fd < 0) {
+        std::fprintf(stderr, "%s: cannot start a recording in the current folder: %s\n",
+                     program.c_str(), std::strerror(errno));
+        return;
+    }
+    int fd = recording->fd;
+    try {
+        recording->recorder =
+            std::make_unique<ScreenRecorder>(machine, monitors, [fd](const std::string &bytes) {
+                if (!write_all(fd, bytes.data(), bytes.size()))
+                    throw WriteFailed{errno};
+            });
+    } catch (const std::bad_alloc &) {
+        close(fd);
+        unlink(recording->temp.c_str());
+        std::fprintf(stderr, "%s: cannot start a recording: out of memory\n", program.c_str());
+        return;
+    }
+    recording->machine = &machine;
+    recording->observer = machine.add_frame_observer(capture);
+    g_recording = std::move(recording);
+    std::fprintf(stderr, "%s: recording to %s (Ctrl+F6 stops)\n", program.c_str(),
+                 absolute(g_recording->name).c_str());
+}
+
+} // namespace
+
+std::string next_recording_name(const std::string &program,
+                                bool (*exists)(const std::string &path)) {
+    for (int n = 1;; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%04d.gif", n);
+        std::string name = program + number;
+        if (!exists(name))
+            return name;
+    }
+}
+
+void toggle_window_recording(sim::Machine &machine, const std::string &program,
+                             const sim::MonitorOptions &monitors) {
+    if (g_recording)
+        stop_window_recording();
+    else
+        start(machine, program, monitors);
+}
+
+void stop_window_recording() {
+    if (!g_recording)
+        return;
+    Recording &recording = *g_recording;
+    recording.machine->remove_frame_observer(recording.observer);
+    recording.observer = 0;
+    try {
+        recording.recorder->finish();
+    } catch (const WriteFailed &failed) {
+        abandon(std::strerror(failed.error));
+        return;
+    } catch (const std::bad_alloc &) {
+        abandon("out of memory");
+        return;
+    }
+    int fd = recording.fd;
+    recording.fd = -1;
+    if (close(fd) != 0) {
+        abandon(std::strerror(errno));
+        return;
+    }
+    // A file of that name made meanwhile is not replaced.
+    if (path_exists(recording.name))
+        recording.name = next_recording_name(recording.program, path_exists);
+    if (std::rename(recording.temp.c_str(), recording.name.c_str()) != 0) {
+        abandon(std::strerror(errno));
+        return;
+    }
+    std::fprintf(stderr, "%s: recording written to %s: %ld frames, %.1f s\n",
+                 recording.program.c_str(), absolute(recording.name).c_str(),
+                 recording.recorder->gif_frames(), recording.recorder->seconds());
+    g_recording.reset();
+}
+
+bool window_recording_running() {
+    return g_recording != nullptr;
+}
+
+} // namespace frontend

@@ -1,0 +1,29 @@
+// Ctrl+F6 in the window: a recording of what the monitors show, as --record
+// makes it, to the next free PROGRAM-0001.gif, PROGRAM-0002.gif ... in the
+// current folder. It is written under a temporary name beside it as it goes
+// and renamed into place when it stops; standard error says where and when.
+// The recording keeps the monitors it started with (F11 meanwhile changes
+// only the window).
+#pragma once
+
+#include <string>
+
+#include "sim/machine.h"
+#include "sim/monitor/colour_monitor.h"
+
+namespace frontend {
+
+// Starts a recording of the machine's monitors, or stops the one running.
+void toggle_window_recording(sim::Machine &machine, const std::string &program,
+                             const sim::MonitorOptions &monitors);
+
+// Stops a recording still running (the window closes) and writes its file.
+void stop_window_recording();
+
+bool window_recording_running();
+
+// The first free "PROGRAM-NNNN.gif" (from 0001) for which `exists` is false.
+std::string next_recording_name(const std::string &program,
+                                bool (*exists)(const std::string &path));
+
+} // namespace frontend
