@@ -1,7 +1,7 @@
 // --record and wait:N from outside: the GIF a run leaves, read back with
 // giflib (its size, frames and their timing, the blinking it shows), and the
 // output rules a recording follows like every other output.
-#include "e2e/run_process.h"
+#include "support/run_process.h"
 #include "support/gif_reader.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using e2e::run_process;
-using e2e::ScratchDir;
+using testing_support::run_process;
+using testing_support::ScratchDir;
 
 namespace {
 
@@ -29,7 +29,7 @@ testgif::Animation recorded(const std::vector<std::string> &args, const char *ex
     ScratchDir dir;
     std::vector<std::string> all = args;
     all.insert(all.end(), {"--record", dir.path("run.gif")});
-    e2e::ProcessResult result = run_process(exe, all);
+    testing_support::ProcessResult result = run_process(exe, all);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(dir.files(), std::vector<std::string>{"run.gif"});
     return testgif::read_gif_file(dir.path("run.gif"));

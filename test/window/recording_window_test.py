@@ -22,7 +22,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import SKIPPED, Display, Failure, check, wait_for  # noqa: E402
+from window_test import Display, wait_for  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from verdicts import SKIP, Failure, check  # noqa: E402
 
 WRITTEN = re.compile(r"tavir: recording written to (\S+): (\d+) frames, ([0-9.]+) s")
 
@@ -118,7 +121,7 @@ def main():
     missing = [tool for tool in ("Xvfb", "evilwm", "xdotool") if not shutil.which(tool)]
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
+        return SKIP
     try:
         run(os.path.abspath(options.tavir))
     except Failure as failure:
