@@ -90,16 +90,24 @@ struct Outputs {
 // and reserved: a temporary file beside each.
 void reserve_outputs(const Options &options, const ScriptParse &script, Outputs &outputs) {
     std::vector<NamedPath> named, inputs;
+    // "-" is standard output for the JSON outputs only: a picture is no text,
+    // and a file called "-" where standard output was meant would surprise.
+    auto refuse_dash = [](const std::string &path, const std::string &option) {
+        if (path == "-")
+            throw RunnerError(option + " writes a picture, not text for standard output: name a "
+                                       "file (./- for one called -)");
+    };
+    refuse_dash(options.shot_path, "--shot");
+    refuse_dash(options.record_path, "--record");
+    for (const auto &item : script.items)
+        if (item.kind == ScriptItem::Kind::Shot)
+            refuse_dash(item.path, "shot: in the key script");
     if (!options.shot_path.empty())
         named.push_back({options.shot_path, "--shot"});
-    // "-" is standard output for the JSON outputs (a picture is no text).
     if (!options.dump_path.empty())
         named.push_back({options.dump_path, "--dump", options.dump_path == "-"});
     if (!options.log_path.empty())
         named.push_back({options.log_path, "--log", options.log_path == "-"});
-    if (options.record_path == "-")
-        throw RunnerError("--record writes a picture, not text for standard output: name a "
-                          "file (./- for one called -)");
     if (!options.record_path.empty())
         named.push_back({options.record_path, "--record"});
     for (const auto &item : script.items)

@@ -146,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
         RecordRefusal{"standard_output",
                       {"--keys", "Esc", "--record", "-"},
                       "--record writes a picture, not text for standard output"},
+        // Pictures never go to standard output, nor to a file called "-".
+        RecordRefusal{"shot_standard_output",
+                      {"--keys", "Esc", "--shot", "-"},
+                      "--shot writes a picture, not text for standard output"},
+        RecordRefusal{"script_shot_standard_output",
+                      {"--keys", "shot:- Esc"},
+                      "shot: in the key script writes a picture, not text for standard output"},
         RecordRefusal{"folder",
                       {"--keys", "Esc", "--record", "{dir}folder"},
                       "folder (--record) is a folder, not a file"},
