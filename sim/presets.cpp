@@ -52,12 +52,14 @@ std::string listed_presets() {
 } // namespace
 
 const Preset *find_preset(std::string_view name) {
+    // The classic algorithms, not std::ranges: the web build's library has
+    // no ranges algorithms yet.
     auto same_letters = [name](const Preset &preset) {
-        return std::ranges::equal(name, preset.name, [](unsigned char a, unsigned char b) {
-            return std::tolower(a) == std::tolower(b);
-        });
+        return std::equal(
+            name.begin(), name.end(), preset.name.begin(), preset.name.end(),
+            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
     };
-    auto found = std::ranges::find_if(kPresets, same_letters);
+    auto found = std::find_if(kPresets.begin(), kPresets.end(), same_letters);
     return found == kPresets.end() ? nullptr : &*found;
 }
 
