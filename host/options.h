@@ -9,8 +9,8 @@
 
 #include "host/key_script.h"
 #include "host/runner.h"
-#include "sim/machine.h"
 #include "sim/display.h"
+#include "sim/machine.h"
 
 namespace frontend {
 
@@ -27,6 +27,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool smooth = false;
+    int scale = 1; // the window's first size, times the smallest that shows every dot
     sim::MonitorOptions monitors;
     std::string composite_option; // the first composite control given, if any
     std::vector<std::string> program_words;
