@@ -18,6 +18,7 @@ namespace frontend {
     X(SDL_DestroyTexture)                                                                          \
     X(SDL_DestroyWindow)                                                                           \
     X(SDL_GetCurrentVideoDriver)                                                                   \
+    X(SDL_GetDisplayBounds)                                                                        \
     X(SDL_GetDisplayUsableBounds)                                                                  \
     X(SDL_GetRendererOutputSize)                                                                   \
     X(SDL_GetTicks64)                                                                              \
@@ -29,6 +30,7 @@ namespace frontend {
     X(SDL_PollEvent)                                                                               \
     X(SDL_Quit)                                                                                    \
     X(SDL_QuitSubSystem)                                                                           \
+    X(SDL_RaiseWindow)                                                                             \
     X(SDL_RenderClear)                                                                             \
     X(SDL_RenderCopy)                                                                              \
     X(SDL_RenderFillRect)                                                                          \
@@ -41,6 +43,7 @@ namespace frontend {
     X(SDL_SetRenderTarget)                                                                         \
     X(SDL_SetTextureBlendMode)                                                                     \
     X(SDL_SetTextureScaleMode)                                                                     \
+    X(SDL_SetWindowBordered)                                                                       \
     X(SDL_SetWindowFullscreen)                                                                     \
     X(SDL_SetWindowPosition)                                                                       \
     X(SDL_SetWindowSize)                                                                           \

@@ -497,17 +497,27 @@ void next_monitor(Window &w, sim::Machine &machine) {
     update_title(w, machine);
 }
 
-// Full screen on the desktop's own resolution; back in a window, the size
-// and place it had before (which a desktop without a window manager would
-// not give back by itself).
+// Full screen as a window without borders over the whole display, which a
+// desktop with or without a window manager gives alike (SDL's own full
+// screen needs a window manager to resize the window, and without one
+// leaves the picture cut off in the old window); back in a window, the
+// size, place and borders it had before.
 void toggle_full_screen(Window &w) {
     if (!w.full_screen) {
+        SDL_Rect display{};
+        int index = std::max(0, sdl().SDL_GetWindowDisplayIndex(w.window));
+        if (sdl().SDL_GetDisplayBounds(index, &display) != 0)
+            return;
         sdl().SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
         sdl().SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
-        w.full_screen = sdl().SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        sdl().SDL_SetWindowBordered(w.window, SDL_FALSE);
+        sdl().SDL_SetWindowPosition(w.window, display.x, display.y);
+        sdl().SDL_SetWindowSize(w.window, display.w, display.h);
+        sdl().SDL_RaiseWindow(w.window);
+        w.full_screen = true;
         return;
     }
-    sdl().SDL_SetWindowFullscreen(w.window, 0);
+    sdl().SDL_SetWindowBordered(w.window, SDL_TRUE);
     sdl().SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
     sdl().SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
     w.full_screen = false;

@@ -213,8 +213,9 @@ TEST_P(WindowOpening, ShowsEveryDotInsideTheDesktop) {
     int across = static_cast<int>(placements.size() - 1) * frontend::kMonitorGap;
     for (size_t i = 0; i < placements.size(); ++i) {
         across += placements[i].screen.w;
-        if (c.scale_kept > 0)
+        if (c.scale_kept > 0) {
             EXPECT_GE(placements[i].screen.w, c.pictures[i].dots) << "monitor " << i;
+        }
     }
     EXPECT_EQ(across, c.size.w);
 }
