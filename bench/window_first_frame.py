@@ -65,8 +65,9 @@ class X11:
                 return None
             time.sleep(0.0005)
 
-    def shows_something(self, window, width=720, height=540):
-        """Whether a few rows across the window hold a pixel that is not black."""
+    def shows_something(self, window, width=960, height=720):
+        """Whether a few rows across the window (the CGA's first size, 960x720)
+        hold a pixel that is not black."""
         for y in range(height // 16, height, height // 8):
             image = self.lib.XGetImage(self.display, window, 0, y, width, 1, ~0 & (2**64 - 1),
                                        Z_PIXMAP)
