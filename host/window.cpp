@@ -415,9 +415,11 @@ void draw_key_list(Window &w, int out_w, int out_h) {
     sdl().SDL_RenderCopy(w.renderer, w.key_list.texture, nullptr, &dst);
 }
 
-// Draws every monitor on its 4:3 screen, side by side and centred.
-void present(Window &w, const sim::Machine &machine) {
-    std::vector<PictureSize> sizes = render_pictures(w, machine);
+// Draws every monitor on its 4:3 screen, side by side and centred. `sizes`
+// given: the pictures of w.shown are those of the machine now.
+void present(Window &w, const sim::Machine &machine, std::vector<PictureSize> sizes = {}) {
+    if (sizes.empty())
+        sizes = render_pictures(w, machine);
     int out_w = 0, out_h = 0;
     sdl().SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
     sdl().SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
@@ -457,10 +459,17 @@ ScreenRect usable_bounds(const Window &w) {
     return {r.x, r.y, r.w, r.h};
 }
 
-// The window's size for the monitors it shows now, inside the desktop.
-FittedSize fitted_size(Window &w, const sim::Machine &machine) {
-    std::vector<PictureSize> sizes = render_pictures(w, machine);
-    return fitted_window_size(sizes, w.options.scale, usable_bounds(w));
+// The window's size for the monitors it shows now, inside the desktop, and
+// their pictures' sizes.
+struct FittedPictures : FittedSize {
+    std::vector<PictureSize> pictures;
+};
+FittedPictures fitted_size(Window &w, const sim::Machine &machine) {
+    FittedPictures fitted;
+    fitted.pictures = render_pictures(w, machine);
+    static_cast<FittedSize &>(fitted) =
+        fitted_window_size(fitted.pictures, w.options.scale, usable_bounds(w));
+    return fitted;
 }
 
 // Writes what the monitors show now, as --shot would, to a numbered file in
@@ -693,7 +702,7 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
         return;
     }
     KeptPlace kept = kept_place();
-    FittedSize fitted = fitted_size(*w, machine);
+    FittedPictures fitted = fitted_size(*w, machine);
     ScreenRect usable = usable_bounds(*w);
     if (!kept.sized && fitted.scale < w->options.scale) {
         if (fitted.scale == 0)
@@ -732,7 +741,7 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     }
     if (kept.full)
         toggle_full_screen(*w);
-    present(*w, machine);
+    present(*w, machine, fitted.pictures);
 }
 
 void detach_window() {
