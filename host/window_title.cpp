@@ -41,14 +41,18 @@ ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
     ScreenFacts facts;
     facts.machine = machine.options().preset;
     facts.bios_mode = machine.read_memory(sim::bda::linear(sim::bda::kMode));
+    if (const sim::CgaState *cga = machine.cga()) {
+        facts.mode_control = cga->mode_control;
+        facts.colour_select = cga->colour_select;
+    } else {
+        facts.mode_control = machine.read_memory(sim::bda::linear(sim::bda::kModeControlCopy));
+        facts.colour_select = machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
+        facts.registers_from_bios = true;
+    }
     for (sim::ShownMonitor monitor : sim::shown_monitors(machine, cga_monitor)) {
         facts.monitors.push_back(monitor_title(machine, monitor));
-        bool cga_shown =
-            monitor == sim::ShownMonitor::CgaRgbi || monitor == sim::ShownMonitor::CgaComposite;
-        if (cga_shown && machine.cga()) {
-            facts.mode_control = machine.cga()->mode_control;
-            facts.colour_select = machine.cga()->colour_select;
-        }
+        if (monitor == sim::ShownMonitor::CgaRgbi || monitor == sim::ShownMonitor::CgaComposite)
+            facts.cga_shown = machine.cga() != nullptr;
         if (monitor == sim::ShownMonitor::Mono && machine.mda())
             facts.mda_mode_control = machine.mda()->mode_control;
     }
@@ -59,7 +63,7 @@ ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
 std::string format_title(const std::string &program, const ScreenFacts &facts,
                          const std::string &note) {
     std::string title = program + " - " + facts.machine + " - mode " + hex_byte(facts.bios_mode);
-    if (facts.mode_control >= 0)
+    if (facts.cga_shown)
         title +=
             " - 3D8h " + hex_byte(facts.mode_control) + " 3D9h " + hex_byte(facts.colour_select);
     if (facts.mda_mode_control >= 0)

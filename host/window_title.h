@@ -12,13 +12,15 @@
 namespace frontend {
 
 struct ScreenFacts {
-    std::string machine; // the preset's name: cga, cga+mda, vga ...
-    int bios_mode = 0;   // the mode byte at 0449h
-    // The registers of the adapters shown: 3D8h and 3D9h where a CGA is,
-    // 3B8h where an MDA is (the EGA and VGA have neither); -1 when not shown.
-    int mode_control = -1;
-    int colour_select = -1;
-    int mda_mode_control = -1;
+    std::string machine;  // the preset's name: cga, cga+mda, vga ...
+    int bios_mode = 0;    // the mode byte at 0449h
+    int mode_control = 0; // 3D8h
+    int colour_select = 0;
+    // The EGA and VGA have no 3D8h/3D9h registers; the BIOS keeps what a CGA
+    // would hold at 0465h/0466h, and the facts hold those copies.
+    bool registers_from_bios = false;
+    bool cga_shown = false;            // a CGA's monitor is shown: the title names 3D8h and 3D9h
+    int mda_mode_control = -1;         // 3B8h where an MDA's monitor is shown, else -1
     std::vector<std::string> monitors; // left to right: "CGA RGBI", "CGA composite", "MDA mono" ...
     double frame_hz = 0;               // frame rate of the adapter showing the BIOS mode
 };
