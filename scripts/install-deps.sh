@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev libpng-dev zlib1g-dev libsdl2-dev
           nlohmann-json3-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm xfonts-base
-          mtools dpkg-dev groff-base clang libclang-rt-14-dev xfonts-terminus-dos)
+          mtools dpkg-dev groff-base clang libclang-rt-14-dev xfonts-terminus-dos
+          x11-apps xclip)
 
 # The web page (scripts/build-web.sh) and its tests: emscripten compiles it,
 # Chromium runs it headless.
