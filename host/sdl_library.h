@@ -22,6 +22,7 @@ namespace frontend {
     X(SDL_GetDisplayUsableBounds)                                                                  \
     X(SDL_GetRendererOutputSize)                                                                   \
     X(SDL_GetTicks64)                                                                              \
+    X(SDL_GetWindowBordersSize)                                                                    \
     X(SDL_GetWindowDisplayIndex)                                                                   \
     X(SDL_GetWindowFlags)                                                                          \
     X(SDL_GetWindowPosition)                                                                       \

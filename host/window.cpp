@@ -202,8 +202,9 @@ struct Window {
     std::string note;        // what a window key did, for the title
     uint64_t note_until = 0; // SDL ticks
     bool key_list_shown = false;
-    size_t control = 0;  // the composite control Ctrl+F8/F9 turn
-    ScreenRect windowed; // the window's place before full screen
+    size_t control = 0;                  // the composite control Ctrl+F8/F9 turn
+    ScreenRect windowed;                 // the window's place before full screen
+    bool full_by_window_manager = false; // SDL's full screen, not a window over the display
     bool full_screen = false;
 
     Window() { video_started = sdl_library() && start_video(); }
@@ -506,19 +507,34 @@ void next_monitor(Window &w, sim::Machine &machine) {
     update_title(w, machine);
 }
 
-// Full screen as a window without borders over the whole display, which a
-// desktop with or without a window manager gives alike (SDL's own full
-// screen needs a window manager to resize the window, and without one
-// leaves the picture cut off in the old window); back in a window, the
-// size, place and borders it had before.
+// Whether a window manager frames the window (and so can make it full
+// screen and give back its place after): X11 without one reports no
+// borders. Where the question has no answer (Wayland), the compositor does it.
+bool framed(const Window &w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (sdl().SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0)
+        return true;
+    return top > 0 || left > 0 || bottom > 0 || right > 0;
+}
+
+// Full screen at the desktop's resolution. A window manager does it for
+// SDL and gives the window back its size and place after; without one SDL
+// would leave the picture cut off in the old window, so the window itself
+// goes without borders over the whole display and back to its place.
 void toggle_full_screen(Window &w) {
     if (!w.full_screen) {
+        sdl().SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+        sdl().SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+        w.full_by_window_manager = framed(w);
+        if (w.full_by_window_manager) {
+            w.full_screen =
+                sdl().SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+            return;
+        }
         SDL_Rect display{};
         int index = std::max(0, sdl().SDL_GetWindowDisplayIndex(w.window));
         if (sdl().SDL_GetDisplayBounds(index, &display) != 0)
             return;
-        sdl().SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
-        sdl().SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
         sdl().SDL_SetWindowBordered(w.window, SDL_FALSE);
         sdl().SDL_SetWindowPosition(w.window, display.x, display.y);
         sdl().SDL_SetWindowSize(w.window, display.w, display.h);
@@ -526,10 +542,14 @@ void toggle_full_screen(Window &w) {
         w.full_screen = true;
         return;
     }
+    w.full_screen = false;
+    if (w.full_by_window_manager) {
+        sdl().SDL_SetWindowFullscreen(w.window, 0);
+        return;
+    }
     sdl().SDL_SetWindowBordered(w.window, SDL_TRUE);
     sdl().SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
     sdl().SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
-    w.full_screen = false;
 }
 
 void copy_text(Window &w, sim::Machine &machine) {

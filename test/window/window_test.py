@@ -473,10 +473,11 @@ def keys_with_window_manager(tavir, work):
         wait_for("full screen", lambda: run.size() == SMALL)
         run.screenshot("ctrl+F5", 2, menu_shot, "the menu")  # neither key reached the program
         run.key("alt+Return")
-        wait_for("the window as it was", lambda: run.size() == first[2:])
-        x, y = run.geometry()[:2]
-        check(abs(x - first[0]) <= 2 and abs(y - first[1]) <= 2,
-              f"the window went back to {x},{y}, not {first[:2]}")
+        wait_for("the window as it was", lambda: run.geometry() == first)
+        run.key("alt+Return")
+        wait_for("full screen again", lambda: run.size() == SMALL)
+        run.key("alt+Return")
+        wait_for("the window as it was again", lambda: run.geometry() == first)
 
         # The key list over the picture, then gone again.
         time.sleep(0.3)
