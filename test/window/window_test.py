@@ -227,7 +227,12 @@ class Run:
             check(f.read() == want, f"{path} differs from the headless --shot of {what}")
 
     def finish(self, timeout=20):
-        return self.process.wait(timeout=timeout)
+        """The exit status, once the server has dropped the window too (it
+        does so after the process is gone, and the next run must not find it)."""
+        status = self.process.wait(timeout=timeout)
+        wait_for("the window gone", lambda: not self.display.xdotool(
+            "search", "--name", f"^{self.program} -") or None)
+        return status
 
     def stop(self):
         if self.process.poll() is None:
@@ -344,7 +349,8 @@ def sizes_and_signals(tavir, monochart, work):
     runs = []
     try:
         cases = [
-            (monochart, [], (997, 748), "the MDA's 752x374 twice"),
+            (monochart, ["--shot", "end.png", "--dump", "end.json"], (997, 748),
+             "the MDA's 752x374 twice"),
             (tavir, ["--machine", "cga+mda"], (960 + GAP + 997, 748), "CGA and MDA"),
             (tavir, ["--machine", "cga", "--monitor", "both"], (2 * 960 + GAP, 720),
              "RGBI and composite"),
@@ -357,7 +363,10 @@ def sizes_and_signals(tavir, monochart, work):
             folder = tempfile.mkdtemp(dir=work)
             run = Run(display, exe, args, folder)
             runs.append(run)
-            wait_for(f"the first size for {what}", lambda: run.size() == size)
+            try:
+                wait_for(f"the first size for {what}", lambda: run.size() == size)
+            except Failure:
+                raise Failure(f"{what}: the window opened at {run.size()}, not {size}")
             if ending == "close":
                 display.close_window(run.window)
                 message = f"{run.program}: the window was closed while the program waited"
@@ -367,6 +376,10 @@ def sizes_and_signals(tavir, monochart, work):
             got = run.finish()
             check(got == status and message in run.stderr(),
                   f"{what} ended by {ending}: status {got}, standard error {run.stderr()!r}")
+            # A signal leaves no output and no temporary file, in the window as headless.
+            left = sorted(os.listdir(folder))
+            check(ending == "close" or left == [os.path.basename(run.stderr_path)],
+                  f"{what} ended by {ending} left {left}")
         check("--scale 3 is larger than the desktop's 2560x1600: scale 2" in runs[-1].stderr(),
               f"--scale 3: standard error {runs[-1].stderr()!r}")
         bad = subprocess.run([tavir, "--scale", "0"], capture_output=True, text=True,
@@ -545,9 +558,8 @@ def keys_with_window_manager(tavir, work):
         run.wait_title("mode 0 before the restart", lambda t: t == expected_title(mode0_dump))
         pid = run.process.pid
         run.key("ctrl+F2")
-        run.wait_title("the restarted menu",
-                       lambda t: t == expected_title(menu_dump) + " - restarted")
-        run.find_window("tavir - cga -")
+        # A new process image opens a new window (which may or may not get the old one's id).
+        run.find_window(expected_title(menu_dump) + " - restarted")
         check(run.process.pid == pid and run.process.poll() is None,
               "the restart did not keep the process")
         run.screenshot("F12", 5, menu_shot, "the restarted program's first screen")
