@@ -40,6 +40,7 @@ class X11:
         lib.XGetPixel.restype = ctypes.c_ulong
         lib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
         lib.XDestroyImage.argtypes = [ctypes.c_void_p]
+        lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         # A window may be gone by the time it is looked at (SDL maps and
         # drops helpers of its own): X errors are ignored, not fatal.
         handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
@@ -65,8 +66,23 @@ class X11:
                 return None
             time.sleep(0.0005)
 
-    def shows_something(self, window, width=720, height=540):
-        """Whether a few rows across the window hold a pixel that is not black."""
+    def size_of(self, window):
+        """The window's width and height, or None when it is gone."""
+        root, x, y, w, h, border, depth = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int(),
+                                           ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(),
+                                           ctypes.c_uint())
+        if not self.lib.XGetGeometry(self.display, window, *(ctypes.byref(v) for v in (
+                root, x, y, w, h, border, depth))):
+            return None
+        return w.value, h.value
+
+    def shows_something(self, window):
+        """Whether a few rows across the window (at whatever size it opened)
+        hold a pixel that is not black."""
+        size = self.size_of(window)
+        if not size or min(size) < 16:
+            return False
+        width, height = size
         for y in range(height // 16, height, height // 8):
             image = self.lib.XGetImage(self.display, window, 0, y, width, 1, ~0 & (2**64 - 1),
                                        Z_PIXMAP)

@@ -1,5 +1,6 @@
 #include "host/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -9,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/composite_controls.h"
 #include "host/output_paths.h"
+#include "host/window_commands.h"
 #include "sim/monitor/colour_monitor.h"
 
 namespace frontend {
@@ -98,34 +101,34 @@ sim::composite::CgaCardStyle parse_card_style(const std::string &given) {
     throw RunnerError("--composite-card takes old or new, not '" + shown(given) + "'");
 }
 
-// The composite monitor's controls, one option each.
-constexpr const char *kCompositeOptions[] = {"--composite-card", "--composite-hue",
-                                             "--composite-saturation", "--composite-contrast",
-                                             "--composite-brightness"};
-
 bool is_composite_option(const std::string &name) {
-    for (const char *option : kCompositeOptions)
-        if (name == option)
-            return true;
-    return false;
+    return name == "--composite-card" || composite_control_for(name) != nullptr;
 }
 
 void set_composite_option(const std::string &name, const std::string &value,
                           sim::composite::CompositeSettings &settings) {
-    if (name == "--composite-card")
+    if (name == "--composite-card") {
         settings.style = parse_card_style(value);
-    else if (name == "--composite-hue")
-        settings.hue =
-            parse_decimal(value, -180, 180, "--composite-hue takes degrees from -180 to 180");
-    else if (name == "--composite-saturation")
-        settings.saturation =
-            parse_decimal(value, 0, 4, "--composite-saturation takes a gain from 0 to 4");
-    else if (name == "--composite-contrast")
-        settings.contrast =
-            parse_decimal(value, 0, 4, "--composite-contrast takes a gain from 0 to 4");
-    else if (name == "--composite-brightness")
-        settings.brightness =
-            parse_decimal(value, -1, 1, "--composite-brightness takes a level from -1 to 1");
+        return;
+    }
+    const CompositeControl &c = *composite_control_for(name);
+    settings.*c.member = parse_decimal(value, c.low, c.high,
+                                       std::string(c.option) + " takes " + c.takes + " from " +
+                                           shown_value(c.low) + " to " + shown_value(c.high));
+}
+
+// The window's size, as a whole multiple of the smallest that shows every dot.
+constexpr int kLargestScale = 16;
+
+int parse_scale(const std::string &text) {
+    bool digits = !text.empty() && text.size() <= 2 && text[0] != '0' &&
+                  std::all_of(text.begin(), text.end(),
+                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    int scale = digits ? std::stoi(text) : 0;
+    if (scale < 1 || scale > kLargestScale)
+        throw RunnerError("--scale takes a whole number from 1 to " +
+                          std::to_string(kLargestScale) + ", not '" + shown(text) + "'");
+    return scale;
 }
 
 sim::Phosphor parse_phosphor(const std::string &given) {
@@ -291,13 +294,52 @@ Options parse_options(int argc, char **argv) {
         } else if (name == "--smooth") {
             no_value();
             options.smooth = true;
-        } else
+        } else if (name == "--scale")
+            options.scale = parse_scale(take_value());
+        else
             throw RunnerError("unknown option " + shown(name) + " (see --help)");
     }
     if (options.force_window && options.force_headless)
         throw RunnerError("--window and --headless exclude each other");
+
     return options;
 }
+
+namespace {
+
+std::string window_key_lines() {
+    std::string lines;
+    for (const WindowKeyHelp &key : window_key_help())
+        lines += formatted("  %-20s %s\n", key.keys, key.does);
+    return lines;
+}
+
+// The steps of the composite controls, in lines of at most 80 columns.
+std::string control_steps() {
+    std::string text =
+        "Screenshots go to the current folder. The composite controls move in steps:";
+    for (const CompositeControl &c : composite_controls())
+        text += std::string(" ") + c.name + " " + shown_value(c.step) + ",";
+    text.back() = ';';
+    text += " the title shows the control and its value.";
+    std::string lines, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > 80) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return lines + line + "\n";
+}
+
+} // namespace
 
 std::string help_text(const ProgramInfo &program) {
     return formatted(
@@ -316,10 +358,7 @@ std::string help_text(const ProgramInfo &program) {
         "  --monitor KIND       the CGA's monitor: rgbi (default), composite (NTSC, on the\n"
         "                       RCA jack) or both side by side; other adapters keep theirs\n"
         "  --composite-card old|new      the CGA board's composite luminance (default old)\n"
-        "  --composite-hue DEG           composite monitor's hue turn, -180 to 180 (0)\n"
-        "  --composite-saturation GAIN   its colour gain, 0 to 4 (1)\n"
-        "  --composite-contrast GAIN     its picture gain, 0 to 4 (1)\n"
-        "  --composite-brightness LEVEL  its black level, -1 to 1, white is 1 (0)\n"
+        "%s"
         "  --dump FILE          JSON dump of the BIOS data bytes, CGA registers and video\n"
         "                       memory when the run ends (FILE - is standard output)\n"
         "  --log FILE           JSON list (FILE - is standard output) of the interrupts\n"
@@ -341,15 +380,18 @@ std::string help_text(const ProgramInfo &program) {
         "                       key script is given and a display is available)\n"
         "  --smooth             the window scales the picture smoothly to fill it, not in\n"
         "                       whole multiples of its scan lines\n"
+        "  --scale N            the window opens N times (1 to 16) the smallest size that\n"
+        "                       shows every dot, each scan line drawn as often (default 1;\n"
+        "                       a size larger than the desktop is brought down to fit)\n"
         "  --help               this text\n"
         "  --version            the program's version\n\n"
-        "the window's own keys (never passed to the program):\n"
-        "  F12, Ctrl+F5         picture of the monitors to PROGRAM-0001.png, ... in the\n"
-        "                       current folder\n"
-        "  Alt+Enter            full screen on or off\n"
-        "  F11                  the CGA's monitor: RGBI, composite, both, and back\n"
-        "  Ctrl+F6              start or stop recording the monitors to PROGRAM-0001.gif,\n"
-        "                       ... in the current folder\n\n"
+        "the window's own keys (never passed to the program; Ctrl+F1 lists them over the\n"
+        "picture):\n"
+        "%s"
+        "%s"
+        "A restart ends the program and starts it again from power-on; on the next\n"
+        "preset the CGA's monitor options are dropped where it has no CGA. Closing the\n"
+        "window ends the run with status 3, SIGTERM or SIGINT with 128+N.\n\n"
         "key script words:\n"
         "  a single character stands for itself (5 a E)\n"
         "  0xNN                 one raw console byte\n"
@@ -373,8 +415,8 @@ std::string help_text(const ProgramInfo &program) {
         "device (/dev/null) or a FIFO is written in place and never replaced, and no file\n"
         "may be named for two outputs. The files appear together when the run ends, all\n"
         "of them or none: a failed write (said with its option, file and cause),\n"
-        "exhausted memory, or SIGTERM, SIGHUP or SIGINT outside the window leaves none of\n"
-        "them and no temporary file; what goes to standard output, a device or a FIFO is\n"
+        "exhausted memory, or SIGTERM, SIGHUP or SIGINT (in the window too) leaves none\n"
+        "of them and no temporary file; what goes to standard output, a device or a FIFO is\n"
         "written first. A run whose programs wrote to a video window no adapter answers\n"
         "ends with one line on standard error naming the window and the count.\n\n"
         "exit status: the program's own exit code (also after Ctrl+C, which is reported on\n"
@@ -384,7 +426,8 @@ std::string help_text(const ProgramInfo &program) {
         "out, or when the program waits for a key with neither a display nor a key script\n"
         "(without --headless); 128+N when signal N (SIGTERM, SIGHUP, SIGINT) ends the run.\n",
         program.name, program.name, program.default_machine,
-        join(sim::Machine::preset_names()).c_str(), max_script_wait_frames,
+        join(sim::Machine::preset_names()).c_str(), composite_help_lines().c_str(),
+        window_key_lines().c_str(), control_steps().c_str(), max_script_wait_frames,
         join(sim::named_key_list()).c_str(), max_script_keys, max_script_bytes, max_word_bytes);
 }
 

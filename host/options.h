@@ -28,6 +28,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool smooth = false;
+    int scale = 1; // the window's first size, times the smallest that shows every dot
     sim::MonitorOptions monitors;
     std::string composite_option; // the first composite control given, if any
     std::vector<std::string> program_words;

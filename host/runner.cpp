@@ -5,6 +5,7 @@
 #include "host/options.h"
 #include "host/output_paths.h"
 #include "host/recorder.h"
+#include "host/restart.h"
 #include "host/run_outputs.h"
 #include "host/window.h"
 #include "host_backend.h"
@@ -275,7 +276,10 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
             std::fprintf(stderr, "%s: ended by Ctrl+C, with exit status %d as DOS gives it\n",
                          program.name, status);
     } catch (const sim::KeysExhausted &) {
-        if (!windowed && !options.keys_given && !options.force_headless) {
+        if (windowed &&
+            (window_end() == WindowEnd::Restart || window_end() == WindowEnd::RestartNextPreset)) {
+            // A restart key: the program has unwound, and the runner starts it again.
+        } else if (!windowed && !options.keys_given && !options.force_headless) {
             // Nobody could have typed: neither a window nor a script was there.
             std::fprintf(stderr,
                          "%s: no display to open a window on, and no key script (--keys or "
@@ -303,6 +307,53 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
     host::release_program_heap();
     host::bind_machine(nullptr);
     return status;
+}
+
+// Whether the options work on another preset: the CGA's monitor options
+// dropped where it has none, the start mode and probe answers kept.
+bool works_on(const std::string &preset, const void *context) {
+    sim::MachineOptions machine = *static_cast<const sim::MachineOptions *>(context);
+    machine.preset = preset;
+    if (!impossible_machine(machine).empty())
+        return false;
+    try {
+        sim::Machine trial(machine);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Starts the runner again as a new process image with the same command
+// line (or the next preset in it), the window in the same place; returns
+// only when that fails. The run's outputs are dropped: it did not end.
+void restart(const ProgramInfo &program, int argc, char **argv, const Options &options,
+             Outputs &outputs) {
+    bool next = window_end() == WindowEnd::RestartNextPreset;
+    std::string current = lower_case(options.machine.preset);
+    std::string machine = current;
+    if (next)
+        machine = next_preset(current, sim::Machine::preset_names(), works_on, &options.machine);
+    std::string note = "restarted";
+    if (next)
+        note = machine == current ? "no other machine takes these options: restarted on " + machine
+                                  : "restarted on the " + machine + " machine";
+    std::string place = window_place(machine == current, note);
+    detach_window();
+    outputs.files.discard();
+    std::vector<std::string> words = restart_arguments(
+        std::vector<std::string>(argv + 1, argv + argc), machine, !has_cga(machine));
+    words.insert(words.begin(), argv[0]);
+    std::vector<char *> pointers;
+    for (std::string &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    if (!place.empty())
+        setenv(kWindowPlaceVariable, place.c_str(), 1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    execv("/proc/self/exe", pointers.data());
+    throw RunnerError(std::string("cannot restart ") + program.name + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -344,12 +395,13 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         queue_script(*machine, script.items, options.monitors, outputs);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
-        if (windowed) {
-            // The window's library turns these signals into a close request.
-            outputs.files.release_signals();
-            attach_window(*machine, program.name, {options.smooth, options.monitors});
-        }
+        if (windowed)
+            attach_window(*machine, program.name,
+                          {options.smooth, options.scale, options.monitors});
         int status = run_program(program, *machine, options, windowed);
+        if (windowed &&
+            (window_end() == WindowEnd::Restart || window_end() == WindowEnd::RestartNextPreset))
+            restart(program, argc, argv, options, outputs);
         if (windowed)
             detach_window();
         report_unanswered_video_writes(program.name, *machine, options.machine.preset);

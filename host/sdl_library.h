@@ -18,22 +18,35 @@ namespace frontend {
     X(SDL_DestroyTexture)                                                                          \
     X(SDL_DestroyWindow)                                                                           \
     X(SDL_GetCurrentVideoDriver)                                                                   \
+    X(SDL_GetDisplayBounds)                                                                        \
+    X(SDL_GetDisplayUsableBounds)                                                                  \
     X(SDL_GetRendererOutputSize)                                                                   \
     X(SDL_GetTicks64)                                                                              \
+    X(SDL_GetWindowBordersSize)                                                                    \
+    X(SDL_GetWindowDisplayIndex)                                                                   \
     X(SDL_GetWindowFlags)                                                                          \
+    X(SDL_GetWindowPosition)                                                                       \
     X(SDL_GetWindowSize)                                                                           \
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_PollEvent)                                                                               \
     X(SDL_Quit)                                                                                    \
     X(SDL_QuitSubSystem)                                                                           \
+    X(SDL_RaiseWindow)                                                                             \
     X(SDL_RenderClear)                                                                             \
     X(SDL_RenderCopy)                                                                              \
+    X(SDL_RenderFillRect)                                                                          \
     X(SDL_RenderPresent)                                                                           \
     X(SDL_RenderTargetSupported)                                                                   \
+    X(SDL_SetClipboardText)                                                                        \
+    X(SDL_SetHint)                                                                                 \
+    X(SDL_SetRenderDrawBlendMode)                                                                  \
     X(SDL_SetRenderDrawColor)                                                                      \
     X(SDL_SetRenderTarget)                                                                         \
+    X(SDL_SetTextureBlendMode)                                                                     \
     X(SDL_SetTextureScaleMode)                                                                     \
+    X(SDL_SetWindowBordered)                                                                       \
     X(SDL_SetWindowFullscreen)                                                                     \
+    X(SDL_SetWindowPosition)                                                                       \
     X(SDL_SetWindowSize)                                                                           \
     X(SDL_SetWindowTitle)                                                                          \
     X(SDL_UpdateTexture)                                                                           \

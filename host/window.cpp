@@ -2,6 +2,7 @@
 #include "host/window.h"
 #include "host/run_outputs.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "sim/display.h"
@@ -17,7 +18,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "host/composite_controls.h"
+#include "host/key_list_overlay.h"
 #include "host/sdl_library.h"
+#include "host/text_screen.h"
 #include "host/window_commands.h"
 #include "host/window_layout.h"
 #include "host/window_recording.h"
@@ -33,6 +37,13 @@ namespace frontend {
 namespace {
 
 namespace scan = sim::scan_code;
+
+// printf's formatting, for the title's notes.
+template <typename... Args> std::string formatted_note(const char *format, Args... args) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
 
 char shifted(char c) {
     static const char plain[] = "`1234567890-=[]\\;',./";
@@ -145,14 +156,16 @@ const SdlLibrary &sdl() {
     return *sdl_library();
 }
 
-constexpr int kInitialHeight = 540; // each monitor 720x540 at first
-
-// The window's width for `monitors` 4:3 screens side by side at `height`.
-int width_for(int monitors, int height) {
-    monitors = std::max(1, monitors);
-    return monitors * static_cast<int>(height * sim::kMonitorAspect) + (monitors - 1) * kMonitorGap;
-}
 constexpr uint32_t kFrameMs = 1000 / 60;
+constexpr uint64_t kNoteMs = 6000; // how long the title shows what a window key did
+
+// SDL's video, with the signals left to the runner: SIGTERM and SIGINT then
+// end a windowed run as they end a headless one, instead of reading as a
+// click on the window's close button.
+bool start_video() {
+    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 // Stops SDL's video, and SDL itself when nothing else of it runs, so that
 // its helpers (the D-Bus connection) are given back too.
@@ -168,30 +181,51 @@ struct SizedTexture {
     int width = 0, height = 0;
 };
 
+// Where a restarted run's window goes (from kWindowPlaceVariable).
+struct KeptPlace {
+    bool known = false, sized = false, full = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string note;
+};
+
 struct Window {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     std::vector<SizedTexture> pictures;    // each monitor's picture as rendered
-    std::vector<SizedTexture> scaled;      // the same, rows repeated to the window's scale
+    std::vector<SizedTexture> scaled;      // the same, scan lines repeated to the window's scale
+    SizedTexture key_list;                 // the overlay of the window's keys
     std::vector<sim::IndexedFrame> frames; // kept from frame to frame, as the pictures
     std::vector<sim::Picture> shown;
-    bool closed = false;
+    WindowEnd end = WindowEnd::Running;
     std::string program;
-    WindowOptions options; // options.monitors.cga follows the monitor key
+    WindowOptions options; // options.monitors follows the monitor and composite keys
     std::string title;
+    std::string note;        // what a window key did, for the title
+    uint64_t note_until = 0; // SDL ticks
+    bool key_list_shown = false;
+    size_t control = 0;                  // the composite control Ctrl+F8/F9 turn
+    ScreenRect windowed;                 // the window's place before full screen
+    bool full_by_window_manager = false; // SDL's full screen, not a window over the display
+    bool full_screen = false;
 
-    Window() { video_started = sdl_library() && sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+    Window() { video_started = sdl_library() && start_video(); }
     ~Window() { close(); }
+
+    bool closed() const { return end != WindowEnd::Running; }
 
     // Gives everything back to SDL; the key waits then find the window closed.
     void close() {
-        closed = true;
+        if (end == WindowEnd::Running)
+            end = WindowEnd::Closed;
         for (auto *list : {&pictures, &scaled})
             for (SizedTexture &t : *list)
                 if (t.texture)
                     sdl().SDL_DestroyTexture(t.texture);
         pictures.clear();
         scaled.clear();
+        if (key_list.texture)
+            sdl().SDL_DestroyTexture(key_list.texture);
+        key_list = {};
         if (renderer)
             sdl().SDL_DestroyRenderer(renderer);
         if (window)
@@ -313,11 +347,29 @@ SDL_Texture *texture_for(Window &w, std::vector<SizedTexture> &list, size_t i, i
     return t.texture;
 }
 
-// Draws one picture into its screen rectangle. At a whole row scale the rows
-// are first repeated that many times (nearest neighbour), so every scan line
-// gets the same height, and only the width is then filtered to 4:3.
+// Renders the monitors' pictures into w.shown, and gives their sizes as the
+// layout counts them: dots across and scan lines (a colour monitor's
+// picture shows each scan line of a 200-line mode twice).
+std::vector<PictureSize> render_pictures(Window &w, const sim::Machine &machine) {
+    sim::render_monitors(machine, w.options.monitors, w.frames, w.shown);
+    std::vector<sim::ShownMonitor> kinds = sim::shown_monitors(machine, w.options.monitors.cga);
+    std::vector<PictureSize> sizes;
+    for (size_t i = 0; i < w.shown.size(); ++i) {
+        int repeat = 1;
+        if (!w.frames.empty() && i < kinds.size())
+            repeat = kinds[i] == sim::ShownMonitor::Mono ? w.frames.back().line_repeat
+                                                         : w.frames.front().line_repeat;
+        sizes.push_back({w.shown[i].width, w.shown[i].height / std::max(1, repeat)});
+    }
+    return sizes;
+}
+
+// Draws one picture into its screen rectangle. At a whole line scale the
+// rows are first repeated to the screen's height (nearest neighbour, which
+// gives every scan line the same rows), and only the width is then filtered
+// to 4:3.
 void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlacement &place) {
-    bool sharp = place.row_scale > 0 && sdl().SDL_RenderTargetSupported(w.renderer);
+    bool sharp = place.line_scale > 0 && sdl().SDL_RenderTargetSupported(w.renderer);
     SDL_Texture *picture =
         texture_for(w, w.pictures, i, p.width, p.height, SDL_TEXTUREACCESS_STREAMING,
                     sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -326,8 +378,7 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
     sdl().SDL_UpdateTexture(picture, nullptr, p.rgb.data(), p.width * 3);
     SDL_Rect dst{place.screen.x, place.screen.y, place.screen.w, place.screen.h};
     if (sharp) {
-        int k = place.row_scale;
-        SDL_Texture *rows = texture_for(w, w.scaled, i, p.width * k, p.height * k,
+        SDL_Texture *rows = texture_for(w, w.scaled, i, p.width, place.screen.h,
                                         SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
         if (rows && sdl().SDL_SetRenderTarget(w.renderer, rows) == 0) {
             sdl().SDL_RenderCopy(w.renderer, picture, nullptr, nullptr);
@@ -339,29 +390,88 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
     sdl().SDL_RenderCopy(w.renderer, picture, nullptr, &dst);
 }
 
-// Draws every monitor on its 4:3 screen, side by side and centred.
-void present(Window &w, const sim::Machine &machine) {
-    sim::render_monitors(machine, w.options.monitors, w.frames, w.shown);
-    const std::vector<sim::Picture> &pictures = w.shown;
+// The list of the window's keys over the middle of the picture, at the
+// largest whole size of its letters that fits.
+void draw_key_list(Window &w, int out_w, int out_h) {
+    if (!w.key_list.texture) {
+        KeyListPicture list = key_list_picture();
+        w.key_list.texture = sdl().SDL_CreateTexture(
+            w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, list.width, list.height);
+        if (!w.key_list.texture)
+            return;
+        w.key_list.width = list.width;
+        w.key_list.height = list.height;
+        sdl().SDL_UpdateTexture(w.key_list.texture, nullptr, list.rgba.data(), list.width * 4);
+        sdl().SDL_SetTextureBlendMode(w.key_list.texture, SDL_BLENDMODE_BLEND);
+        sdl().SDL_SetTextureScaleMode(w.key_list.texture, SDL_ScaleModeNearest);
+    }
+    int times = std::max(1, std::min(out_w / w.key_list.width, out_h / w.key_list.height));
+    SDL_Rect dst{0, 0, w.key_list.width * times, w.key_list.height * times};
+    if (dst.w > out_w || dst.h > out_h) { // a window smaller than the list: shrunk to fit
+        double shrink = std::min(double(out_w) / dst.w, double(out_h) / dst.h);
+        dst.w = static_cast<int>(dst.w * shrink);
+        dst.h = static_cast<int>(dst.h * shrink);
+    }
+    dst.x = (out_w - dst.w) / 2;
+    dst.y = (out_h - dst.h) / 2;
+    sdl().SDL_RenderCopy(w.renderer, w.key_list.texture, nullptr, &dst);
+}
+
+// Draws every monitor on its 4:3 screen, side by side and centred. `sizes`
+// given: the pictures of w.shown are those of the machine now.
+void present(Window &w, const sim::Machine &machine, std::vector<PictureSize> sizes = {}) {
+    if (sizes.empty())
+        sizes = render_pictures(w, machine);
     int out_w = 0, out_h = 0;
     sdl().SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h);
     sdl().SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     sdl().SDL_RenderClear(w.renderer);
-    std::vector<PictureSize> sizes;
-    for (const sim::Picture &p : pictures)
-        sizes.push_back({p.width, p.height});
     std::vector<MonitorPlacement> places = place_monitors(out_w, out_h, sizes, w.options.smooth);
     for (size_t i = 0; i < places.size(); ++i)
-        draw_picture(w, i, pictures[i], places[i]);
+        draw_picture(w, i, w.shown[i], places[i]);
+    if (w.key_list_shown)
+        draw_key_list(w, out_w, out_h);
     sdl().SDL_RenderPresent(w.renderer);
 }
 
 void update_title(Window &w, sim::Machine &machine) {
-    std::string title = format_title(w.program, screen_facts(machine, w.options.monitors.cga));
+    if (!w.note.empty() && sdl().SDL_GetTicks64() >= w.note_until)
+        w.note.clear();
+    std::string title =
+        format_title(w.program, screen_facts(machine, w.options.monitors.cga), w.note);
     if (title != w.title) {
         sdl().SDL_SetWindowTitle(w.window, title.c_str());
         w.title = title;
     }
+}
+
+void say(Window &w, sim::Machine &machine, const std::string &note) {
+    w.note = note;
+    w.note_until = sdl().SDL_GetTicks64() + kNoteMs;
+    update_title(w, machine);
+}
+
+// The usable part of the desktop the window is on (without panels and
+// docks), or an empty rectangle when SDL cannot tell.
+ScreenRect usable_bounds(const Window &w) {
+    int display = w.window ? sdl().SDL_GetWindowDisplayIndex(w.window) : 0;
+    SDL_Rect r{};
+    if (sdl().SDL_GetDisplayUsableBounds(std::max(0, display), &r) != 0)
+        return {};
+    return {r.x, r.y, r.w, r.h};
+}
+
+// The window's size for the monitors it shows now, inside the desktop, and
+// their pictures' sizes.
+struct FittedPictures : FittedSize {
+    std::vector<PictureSize> pictures;
+};
+FittedPictures fitted_size(Window &w, const sim::Machine &machine) {
+    FittedPictures fitted;
+    fitted.pictures = render_pictures(w, machine);
+    static_cast<FittedSize &>(fitted) =
+        fitted_window_size(fitted.pictures, w.options.scale, usable_bounds(w));
+    return fitted;
 }
 
 // Writes what the monitors show now, as --shot would, to a numbered file in
@@ -381,31 +491,111 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
                      shown.c_str(), cause.c_str());
 }
 
-// The next CGA monitor. A window (not full screen) keeps its height and
-// takes the width of the screens it now shows.
+// The next CGA monitor. A window (not full screen) takes the size it would
+// open at for the monitors it now shows, and moves to stay on the desktop.
 void next_monitor(Window &w, sim::Machine &machine) {
-    size_t before = sim::shown_monitors(machine, w.options.monitors.cga).size();
     w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
-    size_t after = sim::shown_monitors(machine, w.options.monitors.cga).size();
-    bool full = sdl().SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
-    if (after != before && !full) {
-        int width = 0, height = 0;
-        sdl().SDL_GetWindowSize(w.window, &width, &height);
-        sdl().SDL_SetWindowSize(w.window, width_for(static_cast<int>(after), height), height);
+    if (!w.full_screen) {
+        WindowSize size = fitted_size(w, machine).size;
+        ScreenRect place;
+        sdl().SDL_GetWindowPosition(w.window, &place.x, &place.y);
+        place.w = size.w;
+        place.h = size.h;
+        place = kept_inside(place, usable_bounds(w));
+        sdl().SDL_SetWindowSize(w.window, size.w, size.h);
+        sdl().SDL_SetWindowPosition(w.window, place.x, place.y);
     }
     update_title(w, machine);
 }
 
+// Whether a window manager frames the window (and so can make it full
+// screen and give back its place after): X11 without one reports no
+// borders. Where the question has no answer (Wayland), the compositor does it.
+bool framed(const Window &w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (sdl().SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0)
+        return true;
+    return top > 0 || left > 0 || bottom > 0 || right > 0;
+}
+
+// Full screen at the desktop's resolution. A window manager does it for
+// SDL and gives the window back its size and place after; without one SDL
+// would leave the picture cut off in the old window, so the window itself
+// goes without borders over the whole display and back to its place.
 void toggle_full_screen(Window &w) {
-    bool full = sdl().SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN;
-    sdl().SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!w.full_screen) {
+        sdl().SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+        sdl().SDL_GetWindowSize(w.window, &w.windowed.w, &w.windowed.h);
+        w.full_by_window_manager = framed(w);
+        if (w.full_by_window_manager) {
+            w.full_screen =
+                sdl().SDL_SetWindowFullscreen(w.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+            return;
+        }
+        SDL_Rect display{};
+        int index = std::max(0, sdl().SDL_GetWindowDisplayIndex(w.window));
+        if (sdl().SDL_GetDisplayBounds(index, &display) != 0)
+            return;
+        sdl().SDL_SetWindowBordered(w.window, SDL_FALSE);
+        sdl().SDL_SetWindowPosition(w.window, display.x, display.y);
+        sdl().SDL_SetWindowSize(w.window, display.w, display.h);
+        sdl().SDL_RaiseWindow(w.window);
+        w.full_screen = true;
+        return;
+    }
+    w.full_screen = false;
+    if (w.full_by_window_manager) {
+        sdl().SDL_SetWindowFullscreen(w.window, 0);
+        return;
+    }
+    sdl().SDL_SetWindowBordered(w.window, SDL_TRUE);
+    sdl().SDL_SetWindowSize(w.window, w.windowed.w, w.windowed.h);
+    sdl().SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
+}
+
+void copy_text(Window &w, sim::Machine &machine) {
+    TextScreen screen = text_screen(machine);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%02Xh", screen.mode);
+    if (!screen.text_mode) {
+        say(w, machine, std::string("mode ") + mode + " is a graphics mode: no text to copy");
+        return;
+    }
+    if (sdl().SDL_SetClipboardText(screen.utf8.c_str()) != 0) {
+        say(w, machine, "the clipboard took no text");
+        return;
+    }
+    say(w, machine,
+        formatted_note("copied the %dx%d text of mode %s", screen.columns, screen.rows, mode));
+}
+
+// The composite controls turn only where a CGA is shown: elsewhere there is
+// no composite monitor for them to change.
+void composite_key(Window &w, sim::Machine &machine, WindowCommand command) {
+    if (!machine.has_cga()) {
+        say(w, machine, "no CGA shown: no composite controls");
+        return;
+    }
+    std::span<const CompositeControl> controls = composite_controls();
+    if (command == WindowCommand::NextControl)
+        w.control = (w.control + 1) % controls.size();
+    const CompositeControl &c = controls[w.control];
+    double &value = w.options.monitors.composite.*c.member;
+    if (command != WindowCommand::NextControl)
+        value = stepped(c, value, command == WindowCommand::RaiseControl ? 1 : -1);
+    std::string note = std::string("composite ") + c.name + " " + shown_value(value);
+    if (w.options.monitors.cga == sim::CgaMonitor::Rgbi)
+        note += " (F11 shows the composite monitor)";
+    say(w, machine, note);
 }
 
 // Carries out a window key; false for a key that belongs to the program.
-// A window key held down acts once, not at the keyboard's repeat rate.
+// A window key held down acts once, not at the keyboard's repeat rate,
+// except the lower and raise keys, which turn on while held.
 bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, bool repeat) {
     WindowCommand command = window_command(press);
-    if (command != WindowCommand::None && repeat)
+    bool repeats = command == WindowCommand::LowerControl || command == WindowCommand::RaiseControl;
+    if (command != WindowCommand::None && repeat && !repeats)
         return true;
     switch (command) {
     case WindowCommand::Screenshot:
@@ -417,8 +607,25 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
     case WindowCommand::NextMonitor:
         next_monitor(w, machine);
         return true;
-    case WindowCommand::Record:
+    case WindowCommand::ToggleKeyList:
+        w.key_list_shown = !w.key_list_shown;
+        return true;
+    case WindowCommand::Restart:
+        w.end = WindowEnd::Restart;
+        return true;
+    case WindowCommand::RestartNextPreset:
+        w.end = WindowEnd::RestartNextPreset;
+        return true;
+    case WindowCommand::CopyText:
+        copy_text(w, machine);
+        return true;
+    case WindowCommand::Recording:
         toggle_window_recording(machine, w.program, w.options.monitors);
+        return true;
+    case WindowCommand::NextControl:
+    case WindowCommand::LowerControl:
+    case WindowCommand::RaiseControl:
+        composite_key(w, machine, command);
         return true;
     case WindowCommand::None:
         break;
@@ -426,10 +633,10 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
     return false;
 }
 
-// The machine's key wait: show the monitors and keep time until a key or
-// the window's close.
+// The machine's key wait: show the monitors and keep time until a key, the
+// window's close or a restart.
 void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
-    if (!w || w->closed)
+    if (!w || w->closed())
         return;
     uint64_t last_frame_at = sdl().SDL_GetTicks64();
     for (;;) {
@@ -437,7 +644,7 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
         while (sdl().SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT ||
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-                w->closed = true;
+                w->end = WindowEnd::Closed;
                 return;
             }
             HostKeyPress press;
@@ -449,6 +656,8 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
                     return;
                 }
             }
+            if (w->closed()) // a restart key: the program unwinds from here
+                return;
         }
         update_title(*w, machine);
         present(*w, machine);
@@ -463,6 +672,26 @@ void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
     }
 }
 
+// The place a restarting run left in the environment, taken out of it so
+// that it is used once.
+KeptPlace kept_place() {
+    KeptPlace kept;
+    const char *text = std::getenv(kWindowPlaceVariable);
+    if (!text)
+        return kept;
+    std::string line = text;
+    unsetenv(kWindowPlaceVariable);
+    int full = 0, sized = 0, used = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %n", &kept.x, &kept.y, &kept.w, &kept.h,
+                    &sized, &full, &used) >= 6) {
+        kept.known = true;
+        kept.sized = sized != 0 && kept.w > 0 && kept.h > 0;
+        kept.full = full != 0;
+        kept.note = line.substr(static_cast<size_t>(used));
+    }
+    return kept;
+}
+
 } // namespace
 
 bool window_available() {
@@ -471,7 +700,7 @@ bool window_available() {
     if (!(x11 && *x11) && !(wayland && *wayland))
         return false;
     ignore_display_library_leaks();
-    if (!sdl_library() || sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!sdl_library() || !start_video())
         return false;
     const char *driver = sdl().SDL_GetCurrentVideoDriver();
     bool real =
@@ -486,26 +715,54 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     auto w = std::make_shared<Window>();
     w->program = program ? program : "";
     w->options = options;
+    w->options.scale = std::max(1, options.scale);
     g_window = w;
     machine.keyboard().wait_hook = [w, &machine] { wait_for_key(w, machine); };
     if (!w->video_started) {
         w->close(); // the key waits find no window and end the run
         return;
     }
-    int monitors = static_cast<int>(sim::shown_monitors(machine, w->options.monitors.cga).size());
-    int width = width_for(monitors, kInitialHeight);
-    w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga));
-    w->window = sdl().SDL_CreateWindow(w->title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                       SDL_WINDOWPOS_CENTERED, width, kInitialHeight,
+    KeptPlace kept = kept_place();
+    FittedPictures fitted = fitted_size(*w, machine);
+    ScreenRect usable = usable_bounds(*w);
+    if (!kept.sized && fitted.scale < w->options.scale) {
+        if (fitted.scale == 0)
+            std::fprintf(stderr,
+                         "%s: every dot of the monitors needs a %dx%d window, more than the "
+                         "desktop's %dx%d: the window shows them smaller\n",
+                         w->program.c_str(), fitted.dot_exact.w, fitted.dot_exact.h, usable.w,
+                         usable.h);
+        else
+            std::fprintf(stderr, "%s: --scale %d is larger than the desktop's %dx%d: scale %d\n",
+                         w->program.c_str(), w->options.scale, usable.w, usable.h, fitted.scale);
+    }
+    ScreenRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fitted.size.w, fitted.size.h};
+    if (kept.sized) {
+        place.w = kept.w;
+        place.h = kept.h;
+    }
+    if (kept.known) {
+        place.x = kept.x;
+        place.y = kept.y;
+        if (usable.w > 0)
+            place = kept_inside(place, usable);
+    }
+    w->note = kept.note;
+    w->note_until = sdl().SDL_GetTicks64() + kNoteMs;
+    w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga), w->note);
+    w->window = sdl().SDL_CreateWindow(w->title.c_str(), place.x, place.y, place.w, place.h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (w->window)
         w->renderer = sdl().SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer && w->window)
         w->renderer = sdl().SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
-    if (w->renderer)
-        present(*w, machine);
-    else
+    if (!w->renderer) {
         w->close();
+        return;
+    }
+    if (kept.full)
+        toggle_full_screen(*w);
+    present(*w, machine, fitted.pictures);
 }
 
 void detach_window() {
@@ -515,6 +772,25 @@ void detach_window() {
     g_window.reset();
 }
 
+WindowEnd window_end() {
+    return g_window ? g_window->end : WindowEnd::Closed;
+}
+
+std::string window_place(bool same_size, const std::string &note) {
+    const Window *w = g_window.get();
+    if (!w || !w->window)
+        return "";
+    ScreenRect place = w->full_screen ? w->windowed : ScreenRect{};
+    if (!w->full_screen) {
+        sdl().SDL_GetWindowPosition(w->window, &place.x, &place.y);
+        sdl().SDL_GetWindowSize(w->window, &place.w, &place.h);
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "%d %d %d %d %d %d ", place.x, place.y, place.w, place.h,
+                  same_size ? 1 : 0, w->full_screen ? 1 : 0);
+    return line + note;
+}
+
 #else
 
 bool window_available() {
@@ -522,6 +798,12 @@ bool window_available() {
 }
 void attach_window(sim::Machine &, const char *, const WindowOptions &) {}
 void detach_window() {}
+WindowEnd window_end() {
+    return WindowEnd::Closed;
+}
+std::string window_place(bool, const std::string &) {
+    return "";
+}
 
 #endif
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim/machine.h"
@@ -17,23 +18,37 @@ bool window_available();
 
 struct WindowOptions {
     bool smooth = false;          // fill the window, not whole multiples of the scan lines
+    int scale = 1;                // the first size: times the smallest that shows every dot
     sim::MonitorOptions monitors; // the CGA's monitor at first, and the composite controls
 };
 
 // Opens the window and makes the machine's key waits show the monitors
 // (side by side when there are two, each on a 4:3 screen) and wait for a
 // key, advancing machine time at 60 frames a second meanwhile so blinking
-// shows. The title tells the machine, the BIOS mode, 3D8h/3D9h, the monitors
-// and the frame rate as they change; F12 or Ctrl+F5 writes a screenshot to
-// the current folder, Alt+Enter toggles full screen, F11 steps the CGA's
-// monitor from RGBI to composite to both side by side and back. Closing the window
-// makes the waits return without a key, which ends the run. `program` names
-// the title and the screenshots.
+// shows. The window opens at the smallest size that shows every dot of
+// every monitor, `scale` times, inside the desktop. The title tells the
+// machine, the BIOS mode, the registers of the adapters shown, the monitors
+// and the frame rate as they change, and what a window key just did. The
+// window's own keys (window_commands.h) never reach the program. Closing
+// the window, or a restart key, makes the waits return without a key, which
+// ends the run; window_end() then says which. `program` names the title and
+// the screenshots.
 void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});
 
 // Closes the window; later key waits of an attached machine return without
 // a key.
 void detach_window();
+
+// Why the window's key waits stopped giving keys.
+enum class WindowEnd { Running, Closed, Restart, RestartNextPreset };
+WindowEnd window_end();
+
+// Where the window is, in a line for the environment of a restarted run
+// (kWindowPlaceVariable), so that its window opens there: the position and
+// full screen, and the size too when `same_size` (the same machine). `note`
+// goes to the new window's title.
+constexpr const char *kWindowPlaceVariable = "TAVIR_WINDOW_PLACE";
+std::string window_place(bool same_size, const std::string &note);
 
 // A key as the host keyboard reports it, before DOS sees it.
 enum class HostKey {

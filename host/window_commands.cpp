@@ -14,9 +14,45 @@ WindowCommand window_command(const HostKeyPress &p) {
         return WindowCommand::ToggleFullScreen;
     if (p.key == HostKey::F11 && none)
         return WindowCommand::NextMonitor;
-    if (p.key == HostKey::F6 && ctrl_only)
-        return WindowCommand::Record;
-    return WindowCommand::None;
+    if (!ctrl_only)
+        return WindowCommand::None;
+    switch (p.key) {
+    case HostKey::F1:
+        return WindowCommand::ToggleKeyList;
+    case HostKey::F2:
+        return WindowCommand::Restart;
+    case HostKey::F3:
+        return WindowCommand::RestartNextPreset;
+    case HostKey::F4:
+        return WindowCommand::CopyText;
+    case HostKey::F6:
+        return WindowCommand::Recording;
+    case HostKey::F7:
+        return WindowCommand::NextControl;
+    case HostKey::F8:
+        return WindowCommand::LowerControl;
+    case HostKey::F9:
+        return WindowCommand::RaiseControl;
+    default:
+        return WindowCommand::None;
+    }
+}
+
+std::span<const WindowKeyHelp> window_key_help() {
+    static constexpr WindowKeyHelp kKeys[] = {
+        {"Ctrl+F1", "this list of the window's keys, shown or hidden"},
+        {"Ctrl+F2", "restart the program on a fresh machine, same options"},
+        {"Ctrl+F3", "restart it on the next machine preset"},
+        {"Ctrl+F4", "copy the text screen to the clipboard"},
+        {"F12, Ctrl+F5", "picture of the monitors to PROGRAM-0001.png, ..."},
+        {"Ctrl+F6", "start or stop a recording (PROGRAM-0001.gif, ...)"},
+        {"Ctrl+F7", "next composite control: hue, saturation, contrast,"},
+        {"", "brightness (where a CGA is shown)"},
+        {"Ctrl+F8, Ctrl+F9", "lower or raise that control"},
+        {"F11", "the CGA's monitor: RGBI, composite, both, and back"},
+        {"Alt+Enter", "full screen on or off"},
+    };
+    return kKeys;
 }
 
 std::string next_screenshot_name(const std::string &program,

@@ -1,19 +1,40 @@
-// The window's own keys, which never reach the program: F12 and Ctrl+F5
-// take a screenshot, Ctrl+F6 starts or stops a recording, Alt+Enter toggles
-// full screen, F11 changes the CGA's monitor (rgbi -> composite -> both). F11 is free to take:
-// neither program gives it a meaning, and the PC's and XT's keyboards have no such key.
+// The window's own keys, which never reach the program. The programs use
+// F1-F10 and the plain keys, so the window takes F11, F12, Alt+Enter and
+// Ctrl with a function key; neither program gives those a meaning, and the
+// PC's and XT's keyboards have no F11 or F12.
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "host/window.h"
 
 namespace frontend {
 
-enum class WindowCommand { None, Screenshot, ToggleFullScreen, NextMonitor, Record };
+enum class WindowCommand {
+    None,
+    Screenshot,        // F12, Ctrl+F5
+    ToggleFullScreen,  // Alt+Enter
+    NextMonitor,       // F11: rgbi -> composite -> both
+    ToggleKeyList,     // Ctrl+F1: the list of these keys over the picture
+    Restart,           // Ctrl+F2: the program again on a fresh machine
+    RestartNextPreset, // Ctrl+F3: the same on the next machine preset
+    CopyText,          // Ctrl+F4: the text screen to the clipboard
+    Recording,         // Ctrl+F6: start or stop a recording
+    NextControl,       // Ctrl+F7: the next composite control
+    LowerControl,      // Ctrl+F8
+    RaiseControl,      // Ctrl+F9
+};
 
 WindowCommand window_command(const HostKeyPress &press);
+
+// The keys as --help, the manual pages and the window's key list name them.
+struct WindowKeyHelp {
+    const char *keys; // "Ctrl+F8, Ctrl+F9"
+    const char *does; // "lower or raise that control"
+};
+std::span<const WindowKeyHelp> window_key_help();
 
 // The first free "PROGRAM-NNNN.png" (from 0001) for which `exists` is false.
 std::string next_screenshot_name(const std::string &program,

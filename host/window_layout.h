@@ -1,8 +1,9 @@
-// Where the window draws each monitor's picture. Every picture fills a 4:3
-// screen; by default its height is the largest whole multiple of its rows
-// that fits, so every scan line is drawn the same number of times, and a
-// window too small for one times is filled by shrinking. Smooth scaling fills
-// the window instead.
+// Where the window draws each monitor's picture, and how big it opens.
+// Every picture fills a 4:3 screen. By default a screen's height is the
+// largest whole multiple of its monitor's scan lines that fits and shows
+// every dot (a screen pixel or more for each across), so every scan line is
+// drawn the same number of times; a window too small for that is filled by
+// shrinking. Smooth scaling fills the window instead.
 #pragma once
 
 #include <vector>
@@ -14,13 +15,15 @@ struct ScreenRect {
     friend bool operator==(const ScreenRect &, const ScreenRect &) = default;
 };
 
+// A monitor's picture as the layout needs it: the dots of a scan line and
+// the scan lines (not the picture's rows, which may show each line twice).
 struct PictureSize {
-    int width = 0, height = 0;
+    int dots = 0, scan_lines = 0;
 };
 
 struct MonitorPlacement {
-    ScreenRect screen; // the picture's rectangle in the window
-    int row_scale = 0; // window rows per picture row; 0 when not a whole number
+    ScreenRect screen;  // the picture's rectangle in the window
+    int line_scale = 0; // window rows per scan line; 0 when not a whole number
 };
 
 // Window pixels between two monitors standing side by side.
@@ -29,5 +32,32 @@ constexpr int kMonitorGap = 8;
 // Side by side, left to right, each centred on the window's middle line.
 std::vector<MonitorPlacement> place_monitors(int window_width, int window_height,
                                              const std::vector<PictureSize> &pictures, bool smooth);
+
+struct WindowSize {
+    int w = 0, h = 0;
+    friend bool operator==(const WindowSize &, const WindowSize &) = default;
+};
+
+// The smallest window in which every monitor shows every dot (a screen
+// pixel or more for each across) and each scan line the same whole number
+// of times, `scale` times over.
+WindowSize dot_exact_size(const std::vector<PictureSize> &pictures, int scale);
+
+struct FittedSize {
+    WindowSize size;
+    int scale = 0;        // the scale kept: `scale` or less; 0 when even 1 is too big
+    WindowSize dot_exact; // what scale 1 would have needed
+};
+
+// The window for `scale` on a desktop whose usable part is `usable`: the
+// scale is brought down until the window fits; where even the smallest that
+// shows every dot does not, the largest whole-scan-line layout that fits.
+// An empty `usable` (not known) keeps the size asked for.
+FittedSize fitted_window_size(const std::vector<PictureSize> &pictures, int scale,
+                              const ScreenRect &usable);
+
+// `window` moved (not resized) so that as much of it as can lies inside
+// `usable`, its top left corner first.
+ScreenRect kept_inside(const ScreenRect &window, const ScreenRect &usable);
 
 } // namespace frontend

@@ -49,17 +49,25 @@ ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
         facts.colour_select = machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
         facts.registers_from_bios = true;
     }
-    for (sim::ShownMonitor monitor : sim::shown_monitors(machine, cga_monitor))
+    for (sim::ShownMonitor monitor : sim::shown_monitors(machine, cga_monitor)) {
         facts.monitors.push_back(monitor_title(machine, monitor));
+        if (monitor == sim::ShownMonitor::CgaRgbi || monitor == sim::ShownMonitor::CgaComposite)
+            facts.cga_shown = machine.cga() != nullptr;
+        if (monitor == sim::ShownMonitor::Mono && machine.mda())
+            facts.mda_mode_control = machine.mda()->mode_control;
+    }
     facts.frame_hz = frame_hz(machine.main_adapter());
     return facts;
 }
 
-std::string format_title(const std::string &program, const ScreenFacts &facts) {
+std::string format_title(const std::string &program, const ScreenFacts &facts,
+                         const std::string &note) {
     std::string title = program + " - " + facts.machine + " - mode " + hex_byte(facts.bios_mode);
-    title += " - 3D8h " + hex_byte(facts.mode_control) + " 3D9h " + hex_byte(facts.colour_select);
-    if (facts.registers_from_bios)
-        title += " (BIOS copies)";
+    if (facts.cga_shown)
+        title +=
+            " - 3D8h " + hex_byte(facts.mode_control) + " 3D9h " + hex_byte(facts.colour_select);
+    if (facts.mda_mode_control >= 0)
+        title += " - 3B8h " + hex_byte(facts.mda_mode_control);
     std::string monitors;
     for (const std::string &monitor : facts.monitors)
         monitors.append(monitors.empty() ? "" : " + ").append(monitor);
@@ -67,7 +75,8 @@ std::string format_title(const std::string &program, const ScreenFacts &facts) {
         title += " - " + monitors;
     char rate[32];
     std::snprintf(rate, sizeof rate, " - %.2f Hz", facts.frame_hz);
-    return title + rate;
+    title += rate;
+    return note.empty() ? title : title + " - " + note;
 }
 
 } // namespace frontend

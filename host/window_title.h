@@ -17,8 +17,10 @@ struct ScreenFacts {
     int mode_control = 0; // 3D8h
     int colour_select = 0;
     // The EGA and VGA have no 3D8h/3D9h registers; the BIOS keeps what a CGA
-    // would hold at 0465h/0466h, and the title shows those copies.
+    // would hold at 0465h/0466h, and the facts hold those copies.
     bool registers_from_bios = false;
+    bool cga_shown = false;            // a CGA's monitor is shown: the title names 3D8h and 3D9h
+    int mda_mode_control = -1;         // 3B8h where an MDA's monitor is shown, else -1
     std::vector<std::string> monitors; // left to right: "CGA RGBI", "CGA composite", "MDA mono" ...
     double frame_hz = 0;               // frame rate of the adapter showing the BIOS mode
 };
@@ -28,7 +30,9 @@ struct ScreenFacts {
 ScreenFacts screen_facts(sim::Machine &machine,
                          sim::CgaMonitor cga_monitor = sim::CgaMonitor::Rgbi);
 
-// "tavir - cga - mode 04h - 3D8h 0Ah 3D9h 30h - CGA RGBI - 59.92 Hz"
-std::string format_title(const std::string &program, const ScreenFacts &facts);
+// "tavir - cga - mode 04h - 3D8h 0Ah 3D9h 30h - CGA RGBI - 59.92 Hz", and
+// " - NOTE" after it when a note is given (what a window key just did).
+std::string format_title(const std::string &program, const ScreenFacts &facts,
+                         const std::string &note = "");
 
 } // namespace frontend

@@ -22,9 +22,11 @@ packages=(g++ cmake make pkg-config libpng-dev libgif-dev zlib1g-dev libsdl2-dev
 
 if [ "$want" = test ]; then
     # The tests and benchmarks, the DOS build (clang's MSP430 target, NASM,
-    # mtools) and DOSBox, the window under Xvfb, the package, the fuzzers.
+    # mtools) and DOSBox, the window under Xvfb (xwd to look at it, xclip to read
+    # its clipboard), the package, the fuzzers.
     packages+=(libgtest-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm
-               xfonts-base mtools dpkg-dev groff-base desktop-file-utils clang libclang-rt-14-dev)
+               xfonts-base mtools dpkg-dev groff-base desktop-file-utils clang libclang-rt-14-dev
+               x11-apps xclip)
 
     # The web page (scripts/build-web.sh) and its tests: emscripten compiles
     # it, Chromium runs it headless.

@@ -54,20 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"cga", 4, "tavir - cga - mode 04h - 3D8h 2Ah 3D9h 30h - CGA RGBI - 59.92 Hz"},
         TitleCase{"cga", 6, "tavir - cga - mode 06h - 3D8h 1Eh 3D9h 3Fh - CGA RGBI - 59.92 Hz"},
         TitleCase{"cga+mda", 7,
-                  "tavir - cga+mda - mode 07h - 3D8h 29h 3D9h 30h - CGA RGBI + MDA mono - "
-                  "49.82 Hz"},
+                  "tavir - cga+mda - mode 07h - 3D8h 29h 3D9h 30h - 3B8h 29h - CGA RGBI + MDA "
+                  "mono - 49.82 Hz"},
         TitleCase{"cga+mda", 1,
-                  "tavir - cga+mda - mode 01h - 3D8h 28h 3D9h 30h - CGA RGBI + MDA mono - "
-                  "59.92 Hz"},
-        TitleCase{"mda", 7,
-                  "tavir - mda - mode 07h - 3D8h 29h 3D9h 30h (BIOS copies) - MDA mono - "
-                  "49.82 Hz"},
-        TitleCase{"vga", 0x13,
-                  "tavir - vga - mode 13h - 3D8h 29h 3D9h 30h (BIOS copies) - VGA "
-                  "colour - 70.09 Hz"},
-        TitleCase{"ega", 5,
-                  "tavir - ega - mode 05h - 3D8h 2Eh 3D9h 30h (BIOS copies) - EGA "
-                  "colour - 59.92 Hz"}),
+                  "tavir - cga+mda - mode 01h - 3D8h 28h 3D9h 30h - 3B8h 00h - CGA RGBI + MDA "
+                  "mono - 59.92 Hz"},
+        TitleCase{"mda", 7, "tavir - mda - mode 07h - 3B8h 29h - MDA mono - 49.82 Hz"},
+        TitleCase{"vga", 0x13, "tavir - vga - mode 13h - VGA colour - 70.09 Hz"},
+        TitleCase{"ega", 5, "tavir - ega - mode 05h - EGA colour - 59.92 Hz"}),
     [](const auto &info) {
         std::string name = std::string(info.param.machine) + "_mode" +
                            std::to_string(static_cast<int>(info.param.mode));
@@ -134,7 +128,9 @@ TEST(WindowMonitorKey, StepsRgbiCompositeBothAndBack) {
 
 // ---------------------------------------------------------------------------
 
-frontend::PictureSize colour{720, 480};
+// A colour monitor's 720 dots by 240 scan lines (each drawn twice in the
+// picture) and the monochrome monitor's 752 by 374.
+frontend::PictureSize colour{720, 240};
 frontend::PictureSize mono{752, 374};
 
 struct LayoutCase {
@@ -143,7 +139,7 @@ struct LayoutCase {
     std::vector<frontend::PictureSize> pictures;
     bool smooth;
     std::vector<frontend::ScreenRect> screens;
-    std::vector<int> row_scales;
+    std::vector<int> line_scales;
 };
 
 class WindowLayout : public testing::TestWithParam<LayoutCase> {};
@@ -154,7 +150,7 @@ TEST_P(WindowLayout, PlacesEachMonitorOnA4To3Screen) {
     ASSERT_EQ(placements.size(), c.screens.size());
     for (size_t i = 0; i < placements.size(); ++i) {
         EXPECT_EQ(placements[i].screen, c.screens[i]) << "monitor " << i;
-        EXPECT_EQ(placements[i].row_scale, c.row_scales[i]) << "monitor " << i;
+        EXPECT_EQ(placements[i].line_scale, c.line_scales[i]) << "monitor " << i;
         EXPECT_EQ(placements[i].screen.w, placements[i].screen.h * 4 / 3) << "monitor " << i;
     }
 }
@@ -162,33 +158,100 @@ TEST_P(WindowLayout, PlacesEachMonitorOnA4To3Screen) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WindowLayout,
     testing::Values(
-        // The first window: 540 rows hold the 480 rows once, centred.
-        LayoutCase{"first_window", 720, 540, {colour}, false, {{40, 30, 640, 480}}, {1}},
-        // Full HD: twice (960 rows), not the 1080 that would fit.
-        LayoutCase{"full_hd", 1920, 1080, {colour}, false, {{320, 60, 1280, 960}}, {2}},
+        // Three times the 240 lines is the first whole scale at which the
+        // 720 dots get a pixel each (960 across).
+        LayoutCase{"dot_exact", 960, 720, {colour}, false, {{0, 0, 960, 720}}, {3}},
+        // Full HD: four times (960 rows), not the 1080 that would fit.
+        LayoutCase{"full_hd", 1920, 1080, {colour}, false, {{320, 60, 1280, 960}}, {4}},
         // A wide window is limited by its height, a tall one by its width.
-        LayoutCase{"tall", 1300, 2000, {colour}, false, {{10, 520, 1280, 960}}, {2}},
-        // Smaller than one times: shrunk to fit, no whole scale.
+        LayoutCase{"tall", 1300, 2000, {colour}, false, {{10, 520, 1280, 960}}, {4}},
+        // Below three times a whole scale would lose dots: the picture
+        // fills the window, shrunk.
+        LayoutCase{"below_dot_exact", 720, 540, {colour}, false, {{0, 0, 720, 540}}, {0}},
         LayoutCase{"small", 400, 300, {colour}, false, {{0, 0, 400, 300}}, {0}},
         // Smooth scaling fills the height.
         LayoutCase{"smooth", 1920, 1080, {colour}, true, {{240, 0, 1440, 1080}}, {0}},
-        // Two monitors side by side with the gap, each at its own scale.
+        // Two monitors side by side with the gap, each at its own scale: the
+        // MDA's 374 lines twice, the CGA's 240 three times.
         LayoutCase{"two_monitors",
-                   1448,
-                   540,
+                   1965,
+                   748,
                    {colour, mono},
                    false,
-                   {{151, 30, 640, 480}, {799, 83, 498, 374}},
-                   {1, 1}},
-        LayoutCase{"two_monitors_large",
-                   2568,
-                   1000,
+                   {{0, 14, 960, 720}, {968, 0, 997, 748}},
+                   {3, 2}},
+        // Too narrow for both at their whole scales: both shrink together.
+        LayoutCase{"two_monitors_narrow",
+                   1280,
+                   1024,
                    {colour, mono},
                    false,
-                   {{141, 20, 1280, 960}, {1429, 126, 997, 748}},
-                   {2, 2}},
+                   {{0, 273, 636, 477}, {644, 273, 636, 477}},
+                   {0, 0}},
         LayoutCase{"no_window", 0, 0, {colour}, false, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The size the window opens at, on a desktop of a given usable size.
+struct OpeningCase {
+    const char *name;
+    std::vector<frontend::PictureSize> pictures;
+    int scale;
+    frontend::ScreenRect usable;
+    frontend::WindowSize size;
+    int scale_kept;
+};
+
+class WindowOpening : public testing::TestWithParam<OpeningCase> {};
+
+TEST_P(WindowOpening, ShowsEveryDotInsideTheDesktop) {
+    const OpeningCase &c = GetParam();
+    frontend::FittedSize fitted = frontend::fitted_window_size(c.pictures, c.scale, c.usable);
+    EXPECT_EQ(fitted.size, c.size);
+    EXPECT_EQ(fitted.scale, c.scale_kept);
+    // The layout at that size is the one the window draws.
+    auto placements = frontend::place_monitors(c.size.w, c.size.h, c.pictures, false);
+    int across = static_cast<int>(placements.size() - 1) * frontend::kMonitorGap;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        across += placements[i].screen.w;
+        if (c.scale_kept > 0) {
+            EXPECT_GE(placements[i].screen.w, c.pictures[i].dots) << "monitor " << i;
+        }
+    }
+    EXPECT_EQ(across, c.size.w);
+}
+
+frontend::ScreenRect desktop{0, 0, 2560, 1600};
+frontend::ScreenRect small_desktop{0, 28, 1280, 996};
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, WindowOpening,
+    testing::Values(OpeningCase{"mda", {mono}, 1, desktop, {997, 748}, 1},
+                    OpeningCase{"cga", {colour}, 1, desktop, {960, 720}, 1},
+                    OpeningCase{"cga_scale_2", {colour}, 2, desktop, {1920, 1440}, 2},
+                    OpeningCase{"cga_both", {colour, colour}, 1, desktop, {1928, 720}, 1},
+                    OpeningCase{"cga_and_mda", {colour, mono}, 1, desktop, {1965, 748}, 1},
+                    // --scale 3 would be 2880 rows: brought down to the 2 that fits.
+                    OpeningCase{"scale_too_large", {colour}, 3, desktop, {1920, 1440}, 2},
+                    // Not even once fits: the largest shrunk layout that does.
+                    OpeningCase{
+                        "cga_and_mda_small", {colour, mono}, 1, small_desktop, {1280, 477}, 0},
+                    OpeningCase{"unknown_desktop", {colour}, 4, {}, {3840, 2880}, 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WindowPlace, MovesBackInsideTheDesktopWithoutResizing) {
+    frontend::ScreenRect usable{0, 28, 1600, 872};
+    struct Case {
+        frontend::ScreenRect window, moved;
+    } cases[] = {
+        {{441, 100, 960, 720}, {441, 100, 960, 720}}, // inside: stays
+        {{441, 100, 1928, 720}, {0, 100, 1928, 720}}, // wider than the desktop: at its left
+        {{900, 100, 960, 720}, {640, 100, 960, 720}}, // past the right edge
+        {{-50, 500, 960, 720}, {0, 180, 960, 720}},   // past the left and the bottom
+        {{10, 0, 960, 720}, {10, 28, 960, 720}},      // under the top panel
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(frontend::kept_inside(c.window, usable), c.moved);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -216,6 +279,19 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"alt_enter", key(HostKey::Enter, false, false, true),
                     WindowCommand::ToggleFullScreen},
         CommandCase{"f11", key(HostKey::F11), WindowCommand::NextMonitor},
+        CommandCase{"ctrl_f1", key(HostKey::F1, false, true), WindowCommand::ToggleKeyList},
+        CommandCase{"ctrl_f2", key(HostKey::F2, false, true), WindowCommand::Restart},
+        CommandCase{"ctrl_f3", key(HostKey::F3, false, true), WindowCommand::RestartNextPreset},
+        CommandCase{"ctrl_f4", key(HostKey::F4, false, true), WindowCommand::CopyText},
+        CommandCase{"ctrl_f6", key(HostKey::F6, false, true), WindowCommand::Recording},
+        CommandCase{"ctrl_f7", key(HostKey::F7, false, true), WindowCommand::NextControl},
+        CommandCase{"ctrl_f8", key(HostKey::F8, false, true), WindowCommand::LowerControl},
+        CommandCase{"ctrl_f9", key(HostKey::F9, false, true), WindowCommand::RaiseControl},
+        // The program's own: plain and otherwise modified function keys.
+        CommandCase{"f1", key(HostKey::F1), WindowCommand::None},
+        CommandCase{"alt_f2", key(HostKey::F2, false, false, true), WindowCommand::None},
+        CommandCase{"ctrl_shift_f3", key(HostKey::F3, true, true), WindowCommand::None},
+        CommandCase{"ctrl_f10", key(HostKey::F10, false, true), WindowCommand::None},
         // Everything else is the program's, modified forms of these included.
         CommandCase{"f5", key(HostKey::F5), WindowCommand::None},
         CommandCase{"shift_f12", key(HostKey::F12, true), WindowCommand::None},

@@ -1,0 +1,22 @@
+// The list of the window's keys drawn over the picture (Ctrl+F1): the lines
+// of window_key_help() in the VGA's 8x16 characters, light grey on a
+// translucent black panel, made once and scaled by the window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace frontend {
+
+struct KeyListPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba; // width * height * 4 bytes, rows top to bottom
+};
+
+// The panel's lines of text.
+std::vector<std::string> key_list_lines();
+
+KeyListPicture key_list_picture();
+
+} // namespace frontend
