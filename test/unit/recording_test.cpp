@@ -209,7 +209,7 @@ TEST(WindowRecordingKey, IsCtrlF6Alone) {
     auto command = [](bool shift, bool ctrl, bool alt) {
         return frontend::window_command({HostKey::F6, 0, shift, ctrl, alt});
     };
-    EXPECT_EQ(command(false, true, false), WindowCommand::Record);
+    EXPECT_EQ(command(false, true, false), WindowCommand::Recording);
     EXPECT_EQ(command(false, false, false), WindowCommand::None);
     EXPECT_EQ(command(true, true, false), WindowCommand::None);
     EXPECT_EQ(command(false, true, true), WindowCommand::None);

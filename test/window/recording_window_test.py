@@ -45,7 +45,7 @@ def png_size(path):
 
 def run(tavir):
     work = tempfile.mkdtemp(prefix="recording-window-test-")
-    display = Display()
+    display = Display((1280, 1024), window_manager=True)
     program = None
     try:
         shot = os.path.join(work, "menu.png")
