@@ -207,35 +207,25 @@ int RunOutputs::reserve(const NamedPath &output, std::string &reason) {
 }
 
 std::string RunOutputs::write(int index, const std::string &contents) {
-    Output &output = outputs_.at(static_cast<size_t>(index));
-    if (output.temp.empty()) {
-        output.held = contents;
-        output.written = true;
-        return "";
-    }
-    int fd = open(output.temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return failure(output.named, errno);
-    bool ok = write_all(fd, contents.data(), contents.size());
-    int error = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok)
-        return failure(output.named, error);
-    output.written = true;
-    return "";
+    return put(index, contents, O_TRUNC);
 }
 
 std::string RunOutputs::append(int index, const std::string &bytes) {
+    return put(index, bytes, O_APPEND);
+}
+
+// A stream's bytes are held until commit; a file's go into its temporary
+// file, truncated first (O_TRUNC) or added to the end (O_APPEND).
+std::string RunOutputs::put(int index, const std::string &bytes, int mode) {
     Output &output = outputs_.at(static_cast<size_t>(index));
     if (output.temp.empty()) {
+        if (mode == O_TRUNC)
+            output.held.clear();
         output.held += bytes;
         output.written = true;
         return "";
     }
-    int fd = open(output.temp.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = open(output.temp.c_str(), O_WRONLY | mode | O_CLOEXEC);
     if (fd < 0)
         return failure(output.named, errno);
     bool ok = write_all(fd, bytes.data(), bytes.size());

@@ -54,6 +54,7 @@ class RunOutputs {
         std::string held;  // a stream's contents
         bool written = false;
     };
+    std::string put(int index, const std::string &bytes, int mode);
     std::string write_streams();
     std::vector<Output> outputs_;
 };

@@ -55,11 +55,11 @@ std::span<const WindowKeyHelp> window_key_help() {
     return kKeys;
 }
 
-std::string next_screenshot_name(const std::string &program,
-                                 const std::function<bool(const std::string &)> &exists) {
+std::string next_numbered_name(const std::string &program, const char *extension,
+                               const std::function<bool(const std::string &)> &exists) {
     for (int n = 1;; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "-%04d.png", n);
+        char number[32];
+        std::snprintf(number, sizeof number, "-%04d%s", n, extension);
         std::string name = program + number;
         if (!exists(name))
             return name;

@@ -36,8 +36,14 @@ struct WindowKeyHelp {
 };
 std::span<const WindowKeyHelp> window_key_help();
 
-// The first free "PROGRAM-NNNN.png" (from 0001) for which `exists` is false.
-std::string next_screenshot_name(const std::string &program,
-                                 const std::function<bool(const std::string &)> &exists);
+// The first free "PROGRAM-NNNN.EXT" (from 0001) for which `exists` is false:
+// the window's screenshots (".png") and recordings (".gif").
+std::string next_numbered_name(const std::string &program, const char *extension,
+                               const std::function<bool(const std::string &)> &exists);
+
+inline std::string next_screenshot_name(const std::string &program,
+                                        const std::function<bool(const std::string &)> &exists) {
+    return next_numbered_name(program, ".png", exists);
+}
 
 } // namespace frontend

@@ -11,6 +11,7 @@
 
 #include "host/recorder.h"
 #include "host/run_outputs.h"
+#include "host/window_commands.h"
 
 namespace frontend {
 namespace {
@@ -103,13 +104,7 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
 
 std::string next_recording_name(const std::string &program,
                                 bool (*exists)(const std::string &path)) {
-    for (int n = 1;; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "-%04d.gif", n);
-        std::string name = program + number;
-        if (!exists(name))
-            return name;
-    }
+    return next_numbered_name(program, ".gif", exists);
 }
 
 void toggle_window_recording(sim::Machine &machine, const std::string &program,
