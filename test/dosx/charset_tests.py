@@ -8,7 +8,9 @@ each of our glyphs of the same cell size the nearest DOSBox-X glyph by dot
 distance. A glyph matches when the nearest is the same code, or a code of
 its stand-in group (STAND_INS). Each case fails below its floor, the count
 its ROM reaches, so that no
-change makes a set less like the PC's; below GOAL it says so. This judges
+change makes a set less like the PC's; below GOAL it says so. It also
+fails when more of our glyphs than the fonts bring are DOSBox-X's dot for
+dot (its ceiling), or any drawn one is (drawn_glyphs.txt). This judges
 only that each glyph is recognisably the PC's: the shapes are our own, and
 what DOSBox-X shows is a measurement, never a source of them.
 
