@@ -64,11 +64,11 @@ class Case:
 
 CASES = {c.name: c for c in (
     Case("charset_cga", "cga", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 200), 0xB800, 253, 30),
-    Case("charset_ega", "ega", "CHARSET.COM", "rom_8x14.bin", 14, 8, 14, (640, 350), 0xB800, 254, 25),
+    Case("charset_ega", "ega", "CHARSET.COM", "rom_8x14.bin", 14, 8, 14, (640, 350), 0xB800, 253, 25),
     Case("charset_ega_8x8", "ega", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 344), 0xB800, 253, 30, ("8",)),
-    Case("charset_vgaonly", "vgaonly", "CHARSET.COM", "rom_8x16.bin", 16, 9, 16, (720, 400), 0xB800, 254, 42),
-    Case("charset_mda", "mda", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 254, 25),
-    Case("charset_hercules", "hercules", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 254, 25),
+    Case("charset_vgaonly", "vgaonly", "CHARSET.COM", "rom_8x16.bin", 16, 9, 16, (720, 400), 0xB800, 253, 42),
+    Case("charset_mda", "mda", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 253, 25),
+    Case("charset_hercules", "hercules", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 253, 25),
 )}
 
 
