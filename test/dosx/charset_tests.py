@@ -8,7 +8,9 @@ each of our glyphs of the same cell size the nearest DOSBox-X glyph by dot
 distance. A glyph matches when the nearest is the same code, or a code of
 its stand-in group (STAND_INS). Each case fails below its floor, the count
 its ROM reaches, so that no
-change makes a set less like the PC's; below GOAL it says so. This judges
+change makes a set less like the PC's; below GOAL it says so. It also
+fails when more of our glyphs than the fonts bring are DOSBox-X's dot for
+dot (its ceiling), or any drawn one is (drawn_glyphs.txt). This judges
 only that each glyph is recognisably the PC's: the shapes are our own, and
 what DOSBox-X shows is a measurement, never a source of them.
 
@@ -33,6 +35,11 @@ import pictures  # noqa: E402
 
 SKIP = dos_tests.SKIP
 GOAL = 250
+# Our drawings beside the fonts' glyphs, and the codes drawn by rule (the
+# blanks, and B0h-DFh: shades, box lines, blocks), which are the same on any
+# PC and may well be dot for dot DOSBox-X's.
+DRAWN = os.path.join(HERE, "..", "..", "tools", "charrom", "drawn_glyphs.txt")
+RULED = {0x00, 0x20, 0xFF} | set(range(0xB0, 0xE0))
 
 # Codes that may stand in for each other: they look alike in any PC font,
 # so the nearest of one may fairly be the other. Only the blanks: every
@@ -45,9 +52,10 @@ STAND_INS = [
 
 class Case:
     def __init__(self, name, machine, program, rom, rom_lines, cell_dots, cell_lines, active, segment, floor,
-                 words=()):
+                 ceiling, words=()):
         self.name, self.machine, self.program, self.words = name, machine, program, words
         self.floor = floor                                   # the matches the ROM reaches
+        self.ceiling = ceiling                               # the most glyphs dot for dot DOSBox-X's
         self.rom, self.rom_lines = rom, rom_lines            # our ROM file and its lines a glyph
         self.cell_dots, self.cell_lines = cell_dots, cell_lines
         self.active = active                                 # DOSBox-X's active area in dots
@@ -55,12 +63,12 @@ class Case:
 
 
 CASES = {c.name: c for c in (
-    Case("charset_cga", "cga", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 200), 0xB800, 189),
-    Case("charset_ega", "ega", "CHARSET.COM", "rom_8x14.bin", 14, 8, 14, (640, 350), 0xB800, 226),
-    Case("charset_ega_8x8", "ega", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 344), 0xB800, 189, ("8",)),
-    Case("charset_vgaonly", "vgaonly", "CHARSET.COM", "rom_8x16.bin", 16, 9, 16, (720, 400), 0xB800, 232),
-    Case("charset_mda", "mda", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 226),
-    Case("charset_hercules", "hercules", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 226),
+    Case("charset_cga", "cga", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 200), 0xB800, 253, 30),
+    Case("charset_ega", "ega", "CHARSET.COM", "rom_8x14.bin", 14, 8, 14, (640, 350), 0xB800, 253, 25),
+    Case("charset_ega_8x8", "ega", "CHARSET.COM", "rom_8x8.bin", 8, 8, 8, (640, 344), 0xB800, 253, 30, ("8",)),
+    Case("charset_vgaonly", "vgaonly", "CHARSET.COM", "rom_8x16.bin", 16, 9, 16, (720, 400), 0xB800, 253, 42),
+    Case("charset_mda", "mda", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 253, 25),
+    Case("charset_hercules", "hercules", "MONOCHRT.COM", "rom_8x14.bin", 14, 9, 14, (720, 350), 0xB000, 253, 25),
 )}
 
 
@@ -180,6 +188,32 @@ def judge(ours, theirs, cell_dots):
     return misses
 
 
+def same_shape(ours, theirs, dots):
+    """Whether our glyph is DOSBox-X's dot for dot, at any of the placements
+    the distance tries."""
+    mine, their_dots = lit_dots(ours, dots), set(lit_dots(theirs, dots))
+    return any({(x + dx, y + dy) for x, y in mine} == their_dots for dx, dy, _ in SHIFTS)
+
+
+def identical_glyphs(ours, theirs, dots):
+    """Our codes, apart from those drawn by rule, whose glyph is DOSBox-X's
+    own: a font may happen to draw a simple sign as the PC does, but more of
+    them than the fonts bring means a shape was taken from the PC's."""
+    return [code for code in range(256)
+            if code not in RULED and code in theirs and same_shape(ours[code], theirs[code], dots)]
+
+
+def drawn_codes(path, lines):
+    """The codes drawn_glyphs.txt draws at this line count."""
+    codes = []
+    with open(path) as f:
+        for text in f:
+            words = text.split()
+            if len(words) == 3 and words[0] == "glyph" and int(words[2]) == lines:
+                codes.append(int(words[1], 16))
+    return codes
+
+
 def run_case(options):
     case = CASES[options.case]
     folder = os.path.join(options.work, case.name)
@@ -219,8 +253,21 @@ def run_case(options):
                        for code, nearest, d in misses)
     print(f"{case.name}: {matched} of 256 glyphs of our {case.cell_dots}x{case.cell_lines} ROM are nearest to "
           f"DOSBox-X's {case.machine} glyph of the same code" + (f"; not: {missed}" if misses else ""))
+    same = identical_glyphs(ours, theirs, case.cell_dots)
+    print(f"{case.name}: {len(same)} glyphs, none drawn by rule, are dot for dot DOSBox-X's"
+          + (f": {', '.join(f'{code:02X}h' for code in same)}" if same else ""))
+    failed = False
+    for code in drawn_codes(options.drawn, case.rom_lines):
+        if code in same:
+            print(f"{case.name}: FAILED: drawn glyph {code:02X}h is the reference's own shape")
+            failed = True
+    if len(same) > case.ceiling:
+        print(f"{case.name}: FAILED: more than the ceiling of {case.ceiling} glyphs identical to DOSBox-X's")
+        failed = True
     if matched < case.floor:
         print(f"{case.name}: FAILED: fewer than the floor of {case.floor} (both sets in {folder}/glyphs.txt)")
+        failed = True
+    if failed:
         return 1
     if matched < GOAL:
         print(f"{case.name}: below the goal of {GOAL} (both sets in {folder}/glyphs.txt)")
@@ -234,6 +281,7 @@ def main():
     parser.add_argument("--dos-dir", help="folder of MONOCHRT.COM")
     parser.add_argument("--roms", help="folder of our ROMs (rom_8x8.bin, rom_8x14.bin, rom_8x16.bin)")
     parser.add_argument("--charset", help="CHARSET.COM")
+    parser.add_argument("--drawn", default=DRAWN, help="the glyphs drawn by hand (drawn_glyphs.txt)")
     parser.add_argument("--host-dir", help="unused: the ROMs are read from --roms")
     parser.add_argument("--helper", help="KEYDUMP.COM")
     parser.add_argument("--gate", help="KEYGATE.COM")

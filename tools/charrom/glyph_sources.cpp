@@ -59,12 +59,16 @@ GlyphSources::GlyphSources(const std::string &path, const std::string &font_dir)
             fonts_[name] = {std::make_unique<PcfFont>(font_dir + "/" + file),
                             encoding == "unicode"};
         } else if (keyword == "take") {
-            Take take{0, "", 0, 0, false, {}, line};
+            Take take{0, "", 0, 0, false, false, {}, line};
             std::string word;
             if (!(words >> take.rows >> take.source >> take.dx >> take.dy >> word))
-                fail(line, "expected \"take ROWS SOURCE DX DY [bold] : CODES\"");
+                fail(line, "expected \"take ROWS SOURCE DX DY [bold] [reduced] : CODES\"");
             if (word == "bold") {
                 take.bold = true;
+                words >> word;
+            }
+            if (word == kReduced) {
+                take.reduced = true;
                 words >> word;
             }
             if (word != ":")
@@ -81,6 +85,8 @@ GlyphSources::GlyphSources(const std::string &path, const std::string &font_dir)
                     fail(line, "\"reduced\" makes 8-line glyphs as they are: take 8 reduced 0 0");
             } else if (!fonts_.count(take.source)) {
                 fail(line, "no font " + take.source + " (a \"font\" line names it first)");
+            } else if (take.reduced && take.rows != 8) {
+                fail(line, "\"reduced\" shows a 14-line placement in 8 lines: take 8 only");
             }
             takes_.push_back(std::move(take));
         } else {
@@ -94,8 +100,12 @@ void GlyphSources::fill(Rom &rom, const Rom *fourteen) const {
         if (take.rows != rom.rows)
             continue;
         for (int code : take.codes) {
-            if (take.source != kReduced) {
-                put_font_glyph(take, fonts_.at(take.source), code, rom);
+            if (take.reduced) {
+                uint8_t fourteen_lines[14] = {};
+                if (put_font_glyph(take, fonts_.at(take.source), code, fourteen_lines, 14))
+                    to_eight_lines(fourteen_lines, rom.glyph(code));
+            } else if (take.source != kReduced) {
+                put_font_glyph(take, fonts_.at(take.source), code, rom.glyph(code), rom.rows);
             } else if (!fourteen) {
                 fail(take.line, "\"reduced\" before the 14-line ROM is made");
             } else {
@@ -105,15 +115,15 @@ void GlyphSources::fill(Rom &rom, const Rom *fourteen) const {
     }
 }
 
-void GlyphSources::put_font_glyph(const Take &take, const Font &font, int code, Rom &rom) const {
+bool GlyphSources::put_font_glyph(const Take &take, const Font &font, int code, uint8_t *glyph,
+                                  int rows) const {
     auto dots = font.pcf->glyph(font.unicode ? uint32_t(cp437_to_unicode(code)) : uint32_t(code));
     if (!dots)
-        return;
-    uint8_t *glyph = rom.glyph(code);
-    std::fill_n(glyph, rom.rows, 0);
+        return false;
+    std::fill_n(glyph, rows, 0);
     for (const Dot &dot : *dots) {
         int x = dot.x + take.dx, y = dot.y + take.dy;
-        if (x < 0 || x > 7 || y < 0 || y >= rom.rows) {
+        if (x < 0 || x > 7 || y < 0 || y >= rows) {
             std::ostringstream what;
             what << "the glyph of " << std::hex << std::uppercase << code
                  << "h leaves the cell at this placement";
@@ -125,6 +135,7 @@ void GlyphSources::put_font_glyph(const Take &take, const Font &font, int code, 
         if (take.bold && x < 7)
             glyph[y] = uint8_t(glyph[y] | 0x80 >> (x + 1));
     }
+    return true;
 }
 
 void GlyphSources::fail(int line, const std::string &what) const {

@@ -3,12 +3,14 @@
 //   font NAME FILE ENCODING           a PCF font of the font folder, its
 //                                     ENCODING "cp437" (one byte, the code)
 //                                     or "unicode" (ISO 10646)
-//   take ROWS SOURCE DX DY [bold] : CODES
+//   take ROWS SOURCE DX DY [bold] [reduced] : CODES
 //                                     the ROM of ROWS lines takes CODES
 //                                     (HH or HH-HH) from SOURCE: a font, its
 //                                     cell's top left on the ROM cell's,
 //                                     moved DX dots right and DY lines down,
-//                                     "bold" drawing each dot two wide; or
+//                                     "bold" drawing each dot two wide,
+//                                     "reduced" (ROWS 8) placing it so in a
+//                                     14-line cell shown in 8 lines; or
 //                                     "reduced", the 14-line ROM's glyph
 //                                     shown in 8 lines (ROWS 8, DX DY 0 0)
 //
@@ -45,11 +47,15 @@ class GlyphSources {
         std::string source;
         int dx, dy;
         bool bold;
+        bool reduced; // a 14-line placement shown in 8 lines
         std::vector<int> codes;
         int line;
     };
     [[noreturn]] void fail(int line, const std::string &what) const;
-    void put_font_glyph(const Take &take, const Font &font, int code, Rom &rom) const;
+    // Draws the font's glyph of `code` into `glyph` of `rows` lines; false,
+    // and `glyph` untouched, when the font lacks it.
+    bool put_font_glyph(const Take &take, const Font &font, int code, uint8_t *glyph,
+                        int rows) const;
 
     std::string path_;
     std::map<std::string, Font> fonts_;
