@@ -21,7 +21,6 @@ what DOSBox-X shows is a measurement, never a source of them.
 Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
 """
 
-import argparse
 import os
 import shutil
 import sys
@@ -275,37 +274,15 @@ def run_case(options):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--case")
-    parser.add_argument("--dos-dir", help="folder of MONOCHRT.COM")
+    parser = dosx_run.case_arguments(__doc__)
     parser.add_argument("--roms", help="folder of our ROMs (rom_8x8.bin, rom_8x14.bin, rom_8x16.bin)")
     parser.add_argument("--charset", help="CHARSET.COM")
     parser.add_argument("--drawn", default=DRAWN, help="the glyphs drawn by hand (drawn_glyphs.txt)")
-    parser.add_argument("--host-dir", help="unused: the ROMs are read from --roms")
-    parser.add_argument("--helper", help="KEYDUMP.COM")
-    parser.add_argument("--gate", help="KEYGATE.COM")
-    parser.add_argument("--modules", help="folder holding node_modules/emulators")
-    parser.add_argument("--node", default="node")
-    parser.add_argument("--work", default="dosx-test-runs", help="folder for the runs' files")
-    parser.add_argument("--timeout", type=float, default=90)
     options = parser.parse_args()
-    if options.list:
-        print("\n".join(CASES))
-        return 0
-    for what, path in (("the KEYDUMP.COM helper", options.helper), ("the KEYGATE.COM helper", options.gate)):
-        if not path or not os.path.exists(path):
-            print(f"skipped: {what} has not been built (nasm missing?)")
-            return SKIP
-    if missing := dosx_run.missing_runtime(options.node, options.modules):
-        print(f"skipped: {missing}")
-        return SKIP
-    try:
-        return run_case(options)
-    except (dos_tests.Failure, RuntimeError) as failure:
-        print(f"{options.case}: FAILED: {failure}")
-        return 1
-
+    needed = {"the KEYDUMP.COM helper": options.helper,
+              "the KEYGATE.COM helper": options.gate}
+    return dosx_run.run_case_script(options, list(CASES), needed, run_case, SKIP,
+                                    (dos_tests.Failure, RuntimeError))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -36,7 +36,6 @@ shows, is 0.64 of white: light grey, darker than colour 15. The host shows
 that; the patches painted with those colours are not compared for L*.
 """
 
-import argparse
 import math
 import os
 import shutil
@@ -196,37 +195,12 @@ def run_case(options):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--case", choices=sorted(CASES))
-    parser.add_argument("--dos-dir")
-    parser.add_argument("--host-dir")
-    parser.add_argument("--helper")
-    parser.add_argument("--gate")
-    parser.add_argument("--modules")
-    parser.add_argument("--node", default="node")
-    parser.add_argument("--work", default="dosx-test-runs")
-    parser.add_argument("--timeout", type=float, default=90)
-    options = parser.parse_args()
-    if options.list:
-        print("\n".join(CASES))
-        return 0
+    options = dosx_run.case_arguments(__doc__, CASES).parse_args()
     needed = {"TAVIR.EXE": os.path.join(options.dos_dir or "", "TAVIR.EXE"),
               "the host tavir": os.path.join(options.host_dir or "", "tavir"),
-              "KEYDUMP.COM": options.helper or "", "KEYGATE.COM": options.gate or ""}
-    for what, path in needed.items():
-        if not os.path.exists(path):
-            print(f"skipped: {what} has not been built")
-            return SKIP
-    if missing := dosx_run.missing_runtime(options.node, options.modules):
-        print(f"skipped: {missing}")
-        return SKIP
-    try:
-        return run_case(options)
-    except (dos_tests.Failure, RuntimeError) as failure:
-        print(f"{options.case}: FAILED: {failure}")
-        return 1
-
+              "KEYDUMP.COM": options.helper, "KEYGATE.COM": options.gate}
+    return dosx_run.run_case_script(options, list(CASES), needed, run_case, SKIP,
+                                    (dos_tests.Failure, RuntimeError))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -143,6 +143,45 @@ def missing_runtime(node, modules):
     return None
 
 
+def case_arguments(description, cases=None):
+    """The command line every DOSBox-X case script takes (the scripts add
+    their own options to it); with `cases`, --case must be one of them."""
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--case", choices=sorted(cases) if cases else None)
+    parser.add_argument("--dos-dir", help="folder of TAVIR.EXE and MONOCHRT.COM")
+    parser.add_argument("--host-dir", help="folder of the host tavir and monochart")
+    parser.add_argument("--helper", help="KEYDUMP.COM")
+    parser.add_argument("--gate", help="KEYGATE.COM")
+    parser.add_argument("--modules", help="folder holding node_modules/emulators")
+    parser.add_argument("--node", default="node")
+    parser.add_argument("--work", default="dosx-test-runs", help="folder for the runs' files")
+    parser.add_argument("--timeout", type=float, default=90)
+    return parser
+
+
+def run_case_script(options, names, needed, run_case, skip, failures):
+    """--list, or one case: skipped (status `skip`) when a file in `needed`
+    ({what: path}) has not been built or DOSBox-X cannot run here, and a
+    failure (one of `failures`) said in one line with status 1."""
+    if options.list:
+        print("\n".join(names))
+        return 0
+    for what, path in needed.items():
+        if not path or not os.path.exists(path):
+            print(f"skipped: {what} has not been built")
+            return skip
+    if missing := missing_runtime(options.node, options.modules):
+        print(f"skipped: {missing}")
+        return skip
+    try:
+        return run_case(options)
+    except failures as failure:
+        print(f"{options.case}: FAILED: {failure}")
+        return 1
+
+
 def readable(stderr):
     """The driver's messages and the console text, without the minified
     source line Node prints with an uncaught error."""

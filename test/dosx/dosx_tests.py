@@ -12,7 +12,6 @@ the tours again on cputype 8086 (and one on 286).
 Exit status 0 pass, 1 fail, 77 skipped (a tool or an executable is missing).
 """
 
-import argparse
 import copy
 import os
 import shutil
@@ -392,37 +391,12 @@ def run_case(options):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--case")
-    parser.add_argument("--dos-dir", help="folder of TAVIR.EXE and MONOCHRT.COM")
-    parser.add_argument("--host-dir", help="folder of the host tavir and monochart")
-    parser.add_argument("--helper", help="KEYDUMP.COM")
-    parser.add_argument("--gate", help="KEYGATE.COM")
-    parser.add_argument("--modules", help="folder holding node_modules/emulators")
-    parser.add_argument("--node", default="node")
-    parser.add_argument("--work", default="dosx-test-runs", help="folder for the runs' files")
-    parser.add_argument("--timeout", type=float, default=90)
-    options = parser.parse_args()
-    if options.list:
-        print("\n".join([NAMES_CASE, *SCENARIOS]))
-        return 0
-    for what, path in (("the KEYDUMP.COM helper", options.helper), ("the KEYGATE.COM helper", options.gate)):
-        if not path or not os.path.exists(path):
-            print(f"skipped: {what} has not been built (nasm missing?)")
-            return SKIP
-    if missing := dosx_run.missing_runtime(options.node, options.modules):
-        print(f"skipped: {missing}")
-        return SKIP
-    if not options.host_dir or not os.path.exists(os.path.join(options.host_dir, "tavir")):
-        print("skipped: no host build")
-        return SKIP
-    try:
-        return run_case(options)
-    except (Failure, RuntimeError) as failure:
-        print(f"{options.case}: FAILED: {failure}")
-        return 1
-
+    options = dosx_run.case_arguments(__doc__).parse_args()
+    needed = {"the KEYDUMP.COM helper": options.helper,
+              "the KEYGATE.COM helper": options.gate,
+              "the host tavir": os.path.join(options.host_dir or "", "tavir")}
+    return dosx_run.run_case_script(options, [NAMES_CASE, *SCENARIOS], needed, run_case, SKIP,
+                                    (Failure, RuntimeError))
 
 if __name__ == "__main__":
     sys.exit(main())
