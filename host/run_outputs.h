@@ -26,10 +26,6 @@ class RunOutputs {
     RunOutputs(const RunOutputs &) = delete;
     RunOutputs &operator=(const RunOutputs &) = delete;
 
-    // Gives the signals back to their earlier handling (before a window,
-    // whose library turns them into a request to close).
-    void release_signals();
-
     // Makes the temporary file of an output; its index, or -1 with the
     // reason in `reason`.
     int reserve(const NamedPath &output, std::string &reason);
@@ -47,6 +43,8 @@ class RunOutputs {
     void discard();
 
   private:
+    // Gives the signals back to their earlier handling, as the outputs go.
+    void release_signals();
     struct Output {
         NamedPath named;
         std::string temp;  // empty for a stream
