@@ -101,10 +101,6 @@ sim::composite::CgaCardStyle parse_card_style(const std::string &given) {
     throw RunnerError("--composite-card takes old or new, not '" + shown(given) + "'");
 }
 
-bool is_composite_option(const std::string &name) {
-    return name == "--composite-card" || composite_control_for(name) != nullptr;
-}
-
 void set_composite_option(const std::string &name, const std::string &value,
                           sim::composite::CompositeSettings &settings) {
     if (name == "--composite-card") {
@@ -190,6 +186,10 @@ void read_key_file(const std::string &path, KeyScriptReader &keys) {
 }
 
 } // namespace
+
+bool is_composite_option(const std::string &name) {
+    return name == "--composite-card" || composite_control_for(name) != nullptr;
+}
 
 Options parse_options(int argc, char **argv) {
     Options options;

@@ -59,4 +59,8 @@ Options parse_options(int argc, char **argv);
 
 std::string help_text(const ProgramInfo &program);
 
+// An option of the CGA's composite monitor: --composite-card or one of the
+// composite controls.
+bool is_composite_option(const std::string &name);
+
 } // namespace frontend

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "host/options.h"
+
 namespace frontend {
 namespace {
 
 bool is_cga_option(const std::string &name) {
-    return name == "--monitor" || name.rfind("--composite-", 0) == 0;
+    return name == "--monitor" || is_composite_option(name);
 }
 
 } // namespace
