@@ -51,19 +51,17 @@ struct PackedPalette {
 };
 
 const PackedPalette &packed_palette(PaletteKind kind, Phosphor phosphor = Phosphor::Green) {
-    static const PackedPalette palettes[] = {
-        PackedPalette(PaletteKind::Rgbi, Phosphor::Green),
-        PackedPalette(PaletteKind::VgaDefault, Phosphor::Green),
-        PackedPalette(PaletteKind::Monochrome, Phosphor::Green),
-        PackedPalette(PaletteKind::Phosphor, Phosphor::Green),
-        PackedPalette(PaletteKind::Phosphor, Phosphor::Amber),
-        PackedPalette(PaletteKind::Phosphor, Phosphor::White),
-        PackedPalette(PaletteKind::Ega64, Phosphor::Green)};
+    static const PackedPalette palettes[] = {PackedPalette(PaletteKind::Rgbi, Phosphor::Green),
+                                             PackedPalette(PaletteKind::Phosphor, Phosphor::Green),
+                                             PackedPalette(PaletteKind::Phosphor, Phosphor::Amber),
+                                             PackedPalette(PaletteKind::Phosphor, Phosphor::White),
+                                             PackedPalette(PaletteKind::Ega64, Phosphor::Green)};
+    // A DAC frame never comes here: its palette is its own (to_picture).
     if (kind == PaletteKind::Phosphor)
-        return palettes[3 + static_cast<int>(phosphor)];
+        return palettes[1 + static_cast<int>(phosphor)];
     if (kind == PaletteKind::Ega64)
-        return palettes[6];
-    return palettes[static_cast<int>(kind)];
+        return palettes[4];
+    return palettes[0];
 }
 
 // Four dots' twelve bytes from two pairs of six.
@@ -244,7 +242,7 @@ bool has_ssse3() {
 using RowConverter = void (*)(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb);
 
 RowConverter converter_for(PaletteKind kind) {
-    if (kind == PaletteKind::VgaDefault || kind == PaletteKind::Ega64 || kind == PaletteKind::Dac)
+    if (kind == PaletteKind::Ega64 || kind == PaletteKind::Dac)
         return convert_row_256;
 #ifdef TAVIR_HAVE_SSSE3_PATH
     if (has_avx2())

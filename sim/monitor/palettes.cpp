@@ -151,15 +151,6 @@ std::array<Rgb, 256> make_table(PaletteKind palette, Phosphor phosphor) {
         for (int i = 0; i < 16; ++i)
             table[i] = rgbi_colour(i);
         break;
-    case PaletteKind::VgaDefault:
-        for (int i = 0; i < 256; ++i)
-            table[i] = vga_default_colour(i);
-        break;
-    case PaletteKind::Monochrome:
-        table[kMonoOff] = kMdaBlack;
-        table[kMonoNormal] = kMdaNormal;
-        table[kMonoBright] = kMdaBright;
-        break;
     case PaletteKind::Phosphor: {
         std::array<Rgb, 3> levels = make_phosphor_levels(phosphor);
         std::copy(levels.begin(), levels.end(), table.begin());
@@ -175,7 +166,7 @@ std::array<Rgb, 256> make_table(PaletteKind palette, Phosphor phosphor) {
     return table;
 }
 
-constexpr int kPaletteKinds = 6;
+constexpr int kPaletteKinds = 4;
 constexpr int kPhosphors = 3;
 
 } // namespace

@@ -19,7 +19,7 @@ Rgb rgbi_colour(int index);
 Rgb vga_default_colour(int index);
 
 // The monochrome levels (kMonoOff, kMonoNormal, kMonoBright) in grey, as a
-// colour monitor shows them (the VGA's mode 7), and on a white phosphor.
+// white phosphor shows them.
 constexpr Rgb kMdaBlack{0x00, 0x00, 0x00};
 constexpr Rgb kMdaNormal{0xAA, 0xAA, 0xAA};
 constexpr Rgb kMdaBright{0xFF, 0xFF, 0xFF};

@@ -13,12 +13,10 @@
 namespace sim {
 
 enum class PaletteKind : uint8_t {
-    Rgbi,       // 0-15, the RGBI colour monitor
-    VgaDefault, // 0-255, the VGA's default DAC
-    Monochrome, // kMonoOff, kMonoNormal, kMonoBright in grey (a colour monitor)
-    Phosphor,   // the same levels on the monochrome monitor's phosphor
-    Ega64,      // 0-63, the EGA's enhanced colour display: rgbRGB, secondary bits a third
-    Dac,        // 0-255, the frame's own `dac` (a VGA's DAC as it was scanned)
+    Rgbi,     // 0-15, the RGBI colour monitor
+    Phosphor, // kMonoOff, kMonoNormal, kMonoBright on the monochrome monitor's phosphor
+    Ega64,    // 0-63, the EGA's enhanced colour display: rgbRGB, secondary bits a third
+    Dac,      // 0-255, the frame's own `dac` (a VGA's DAC as it was scanned)
 };
 
 // A VGA DAC's colours: red, green and blue, 6-bit levels.
@@ -41,10 +39,6 @@ struct FrameLayout {
 // active area, inside a border of 40 dots left and right and 20 lines above
 // and below. The picture shows each scan line twice.
 constexpr FrameLayout kColourFrame{720, 240, 40, 20, 2, PaletteKind::Rgbi};
-// The VGA: the same in its double-scanned 200-line modes; in the 400-line
-// text of mode 7 (9x16 cells), 720 dots by 400 lines filling the width, with
-// 40 lines above and below, so the picture keeps its size.
-constexpr FrameLayout kVga400Frame{720, 480, 0, 40, 1, PaletteKind::Monochrome};
 // Monochrome monitor: 720 dots by 350 lines (80 x 25 cells of 9 x 14) inside
 // a black border of 16 dots left and right and 12 lines above and below.
 constexpr FrameLayout kMdaFrame{752, 374, 16, 12, 1, PaletteKind::Phosphor};

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "render_fixtures.h"
+#include "sim/display.h"
+#include "sim/machine.h"
+#include "sim_test_helpers.h"
 
 namespace {
 
@@ -68,15 +71,29 @@ TEST(MdaOnPhosphor, EveryDotIsItsIndexsColour) {
 // The VGA's mode 7 is a colour monitor's picture: grey whatever tube the
 // monochrome monitor has.
 TEST(VgaMode7OnColourMonitor, StaysGreyOnEveryPhosphorSetting) {
-    sim::IndexedFrame frame;
-    frame.reset(sim::kVga400Frame, sim::kMonoOff);
-    frame.row(100)[10] = sim::kMonoNormal;
-    frame.row(100)[11] = sim::kMonoBright;
+    sim::Machine machine(sim_tests::machine_options("vga", 7));
+    machine.write_memory(0xB0000, 0xDB); // a full block, normal
+    machine.write_memory(0xB0001, 0x07);
+    machine.write_memory(0xB0002, 0xDB); // and bright
+    machine.write_memory(0xB0003, 0x0F);
+    std::vector<sim::Picture> first;
     for (Phosphor phosphor : {Phosphor::Green, Phosphor::Amber, Phosphor::White}) {
-        sim::Picture p = sim::to_picture(frame, phosphor);
-        EXPECT_EQ(sim::pixel_at(p, 10, 100), sim::kMdaNormal);
-        EXPECT_EQ(sim::pixel_at(p, 11, 100), sim::kMdaBright);
-        EXPECT_EQ(sim::pixel_at(p, 12, 100), sim::kMdaBlack);
+        sim::MonitorOptions options;
+        options.phosphor = phosphor;
+        std::vector<sim::Picture> pictures = sim::render_monitors(machine, options);
+        ASSERT_EQ(pictures.size(), 1u);
+        const sim::Picture &p = pictures[0];
+        // Dot 4 of each cell's line 5 (9-dot cells from the left edge, the
+        // text 40 lines down in the 480-line frame).
+        sim::Rgb normal = sim::pixel_at(p, 4, 40 + 5), bright = sim::pixel_at(p, 9 + 4, 40 + 5);
+        EXPECT_TRUE(normal.r == normal.g && normal.g == normal.b && normal.r > 0)
+            << static_cast<int>(phosphor);
+        EXPECT_TRUE(bright.r == bright.g && bright.g == bright.b && bright.r > normal.r)
+            << static_cast<int>(phosphor);
+        if (first.empty())
+            first = pictures;
+        else
+            EXPECT_EQ(p.rgb, first[0].rgb) << static_cast<int>(phosphor);
     }
 }
 
