@@ -15,17 +15,17 @@ case "${1:---test}" in
 esac
 
 # The runners: the compiler and build tools, libpng, giflib for recordings,
-# SDL2 for the window, the JSON library of the dumps and the font the
-# character ROMs are made from.
+# SDL2 for the window, the JSON library of the dumps and the fonts the
+# character ROMs are made from (Terminus, and X11's misc-fixed in xfonts-base).
 packages=(g++ cmake make pkg-config libpng-dev libgif-dev zlib1g-dev libsdl2-dev nlohmann-json3-dev
-          xfonts-terminus-dos)
+          xfonts-terminus-dos xfonts-base)
 
 if [ "$want" = test ]; then
     # The tests and benchmarks, the DOS build (clang's MSP430 target, NASM,
     # mtools) and DOSBox, the window under Xvfb (xwd to look at it, xclip to read
     # its clipboard), the package, the fuzzers.
     packages+=(libgtest-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm
-               xfonts-base mtools dpkg-dev groff-base desktop-file-utils clang libclang-rt-14-dev
+               mtools dpkg-dev groff-base desktop-file-utils clang libclang-rt-14-dev
                x11-apps xclip)
 
     # The web page (scripts/build-web.sh) and its tests: emscripten compiles
