@@ -177,9 +177,13 @@ class Run:
     def find_window(self, title_start=None):
         start = title_start or self.program + " -"
         pattern = "^" + re.sub(r"([.+*?()|\[\]{}^$\\])", r"\\\1", start)
+        # This process's window (SDL sets _NET_WM_PID; a restart keeps the
+        # pid), never one an earlier run has left on the server.
         found = wait_for(f"the window {pattern}",
-                         lambda: self.display.xdotool("search", "--name", pattern))
+                         lambda: self.display.xdotool("search", "--pid", str(self.process.pid),
+                                                      "--name", pattern))
         self.window = found.split()[0]
+        self.pattern = pattern
         self.display.xdotool("windowfocus", "--sync", self.window)
         time.sleep(0.2)
 
@@ -192,6 +196,15 @@ class Run:
     def geometry(self):
         """(x, y, width, height) of the window's picture area."""
         text = self.display.xdotool("getwindowgeometry", self.window)
+        if not text:
+            # The id no longer answers (seen once on a loaded machine, where
+            # the search had caught a window as windows came and went): look
+            # again for this process's own window of that title.
+            found = self.display.xdotool("search", "--pid", str(self.process.pid),
+                                         "--name", self.pattern)
+            if found:
+                self.window = found.split()[0]
+                text = self.display.xdotool("getwindowgeometry", self.window)
         position = re.search(r"Position: (-?\d+),(-?\d+)", text)
         size = re.search(r"Geometry: (\d+)x(\d+)", text)
         if not position or not size:
@@ -359,7 +372,9 @@ def sizes_and_signals(tavir, monochart, work):
             try:
                 wait_for(f"the first size for {what}", lambda: run.size() == size)
             except Failure:
-                raise Failure(f"{what}: the window opened at {run.size()}, not {size}")
+                raise Failure(f"{what}: the window opened at {run.size()}, not {size} "
+                              f"(the program {'running' if run.process.poll() is None else 'ended'}"
+                              f"; standard error {run.stderr()!r})")
             if ending == "close":
                 display.close_window(run.window)
                 message = f"{run.program}: the window was closed while the program waited"
