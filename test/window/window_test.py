@@ -48,8 +48,10 @@ LARGE = (2560, 1600)
 GAP = 8  # pixels between two monitors side by side
 
 
-def wait_for(what, probe, timeout=15.0):
-    """Polls probe() until it returns something true; returns it."""
+def wait_for(what, probe, timeout=60.0):
+    """Polls probe() until it returns something true; returns it. The
+    timeout is long because the whole suite may be running beside this test
+    on a loaded machine; a passing wait returns as soon as the probe holds."""
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
@@ -89,6 +91,14 @@ class Display:
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                                 timeout=20)
         return result.stdout.strip() if result.returncode == 0 else ""
+
+    def named_windows(self):
+        """Every named window on the server as (id, pid, name), for a failure's message."""
+        found = []
+        for window in self.xdotool("search", "--name", ".").split():
+            found.append((window, self.xdotool("getwindowpid", window),
+                          self.xdotool("getwindowname", window)))
+        return found
 
     def clipboard(self):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
@@ -179,9 +189,18 @@ class Run:
         pattern = "^" + re.sub(r"([.+*?()|\[\]{}^$\\])", r"\\\1", start)
         # This process's window (SDL sets _NET_WM_PID; a restart keeps the
         # pid), never one an earlier run has left on the server.
-        found = wait_for(f"the window {pattern}",
-                         lambda: self.display.xdotool("search", "--pid", str(self.process.pid),
-                                                      "--name", pattern))
+        def probe():
+            if self.process.poll() is not None:
+                raise Failure(f"{self.program} ended with status {self.process.returncode} "
+                              f"before its window {pattern} showed; standard error "
+                              f"{self.stderr()!r}")
+            return self.display.xdotool("search", "--pid", str(self.process.pid),
+                                        "--name", pattern)
+        try:
+            found = wait_for(f"the window {pattern}", probe)
+        except Failure as failure:
+            raise Failure(f"{failure}; windows on the display: {self.display.named_windows()}; "
+                          f"standard error so far {self.stderr()!r}") from None
         self.window = found.split()[0]
         self.pattern = pattern
         self.display.xdotool("windowfocus", "--sync", self.window)
@@ -232,7 +251,7 @@ class Run:
         with open(path, "rb") as f:
             check(f.read() == want, f"{path} differs from the headless --shot of {what}")
 
-    def finish(self, timeout=20):
+    def finish(self, timeout=60):
         """The exit status, once the server has dropped the window too (it
         does so after the process is gone, and the next run must not find it)."""
         status = self.process.wait(timeout=timeout)
