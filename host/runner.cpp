@@ -192,8 +192,11 @@ void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
                 [&machine, files, index] { write_output(*files, index, dump_json(machine)); });
             break;
         case ScriptItem::Kind::Wait:
-            // One frame at a time, so that a recording sees every one.
+            // In a window the frames pass at its pace, shown; without one at
+            // once, one at a time, so that a recording sees every one.
             machine.keyboard().push_action([&machine, frames = item.frames] {
+                if (pass_frames_in_window(machine, frames))
+                    return;
                 for (long k = 0; k < frames; ++k)
                     machine.advance_frames(1);
             });

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +157,6 @@ const SdlLibrary &sdl() {
     return *sdl_library();
 }
 
-constexpr uint32_t kFrameMs = 1000 / 60;
 constexpr uint64_t kNoteMs = 6000; // how long the title shows what a window key did
 
 // SDL's video, with the signals left to the runner: SIGTERM and SIGINT then
@@ -633,42 +633,59 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
     return false;
 }
 
+// What one turn of the window's loop ended with.
+enum class WindowTurn { Shown, KeyForProgram, Ended };
+
+// One turn of the window's loop: its events (window keys done here, a key for
+// the program pushed to the console), then the monitors shown and the
+// machine's time kept, at most `most_frames` frames of it. `passed` counts
+// the frames let pass.
+WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, long most_frames,
+                       long &passed) {
+    SDL_Event e;
+    while (sdl().SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            w.end = WindowEnd::Closed;
+            return WindowTurn::Ended;
+        }
+        HostKeyPress press;
+        if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press) &&
+            !window_key(w, machine, press, e.key.repeat != 0)) {
+            std::vector<uint8_t> bytes = console_bytes(press);
+            if (!bytes.empty()) {
+                machine.keyboard().push_bytes(bytes);
+                return WindowTurn::KeyForProgram;
+            }
+        }
+        if (w.closed()) // a restart key: the program unwinds from here
+            return WindowTurn::Ended;
+    }
+    update_title(w, machine);
+    present(w, machine);
+    // The machine keeps real time, in frames of the adapter showing the mode.
+    const double frame_ms = double(machine.main_adapter().timing().frame_ns()) / 1e6;
+    double now = double(sdl().SDL_GetTicks64());
+    double due = last_frame_at + frame_ms;
+    if (now < due)
+        sdl().SDL_Delay(static_cast<uint32_t>(due - now + 0.5));
+    double elapsed = double(sdl().SDL_GetTicks64()) - last_frame_at;
+    long frames = std::clamp(static_cast<long>(elapsed / frame_ms), 1L, most_frames);
+    machine.advance_frames(static_cast<uint32_t>(frames));
+    passed += frames;
+    last_frame_at += double(frames) * frame_ms;
+    return WindowTurn::Shown;
+}
+
 // The machine's key wait: show the monitors and keep time until a key, the
 // window's close or a restart.
 void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
     if (!w || w->closed())
         return;
-    uint64_t last_frame_at = sdl().SDL_GetTicks64();
-    for (;;) {
-        SDL_Event e;
-        while (sdl().SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT ||
-                (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-                w->end = WindowEnd::Closed;
-                return;
-            }
-            HostKeyPress press;
-            if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press) &&
-                !window_key(*w, machine, press, e.key.repeat != 0)) {
-                std::vector<uint8_t> bytes = console_bytes(press);
-                if (!bytes.empty()) {
-                    machine.keyboard().push_bytes(bytes);
-                    return;
-                }
-            }
-            if (w->closed()) // a restart key: the program unwinds from here
-                return;
-        }
-        update_title(*w, machine);
-        present(*w, machine);
-        uint64_t now = sdl().SDL_GetTicks64();
-        uint64_t due = last_frame_at + kFrameMs;
-        if (now < due)
-            sdl().SDL_Delay(static_cast<uint32_t>(due - now));
-        uint64_t elapsed = sdl().SDL_GetTicks64() - last_frame_at;
-        uint32_t frames = static_cast<uint32_t>(std::max<uint64_t>(1, elapsed / kFrameMs));
-        machine.advance_frames(frames);
-        last_frame_at += static_cast<uint64_t>(frames) * kFrameMs;
+    double last_frame_at = double(sdl().SDL_GetTicks64());
+    long passed = 0;
+    while (window_turn(*w, machine, last_frame_at, std::numeric_limits<long>::max(), passed) ==
+           WindowTurn::Shown) {
     }
 }
 
@@ -765,6 +782,22 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     present(*w, machine, fitted.pictures);
 }
 
+bool pass_frames_in_window(sim::Machine &machine, long frames) {
+    const std::shared_ptr<Window> w = g_window;
+    if (!w || !w->window)
+        return false;
+    double last_frame_at = double(sdl().SDL_GetTicks64());
+    long passed = 0;
+    while (!w->closed() && passed < frames) {
+        // A key for the program waits behind the rest of the script.
+        if (window_turn(*w, machine, last_frame_at, frames - passed, passed) == WindowTurn::Ended)
+            break;
+    }
+    if (w->closed()) // closed or a restart key: the rest of the script is dropped with the run
+        machine.keyboard().clear();
+    return true;
+}
+
 void detach_window() {
     stop_window_recording();
     if (g_window)
@@ -797,6 +830,9 @@ bool window_available() {
     return false;
 }
 void attach_window(sim::Machine &, const char *, const WindowOptions &) {}
+bool pass_frames_in_window(sim::Machine &, long) {
+    return false;
+}
 void detach_window() {}
 WindowEnd window_end() {
     return WindowEnd::Closed;

@@ -21,6 +21,11 @@ void KeyboardQueue::push_action(std::function<void()> action) {
     items_.push_back({true, 0, std::move(action)});
 }
 
+void KeyboardQueue::clear() {
+    items_.clear();
+    head_ = 0;
+}
+
 bool KeyboardQueue::empty() const {
     return head_ >= items_.size();
 }

@@ -19,6 +19,8 @@ class KeyboardQueue {
     void push_bytes(const std::vector<uint8_t> &bytes);
     void push_action(std::function<void()> action);
     bool empty() const;
+    // Drops every byte and action still queued.
+    void clear();
     // Runs pending actions, then returns the next byte; if none is queued,
     // calls the wait hook (which may push more) and throws KeysExhausted when
     // it pushed nothing.

@@ -23,7 +23,9 @@ exit status and standard error):
   next machine preset (the title names it);
 - closing the window ends with status 3, SIGTERM and SIGINT with 128+N and
   the message of a headless run;
-- none of the window's keys reaches the program.
+- none of the window's keys reaches the program;
+- a script's wait:N lets its frames pass in real time, and a close during
+  it ends the run there.
 Exit code 77 (skipped) when Xvfb, evilwm, xdotool, xwd or xclip is missing.
 """
 
@@ -617,6 +619,43 @@ def keys_with_window_manager(tavir, work):
         display.close()
 
 
+def scripted_waits(tavir, work):
+    """A script's wait:N in a window: the frames pass in real time, shown;
+    closing the window during one ends the run there, the rest unplayed."""
+    display = Display(SMALL, window_manager=False)
+    run = None
+    try:
+        _, menu_dump = headless(tavir, ["--machine", "cga"], "", work, "wait-menu")
+        _, mode0_dump = headless(tavir, ["--machine", "cga"], "Down Enter", work, "wait-mode0")
+        frames = 300  # five seconds at the CGA's 59.92 Hz
+        started = time.monotonic()
+        run = Run(display, tavir, ["--machine", "cga", "--keys", f"wait:{frames} Down Enter"],
+                  tempfile.mkdtemp(dir=work))
+        run.wait_title("mode 0 after the wait", lambda t: t == expected_title(mode0_dump))
+        took = time.monotonic() - started
+        check(took >= frames / 59.92 - 0.1,
+              f"wait:{frames} in the window passed in {took:.2f} s, not in real time")
+        run.process.send_signal(signal.SIGTERM)
+        check(run.finish() == 143, "SIGTERM after the wait")
+
+        folder = tempfile.mkdtemp(dir=work)
+        run = Run(display, tavir, ["--machine", "cga", "--keys", "wait:100000 Down Enter",
+                                   "--dump", "end.json"], folder)
+        run.wait_title("the menu during the wait", lambda t: t == expected_title(menu_dump))
+        display.close_window(run.window)
+        status = run.finish()
+        check(status == 3 and "the window was closed while the program waited" in run.stderr(),
+              f"closed during the wait: status {status}, standard error {run.stderr()!r}")
+        with open(os.path.join(folder, "end.json")) as f:
+            end = json.load(f)
+        check(expected_title(end) == expected_title(menu_dump),
+              f"the keys after the wait were played after the close: {expected_title(end)!r}")
+    finally:
+        if run:
+            run.stop()
+        display.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -634,7 +673,8 @@ def main():
         for part in (lambda: sizes_and_signals(tavir, monochart, work),
                      lambda: clipboard_and_titles(monochart, work),
                      lambda: full_screen_without_window_manager(tavir, work),
-                     lambda: keys_with_window_manager(tavir, work)):
+                     lambda: keys_with_window_manager(tavir, work),
+                     lambda: scripted_waits(tavir, work)):
             part()
     except Failure as failure:
         print(f"FAILED: {failure}")
