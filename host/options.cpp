@@ -152,8 +152,9 @@ std::string refusal(const ScriptParse &script, const std::string &source) {
 
 // A key file, device or pipe, read in pieces into the script and no further
 // than the script's bounds: /dev/zero or an endless pipe is refused as soon
-// as the script is over them.
-void read_key_file(const std::string &path, KeyScriptReader &keys) {
+// as the script is over them. Returns what was read when it is not a regular
+// file, for a restart, which cannot read it again.
+std::optional<std::string> read_key_file(const std::string &path, KeyScriptReader &keys) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw RunnerError("cannot read key file " + shown(path) +
@@ -163,6 +164,9 @@ void read_key_file(const std::string &path, KeyScriptReader &keys) {
         close(fd);
         throw RunnerError("--key-file " + shown(path) + " is a folder, not a file");
     }
+    std::optional<std::string> text;
+    if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode))
+        text.emplace();
     std::vector<char> buffer(64 * 1024);
     keys.begin_file_source();
     bool more = true;
@@ -177,12 +181,15 @@ void read_key_file(const std::string &path, KeyScriptReader &keys) {
                               " (--key-file): " + std::strerror(error));
         }
         more = got > 0 && keys.feed(std::string_view(buffer.data(), size_t(got)));
+        if (text && got > 0)
+            text->append(buffer.data(), size_t(got));
     }
     close(fd);
     if (!keys.refused())
         keys.end_source();
     if (keys.refused())
         throw RunnerError(refusal(keys.result(), "--key-file " + shown(path)));
+    return text;
 }
 
 } // namespace
@@ -257,7 +264,7 @@ Options parse_options(int argc, char **argv) {
             options.keys_given = true;
         } else if (name == "--key-file") {
             options.key_files.push_back(take_value());
-            read_key_file(options.key_files.back(), options.keys);
+            options.key_file_texts.push_back(read_key_file(options.key_files.back(), options.keys));
             options.keys_given = true;
         } else if (name == "--shot")
             take_output(options.shot_path);

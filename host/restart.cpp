@@ -14,8 +14,10 @@ bool is_cga_option(const std::string &name) {
 } // namespace
 
 std::vector<std::string> restart_arguments(const std::vector<std::string> &arguments,
-                                           const std::string &machine, bool drop_cga_options) {
+                                           const std::string &machine, bool drop_cga_options,
+                                           const std::vector<std::string> &key_files) {
     std::vector<std::string> out = {"--machine=" + machine};
+    size_t key_file = 0;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string &word = arguments[i];
         if (word == "--") {
@@ -23,6 +25,18 @@ std::vector<std::string> restart_arguments(const std::vector<std::string> &argum
             break;
         }
         std::string name = word.substr(0, word.find('='));
+        if (name == "--key-file") {
+            const std::string *instead = key_file < key_files.size() && !key_files[key_file].empty()
+                                             ? &key_files[key_file]
+                                             : nullptr;
+            ++key_file;
+            bool value_next = name == word && i + 1 < arguments.size();
+            if (instead) {
+                out.push_back("--key-file=" + *instead);
+                i += value_next ? 1 : 0;
+                continue;
+            }
+        }
         bool dropped = name == "--machine" || (drop_cga_options && is_cga_option(name));
         if (!dropped) {
             out.push_back(word);

@@ -11,10 +11,13 @@ namespace frontend {
 // The command line (without the program's name) for a run on `machine`:
 // every --machine taken out and --machine=MACHINE put first; the CGA's
 // monitor options (--monitor, --composite-*) taken out too when
-// `drop_cga_options`, as a machine without a CGA refuses them. Everything
-// after -- is the program's and is kept as it is.
+// `drop_cga_options`, as a machine without a CGA refuses them. Where
+// `key_files` names a file for the n-th --key-file, the new run reads that
+// one instead (an empty name keeps the file given). Everything after -- is
+// the program's and is kept as it is.
 std::vector<std::string> restart_arguments(const std::vector<std::string> &arguments,
-                                           const std::string &machine, bool drop_cga_options);
+                                           const std::string &machine, bool drop_cga_options,
+                                           const std::vector<std::string> &key_files = {});
 
 // The preset after `current` in `presets` (round to the first) for which
 // `possible` holds, or `current` when none other does.

@@ -23,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -327,6 +329,24 @@ bool works_on(const std::string &preset, const void *context) {
     }
 }
 
+// The key files a restarted run reads: a pipe, FIFO or device read again
+// would give nothing more, or wait for a writer that has gone, so what was
+// read from one passes in a memory file the new image inherits.
+std::vector<std::string> restart_key_files(const Options &options) {
+    std::vector<std::string> files;
+    for (const std::optional<std::string> &text : options.key_file_texts) {
+        files.emplace_back();
+        if (!text)
+            continue;
+        int fd = memfd_create("key-script", 0); // kept across the exec
+        if (fd < 0 || !write_all(fd, text->data(), text->size()))
+            throw RunnerError(std::string("cannot keep the key script for the restart: ") +
+                              std::strerror(errno));
+        files.back() = "/proc/self/fd/" + std::to_string(fd);
+    }
+    return files;
+}
+
 // Starts the runner again as a new process image with the same command
 // line (or the next preset in it), the window in the same place; returns
 // only when that fails. The run's outputs are dropped: it did not end.
@@ -344,8 +364,9 @@ void restart(const ProgramInfo &program, int argc, char **argv, const Options &o
     std::string place = window_place(machine == current, note);
     detach_window();
     outputs.files.discard();
-    std::vector<std::string> words = restart_arguments(
-        std::vector<std::string>(argv + 1, argv + argc), machine, !has_cga(machine));
+    std::vector<std::string> words =
+        restart_arguments(std::vector<std::string>(argv + 1, argv + argc), machine,
+                          !has_cga(machine), restart_key_files(options));
     words.insert(words.begin(), argv[0]);
     std::vector<char *> pointers;
     for (std::string &word : words)

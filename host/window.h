@@ -25,8 +25,9 @@ struct WindowOptions {
 // Opens the window and makes the machine's key waits show the monitors
 // (side by side when there are two, each on a 4:3 screen) and wait for a
 // key, machine time meanwhile keeping real time (whole frames of the
-// adapter showing the mode) so blinking shows at its rate. The window opens at the smallest size that shows every dot of
-// every monitor, `scale` times, inside the desktop. The title tells the
+// adapter showing the mode) so blinking shows at its rate. The window
+// opens at the smallest size that shows every dot of every monitor, `scale`
+// times, inside the desktop. The title tells the
 // machine, the BIOS mode, the registers of the adapters shown, the monitors
 // and the frame rate as they change, and what a window key just did. The
 // window's own keys (window_commands.h) never reach the program. Closing
@@ -35,8 +36,8 @@ struct WindowOptions {
 // the screenshots.
 void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});
 
-// A key script's wait:N in the window: the N frames pass at the window's
-// pace, shown as they come, the window's keys working meanwhile (a key for
+// A key script's wait:N in the window: the N frames pass in real time,
+// shown as they come, the window's keys working meanwhile (a key for
 // the program waits behind the rest of the script). Closing the window or
 // a restart key during them drops the rest of the script, so that the run
 // ends at its next key wait. False, with nothing done, when no window is

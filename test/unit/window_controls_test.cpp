@@ -112,6 +112,32 @@ TEST(RestartArguments, PutTheMachineFirstAndKeepTheRest) {
         EXPECT_EQ(frontend::restart_arguments(c.given, c.machine, c.drop), c.want) << c.machine;
 }
 
+TEST(RestartArguments, ReadTheKeptCopyOfASpentKeyFile) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        Words given;
+        Words key_files;
+        Words want;
+    } cases[] = {
+        // The second of three is a pipe: only it is read from its copy.
+        {{"--key-file", "a.keys", "--key-file", "/dev/stdin", "--key-file=c.keys"},
+         {"", "/proc/self/fd/5", ""},
+         {"--machine=cga", "--key-file", "a.keys", "--key-file=/proc/self/fd/5",
+          "--key-file=c.keys"}},
+        {{"--key-file=fifo", "--keys", "Esc"},
+         {"/proc/self/fd/7"},
+         {"--machine=cga", "--key-file=/proc/self/fd/7", "--keys", "Esc"}},
+        // No copy given: every key file as it was.
+        {{"--key-file", "fifo"}, {}, {"--machine=cga", "--key-file", "fifo"}},
+        // After -- a --key-file is the program's.
+        {{"--", "--key-file", "x"},
+         {"/proc/self/fd/5"},
+         {"--machine=cga", "--", "--key-file", "x"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(frontend::restart_arguments(c.given, "cga", false, c.key_files), c.want);
+}
+
 TEST(RestartPreset, IsTheNextThatTheOptionsFit) {
     std::vector<std::string> presets = {"cga", "mda", "cga+mda", "ega"};
     auto all = [](const std::string &, const void *) { return true; };

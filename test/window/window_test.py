@@ -25,7 +25,8 @@ exit status and standard error):
   the message of a headless run;
 - none of the window's keys reaches the program;
 - a script's wait:N lets its frames pass in real time, and a close during
-  it ends the run there.
+  it ends the run there;
+- a restart replays a script read from a FIFO whose writer has gone.
 Exit code 77 (skipped) when Xvfb, evilwm, xdotool, xwd or xclip is missing.
 """
 
@@ -40,6 +41,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -656,6 +658,38 @@ def scripted_waits(tavir, work):
         display.close()
 
 
+def restart_with_a_spent_pipe(tavir, work):
+    """Ctrl+F2 with the script from a FIFO whose writer has gone: the new run
+    plays the script read the first time, never waiting for a writer."""
+    display = Display(SMALL, window_manager=False)
+    run = None
+    try:
+        _, mode0_dump = headless(tavir, ["--machine", "cga"], "Down Enter", work, "pipe-mode0")
+        folder = tempfile.mkdtemp(dir=work)
+        fifo = os.path.join(folder, "keys.fifo")
+        os.mkfifo(fifo)
+
+        def write_once():
+            with open(fifo, "w") as f:  # waits for the program to open it
+                f.write("# from a pipe\nDown Enter\n")
+        writer = threading.Thread(target=write_once, daemon=True)
+        writer.start()
+        run = Run(display, tavir, ["--machine", "cga", "--key-file", fifo], folder)
+        writer.join(timeout=60)
+        run.wait_title("mode 0 from the piped script", lambda t: t == expected_title(mode0_dump))
+        run.key("ctrl+F2")
+        run.find_window(expected_title(mode0_dump) + " - restarted")
+        check(run.process.poll() is None, "the restarted program ended")
+        run.process.send_signal(signal.SIGTERM)
+        status = run.finish()
+        check(status == 143, f"SIGTERM after the restart: status {status}, "
+                             f"standard error {run.stderr()!r}")
+    finally:
+        if run:
+            run.stop()
+        display.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -674,7 +708,8 @@ def main():
                      lambda: clipboard_and_titles(monochart, work),
                      lambda: full_screen_without_window_manager(tavir, work),
                      lambda: keys_with_window_manager(tavir, work),
-                     lambda: scripted_waits(tavir, work)):
+                     lambda: scripted_waits(tavir, work),
+                     lambda: restart_with_a_spent_pipe(tavir, work)):
             part()
     except Failure as failure:
         print(f"FAILED: {failure}")
