@@ -84,6 +84,7 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("TAVIR_WINDOW_PLACE", None)
+        self.runs = []
         self.wm = None
         if window_manager:
             self.wm = subprocess.Popen(["evilwm", "-fn", "fixed"], env=self.env,
@@ -163,7 +164,21 @@ class Display:
         x11.XFlush(display)
         x11.XCloseDisplay(display)
 
+    def start(self, exe, args, folder):
+        """Starts `exe` in a window on this server; stopped, if still running, at close()."""
+        run = Run(self, exe, args, folder)
+        self.runs.append(run)
+        return run
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
     def close(self):
+        for run in self.runs:
+            run.stop()
         for process in (self.wm, self.server):
             if process and process.poll() is None:
                 os.killpg(process.pid, signal.SIGTERM)
@@ -374,9 +389,8 @@ def area(screen, g):
 
 def sizes_and_signals(tavir, monochart, work):
     """First sizes on a large desktop; SIGTERM, SIGINT and the close button."""
-    display = Display(LARGE, window_manager=True)
-    runs = []
-    try:
+    with Display(LARGE, window_manager=True) as display:
+        runs = []
         cases = [
             (monochart, ["--shot", "end.png", "--dump", "end.json"], (997, 748),
              "the MDA's 752x374 twice"),
@@ -390,7 +404,7 @@ def sizes_and_signals(tavir, monochart, work):
                    ("close", 3)]
         for (exe, args, size, what), (ending, status) in zip(cases, endings):
             folder = tempfile.mkdtemp(dir=work)
-            run = Run(display, exe, args, folder)
+            run = display.start(exe, args, folder)
             runs.append(run)
             try:
                 wait_for(f"the first size for {what}", lambda: run.size() == size)
@@ -417,19 +431,13 @@ def sizes_and_signals(tavir, monochart, work):
                              env=display.env, timeout=20)
         check(bad.returncode == 2 and "--scale takes a whole number from 1 to 16, not '0'"
               in bad.stderr, f"--scale 0: {bad.returncode} {bad.stderr!r}")
-    finally:
-        for run in runs:
-            run.stop()
-        display.close()
 
 
 def clipboard_and_titles(monochart, work):
     """monochart's text screen to the clipboard; its title names the MDA's 3B8h only."""
-    display = Display(LARGE, window_manager=False)
-    run = None
-    try:
+    with Display(LARGE, window_manager=False) as display:
         _, dump = headless(monochart, [], "", work, "monochart")
-        run = Run(display, monochart, [], tempfile.mkdtemp(dir=work))
+        run = display.start(monochart, [], tempfile.mkdtemp(dir=work))
         title = f"monochart - mda - mode 07h - 3B8h {dump['mda']['mode_control']:02X}h - " \
                 "MDA mono - 49.82 Hz"
         run.wait_title("monochart's title", lambda t: t == title)
@@ -455,18 +463,12 @@ def clipboard_and_titles(monochart, work):
         run.key("Return", "Return")  # past monochart's two screens
         status = run.finish()
         check(status == 0, f"monochart's exit: {status}, standard error {run.stderr()!r}")
-    finally:
-        if run:
-            run.stop()
-        display.close()
 
 
 def full_screen_without_window_manager(tavir, work):
-    display = Display(SMALL, window_manager=False)
-    run = None
-    try:
+    with Display(SMALL, window_manager=False) as display:
         menu_shot, _ = headless(tavir, ["--machine", "cga"], "", work, "menu-bare")
-        run = Run(display, tavir, ["--machine", "cga"], tempfile.mkdtemp(dir=work))
+        run = display.start(tavir, ["--machine", "cga"], tempfile.mkdtemp(dir=work))
         first = wait_for("the window's place", run.geometry)
         check(first[2:] == (960, 720), f"first size {first[2:]}")
         time.sleep(0.5)
@@ -486,16 +488,10 @@ def full_screen_without_window_manager(tavir, work):
         wait_for("the window as it was again", lambda: run.geometry() == first)
         run.process.send_signal(signal.SIGTERM)
         check(run.finish() == 143, "SIGTERM")
-    finally:
-        if run:
-            run.stop()
-        display.close()
 
 
 def keys_with_window_manager(tavir, work):
-    display = Display(SMALL, window_manager=True)
-    run = None
-    try:
+    with Display(SMALL, window_manager=True) as display:
         menu_shot, menu_dump = headless(tavir, ["--machine", "cga"], "", work, "menu")
         composite_shot, _ = headless(tavir, ["--machine", "cga", "--monitor", "composite"], "",
                                      work, "menu-composite")
@@ -507,7 +503,7 @@ def keys_with_window_manager(tavir, work):
                                       "menu-again")
         shots = os.path.join(work, "shots")
         os.makedirs(shots)
-        run = Run(display, tavir, ["--machine", "cga"], shots)
+        run = display.start(tavir, ["--machine", "cga"], shots)
         run.wait_title("the menu's title", lambda t: t == expected_title(menu_dump))
         first = wait_for("the window's place", run.geometry)
         check(first[2:] == (960, 720), f"first size {first[2:]}")
@@ -615,23 +611,17 @@ def keys_with_window_manager(tavir, work):
         written = sorted(f for f in os.listdir(shots) if f.endswith(".png"))
         check(written == [f"tavir-{n:04d}.png" for n in range(1, 6)],
               f"files written: {written}")
-    finally:
-        if run:
-            run.stop()
-        display.close()
 
 
 def scripted_waits(tavir, work):
     """A script's wait:N in a window: the frames pass in real time, shown;
     closing the window during one ends the run there, the rest unplayed."""
-    display = Display(SMALL, window_manager=False)
-    run = None
-    try:
+    with Display(SMALL, window_manager=False) as display:
         _, menu_dump = headless(tavir, ["--machine", "cga"], "", work, "wait-menu")
         _, mode0_dump = headless(tavir, ["--machine", "cga"], "Down Enter", work, "wait-mode0")
         frames = 300  # five seconds at the CGA's 59.92 Hz
         started = time.monotonic()
-        run = Run(display, tavir, ["--machine", "cga", "--keys", f"wait:{frames} Down Enter"],
+        run = display.start(tavir, ["--machine", "cga", "--keys", f"wait:{frames} Down Enter"],
                   tempfile.mkdtemp(dir=work))
         run.wait_title("mode 0 after the wait", lambda t: t == expected_title(mode0_dump))
         took = time.monotonic() - started
@@ -641,7 +631,7 @@ def scripted_waits(tavir, work):
         check(run.finish() == 143, "SIGTERM after the wait")
 
         folder = tempfile.mkdtemp(dir=work)
-        run = Run(display, tavir, ["--machine", "cga", "--keys", "wait:100000 Down Enter",
+        run = display.start(tavir, ["--machine", "cga", "--keys", "wait:100000 Down Enter",
                                    "--dump", "end.json"], folder)
         run.wait_title("the menu during the wait", lambda t: t == expected_title(menu_dump))
         display.close_window(run.window)
@@ -652,18 +642,12 @@ def scripted_waits(tavir, work):
             end = json.load(f)
         check(expected_title(end) == expected_title(menu_dump),
               f"the keys after the wait were played after the close: {expected_title(end)!r}")
-    finally:
-        if run:
-            run.stop()
-        display.close()
 
 
 def restart_with_a_spent_pipe(tavir, work):
     """Ctrl+F2 with the script from a FIFO whose writer has gone: the new run
     plays the script read the first time, never waiting for a writer."""
-    display = Display(SMALL, window_manager=False)
-    run = None
-    try:
+    with Display(SMALL, window_manager=False) as display:
         _, mode0_dump = headless(tavir, ["--machine", "cga"], "Down Enter", work, "pipe-mode0")
         folder = tempfile.mkdtemp(dir=work)
         fifo = os.path.join(folder, "keys.fifo")
@@ -674,7 +658,7 @@ def restart_with_a_spent_pipe(tavir, work):
                 f.write("# from a pipe\nDown Enter\n")
         writer = threading.Thread(target=write_once, daemon=True)
         writer.start()
-        run = Run(display, tavir, ["--machine", "cga", "--key-file", fifo], folder)
+        run = display.start(tavir, ["--machine", "cga", "--key-file", fifo], folder)
         writer.join(timeout=60)
         run.wait_title("mode 0 from the piped script", lambda t: t == expected_title(mode0_dump))
         run.key("ctrl+F2")
@@ -684,10 +668,6 @@ def restart_with_a_spent_pipe(tavir, work):
         status = run.finish()
         check(status == 143, f"SIGTERM after the restart: status {status}, "
                              f"standard error {run.stderr()!r}")
-    finally:
-        if run:
-            run.stop()
-        display.close()
 
 
 def main():
