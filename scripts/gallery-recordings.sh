@@ -15,21 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-check=false
-if [ "${1:-}" = "--check" ]; then
-    check=true
-    shift
-fi
-build=${1:-build}
-for program in "$build/src/tavir" "$build/src/monochart"; do
-    [ -x "$program" ] || { echo "gallery: no $program; build first (cmake --build $build)" >&2; exit 2; }
-done
-tavir=$(realpath "$build/src/tavir")
-monochart=$(realpath "$build/src/monochart")
-
-gallery=docs/gallery
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source scripts/gallery-common.sh
 
 # record NAME PROGRAM MACHINE KEYS: the run from power-on recorded to NAME.gif.
 names=()

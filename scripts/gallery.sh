@@ -17,21 +17,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-check=false
-if [ "${1:-}" = "--check" ]; then
-    check=true
-    shift
-fi
-build=${1:-build}
-for program in "$build/src/tavir" "$build/src/monochart"; do
-    [ -x "$program" ] || { echo "gallery: no $program; build first (cmake --build $build)" >&2; exit 2; }
-done
-declare -A executable=([tavir]=$(realpath "$build/src/tavir") [monochart]=$(realpath "$build/src/monochart"))
-
-gallery=docs/gallery
+source scripts/gallery-common.sh
+declare -A executable=([tavir]=$tavir [monochart]=$monochart)
 list=$gallery/screens.txt
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 
 trim() {
     local text=$1
