@@ -23,9 +23,10 @@ packages=(g++ cmake make pkg-config libpng-dev libgif-dev zlib1g-dev libsdl2-dev
 if [ "$want" = test ]; then
     # The tests and benchmarks, the DOS build (clang's MSP430 target, NASM,
     # mtools) and DOSBox, the window under Xvfb (xwd to look at it, xclip to read
-    # its clipboard), the package, the fuzzers.
+    # its clipboard), the package (CPack's .deb reads the runners' libraries
+    # with file and dpkg-shlibdeps), the fuzzers.
     packages+=(libgtest-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm
-               mtools dpkg-dev groff-base desktop-file-utils clang libclang-rt-14-dev
+               mtools dpkg-dev file groff-base desktop-file-utils clang libclang-rt-14-dev
                x11-apps xclip)
 
     # The web page (scripts/build-web.sh) and its tests: emscripten compiles
