@@ -79,6 +79,11 @@ void ScreenRecorder::capture() {
     last_ns_ = now;
 }
 
+void ScreenRecorder::set_monitors(const sim::MonitorOptions &monitors) {
+    monitors_ = monitors;
+    pending_scan_.clear(); // the same scan may now be another picture
+}
+
 void ScreenRecorder::emit_pending(uint64_t until_ns, bool last) {
     int64_t until_cs = int64_t((until_ns - start_ns_ + kNsPerCentisecond / 2) / kNsPerCentisecond);
     int64_t delay = until_cs - emitted_cs_;

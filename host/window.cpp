@@ -495,6 +495,7 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
 // open at for the monitors it now shows, and moves to stay on the desktop.
 void next_monitor(Window &w, sim::Machine &machine) {
     w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
+    window_recording_follow(machine, w.options.monitors);
     if (!w.full_screen) {
         WindowSize size = fitted_size(w, machine).size;
         ScreenRect place;
@@ -583,6 +584,7 @@ void composite_key(Window &w, sim::Machine &machine, WindowCommand command) {
     double &value = w.options.monitors.composite.*c.member;
     if (command != WindowCommand::NextControl)
         value = stepped(c, value, command == WindowCommand::RaiseControl ? 1 : -1);
+    window_recording_follow(machine, w.options.monitors);
     std::string note = std::string("composite ") + c.name + " " + shown_value(value);
     if (w.options.monitors.cga == sim::CgaMonitor::Rgbi)
         note += " (F11 shows the composite monitor)";

@@ -2,8 +2,9 @@
 // makes it, to the next free PROGRAM-0001.gif, PROGRAM-0002.gif ... in the
 // current folder. It is written under a temporary name beside it as it goes
 // and renamed into place when it stops; standard error says where and when.
-// The recording keeps the monitors it started with (F11 meanwhile changes
-// only the window).
+// It follows the window's monitors: a turned composite control changes its
+// pictures, and F11, which changes the monitors shown, ends it and starts
+// the next.
 #pragma once
 
 #include <string>
@@ -16,6 +17,12 @@ namespace frontend {
 // Starts a recording of the machine's monitors, or stops the one running.
 void toggle_window_recording(sim::Machine &machine, const std::string &program,
                              const sim::MonitorOptions &monitors);
+
+// The window's monitors changed. A recording running follows them: in
+// place when only the CGA monitor's look changed (or no CGA is shown), else
+// (another CGA monitor, a picture of another size) its file is written and
+// the next one starts.
+void window_recording_follow(sim::Machine &machine, const sim::MonitorOptions &monitors);
 
 // Stops a recording still running (the window closes) and writes its file.
 void stop_window_recording();

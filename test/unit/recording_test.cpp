@@ -126,9 +126,10 @@ struct Recording {
     sim::Machine *machine;
     uint64_t start_ns;
 
-    explicit Recording(sim::Machine &m) : machine(&m), start_ns(m.now_ns()) {
+    explicit Recording(sim::Machine &m, const sim::MonitorOptions &monitors = {})
+        : machine(&m), start_ns(m.now_ns()) {
         recorder = std::make_unique<frontend::ScreenRecorder>(
-            m, sim::MonitorOptions{}, [this](const std::string &piece) { bytes += piece; });
+            m, monitors, [this](const std::string &piece) { bytes += piece; });
         observer = m.add_frame_observer([this] { recorder->capture(); });
     }
     testgif::Animation finish() {
@@ -200,6 +201,32 @@ TEST(ScreenRecorder, MergesEqualPicturesAndSplitsTheLongest) {
     ASSERT_EQ(gif.frames.size(), 2u);
     EXPECT_EQ(gif.frames[0].delay_cs, 65535);
     EXPECT_EQ(gif.frames[0].rgb, gif.frames[1].rgb);
+    EXPECT_NEAR(gif.total_cs(), recording.elapsed_cs(), 1);
+}
+
+// A composite control turned while the screen stands still: the picture
+// changes from that frame on, at the recording's size.
+TEST(ScreenRecorder, ShowsAControlTurnedMeanwhile) {
+    sim::Machine m(machine_options("cga", 4));
+    for (uint32_t k = 0; k < 0x4000; ++k)
+        m.write_memory(0xB8000 + k, 0x1B); // colours the composite monitor mixes
+    sim::MonitorOptions monitors;
+    monitors.cga = sim::CgaMonitor::Composite;
+    Recording recording(m, monitors);
+    for (int k = 0; k < 30; ++k)
+        m.advance_frames(1);
+    monitors.composite.hue = 90;
+    recording.recorder->set_monitors(monitors);
+    for (int k = 0; k < 30; ++k)
+        m.advance_frames(1);
+    testgif::Animation gif = recording.finish();
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_NE(gif.frames[0].rgb, gif.frames[1].rgb);
+    // It shows from the first frame that begins after the turn: 30 or 31 of
+    // the CGA's 16.69 ms frames after the start.
+    EXPECT_GE(gif.frames[0].delay_cs, 50);
+    EXPECT_LE(gif.frames[0].delay_cs, 52);
     EXPECT_NEAR(gif.total_cs(), recording.elapsed_cs(), 1);
 }
 

@@ -6,8 +6,9 @@ and checks from outside: Ctrl+F6 says on standard error that a recording to
 tavir-0001.gif in the current folder started, a second Ctrl+F6 that it was
 written, with its frames and seconds about the time between the two presses;
 the file is a GIF of the --shot picture's size; the next recording is
-tavir-0002.gif; no temporary file is left; the key never reaches the program,
-which still leaves through its menu with exit code 0. Exit code 77 (skipped)
+tavir-0002.gif; no temporary file is left; the key never reaches the program;
+F11 during a recording writes it and goes on in the next file at the new
+monitors' size; the program still leaves through its menu with exit code 0. Exit code 77 (skipped)
 when Xvfb, evilwm or xdotool is missing.
 """
 
@@ -48,9 +49,13 @@ def run(tavir):
     display = Display((1280, 1024), window_manager=True)
     program = None
     try:
-        shot = os.path.join(work, "menu.png")
-        subprocess.run([tavir, "--machine", "cga", "--headless", "--keys", "", "--shot", shot],
-                       capture_output=True, timeout=60)
+        shots = {}
+        for monitor in ("rgbi", "composite", "both"):
+            shots[monitor] = os.path.join(work, f"menu-{monitor}.png")
+            subprocess.run([tavir, "--machine", "cga", "--monitor", monitor, "--headless",
+                            "--keys", "", "--shot", shots[monitor]], capture_output=True,
+                           timeout=60)
+        shot = shots["rgbi"]
         folder = os.path.join(work, "recordings")
         os.makedirs(folder)
         stderr_path = os.path.join(work, "stderr.txt")
@@ -103,6 +108,23 @@ def run(tavir):
         check(not leftovers, f"temporary files left: {leftovers}")
         now = display.xdotool("getwindowname", window)
         check(now == title, f"Ctrl+F6 reached the program: the title went from {title!r} to {now!r}")
+
+        # F11 while recording: the file so far is written and the next one,
+        # of the new monitors' size, goes on.
+        key("ctrl+F6")
+        wait_for("the third recording's start", lambda: "tavir-0003.gif (Ctrl+F6" in stderr_text())
+        for monitor, number in (("composite", 4), ("both", 5)):
+            key("F11")
+            wait_for(f"the recording of the {monitor} monitor",
+                     lambda: f"tavir-{number:04d}.gif (Ctrl+F6" in stderr_text())
+        key("ctrl+F6")
+        wait_for("the last recording", lambda: os.path.exists(os.path.join(folder,
+                                                                           "tavir-0005.gif")))
+        for monitor, number in (("rgbi", 3), ("composite", 4), ("both", 5)):
+            path = os.path.join(folder, f"tavir-{number:04d}.gif")
+            check(os.path.exists(path), f"no {path} after F11")
+            check(gif_size(path) == png_size(shots[monitor]),
+                  f"{path}: {gif_size(path)}, not the size of the {monitor} monitor's picture")
         key("Up", "Return")
         check(program.wait(timeout=20) == 0, f"exit status {program.returncode}")
     finally:
