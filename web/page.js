@@ -56,6 +56,7 @@
     frameMs: [], // the last frames' times, from rendering to the canvases drawn
     registers: null,
     runs: 0,
+    machines: [], // the simulator's machines, {name, mda}, once its module is loaded
     screenshotCanvas,
   };
   window.tavirPage = page;
@@ -297,6 +298,10 @@
         return {};
       },
     });
+    if (page.machines.length === 0) {
+      page.machines = instance.UTF8ToString(instance._web_machines()).trim().split('\n')
+        .map((line) => line.split(' ')).map(([name, mda]) => ({ name, mda: mda === '1' }));
+    }
     instance._web_set_clock(clockRunning ? 1 : 0);
     instance._web_set_redraw_every_frame(redrawEveryFrame ? 1 : 0);
     return instance;
@@ -331,9 +336,11 @@
   function onSettingChanged(event) {
     writeQuery();
     if (restartSettings.has(event.target.id)) {
-      // monochart runs on the MDA; tavir's default is the CGA.
+      // monochart runs on the MDA; tavir's default is the CGA. (Before the
+      // module has loaded the machines are not known: the program says so.)
+      const chosen = page.machines.find((m) => m.name === $('machine').value);
       if (event.target.id === 'program' && $('program').value === 'monochart' &&
-          !['mda', 'cga+mda'].includes($('machine').value)) $('machine').value = 'mda';
+          chosen && !chosen.mda) $('machine').value = page.machines.find((m) => m.mda).name;
       restart();
     } else {
       applyMonitors();

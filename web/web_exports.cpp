@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "sim/presets.h"
 #include "web/web_session.h"
 
 namespace {
@@ -79,6 +80,18 @@ EMSCRIPTEN_KEEPALIVE const char *web_stderr_text() {
 
 EMSCRIPTEN_KEEPALIVE void web_draw_frame() {
     session.draw_frame();
+}
+
+// The machines, from the presets table: a line each, its name, a blank and 1
+// when it has an MDA (monochart's adapter), else 0.
+EMSCRIPTEN_KEEPALIVE const char *web_machines() {
+    static const std::string lines = [] {
+        std::string text;
+        for (const sim::Preset &preset : sim::kPresets)
+            text.append(preset.name).append(preset.mda ? " 1\n" : " 0\n");
+        return text;
+    }();
+    return lines.c_str();
 }
 
 } // extern "C"

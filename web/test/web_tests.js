@@ -179,6 +179,33 @@ const pageChecks = {
     const difference = await comparePngs(page, path.join(folder, saved[0]), `${host.files[0]}.png`);
     if (difference) failures.push(`the downloaded screenshot: ${difference}`);
   },
+  // The page offers every machine the simulator has, and monochart chosen
+  // on one without an MDA moves to the first that has one.
+  machine_choice: async (page, failures) => {
+    const { offered, machines } = await page.evaluate(() => ({
+      offered: [...document.querySelectorAll('#machine option')].map((o) => o.value),
+      machines: window.tavirPage.machines,
+    }));
+    const names = machines.map((m) => m.name);
+    if (offered.join() !== names.join()) failures.push(`the page offers ${offered}, the simulator has ${names}`);
+    const firstMda = machines.find((m) => m.mda);
+    for (const machine of machines) {
+      // As a user would: the machine first, then the program.
+      const now = await page.evaluate((name) => {
+        const choose = (id, value) => {
+          const element = document.getElementById(id);
+          element.value = value;
+          element.dispatchEvent(new Event('change'));
+        };
+        choose('program', 'tavir');
+        choose('machine', name);
+        choose('program', 'monochart');
+        return document.getElementById('machine').value;
+      }, machine.name);
+      const want = machine.mda ? machine.name : firstMda.name;
+      if (now !== want) failures.push(`monochart chosen on ${machine.name}: the machine became ${now}, not ${want}`);
+    }
+  },
   // Every DOS file beside the page is linked, and each is what it says.
   dos_file_links: async (page, failures, options) => {
     const links = await page.evaluate(async () => Promise.all(
