@@ -64,7 +64,8 @@ void Machine::spend(uint64_t ns) {
 int Machine::add_frame_observer(std::function<void()> observer) {
     if (frame_observers_.empty()) {
         observed_adapter_ = &main_adapter();
-        observed_frame_ = observed_adapter_->frames();
+        for (size_t i = 0; i < adapter_count_; ++i)
+            observed_frames_[i] = adapters_[i]->frames();
     }
     frame_observers_.push_back({next_observer_id_, std::move(observer)});
     return next_observer_id_++;
@@ -76,10 +77,14 @@ void Machine::remove_frame_observer(int id) {
 
 void Machine::notify_frame_observers() {
     const VideoAdapter &adapter = main_adapter();
-    if (&adapter == observed_adapter_ && adapter.frames() == observed_frame_)
+    bool new_frame = false;
+    for (size_t i = 0; i < adapter_count_; ++i) {
+        new_frame = new_frame || adapters_[i]->frames() != observed_frames_[i];
+        observed_frames_[i] = adapters_[i]->frames();
+    }
+    if (&adapter == observed_adapter_ && !new_frame)
         return;
     observed_adapter_ = &adapter;
-    observed_frame_ = adapter.frames();
     // A copy: an observer may remove itself (a recording stopped by its
     // failure) while the list is walked.
     std::vector<FrameObserver> observers = frame_observers_;
@@ -88,7 +93,21 @@ void Machine::notify_frame_observers() {
 }
 
 void Machine::advance_frames(uint32_t frames) {
-    spend(uint64_t(frames) * main_adapter().timing().frame_ns());
+    const VideoAdapter &main = main_adapter();
+    const uint64_t until = now_ns_ + uint64_t(frames) * main.timing().frame_ns();
+    if (frame_observers_.empty() || adapter_count_ < 2) {
+        spend(until - now_ns_);
+        return;
+    }
+    // Stopping where the other adapter's frames begin, too: an observer sees
+    // that monitor's frames as they begin, not at the next of this one's.
+    while (now_ns_ < until) {
+        uint64_t next = until;
+        for (size_t i = 0; i < adapter_count_; ++i)
+            if (adapters_[i] != &main)
+                next = std::min(next, std::max(now_ns_ + 1, adapters_[i]->next_frame_ns()));
+        spend(next - now_ns_);
+    }
 }
 
 // An unknown service leaves the registers exactly as they came. The event

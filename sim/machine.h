@@ -117,14 +117,17 @@ class Machine {
     uint64_t colour_frame_number() const { return colour_adapter().frames(); }
     uint64_t mda_frame_number() const { return mda_ ? mda_->frames() : colour_frame_number(); }
     // Advances time by frames of frame_number()'s adapter (used while the
-    // program is idle at a key wait).
+    // program is idle at a key wait); with frame observers on a machine of
+    // two adapters, in steps that also end where the other's frames begin.
     void advance_frames(uint32_t frames);
 
-    // Called whenever a new frame of frame_number()'s adapter begins, or that
-    // adapter changes (a mode set between the CGA and the MDA), before the
-    // access that moved time on: a recorder sees each frame the beam draws.
-    // Several frames passed at once (a long advance) are seen once. An
-    // observer may throw; the exception leaves the access that moved time.
+    // Called whenever a new frame of any adapter begins (on a machine with
+    // two, each monitor's picture changes at its own frames), or
+    // frame_number()'s adapter changes (a mode set between the CGA and the
+    // MDA), before the access that moved time on: a recorder sees each frame
+    // the beams draw. Several frames passed at once (a long advance) are seen
+    // once. An observer may throw; the exception leaves the access that moved
+    // time.
     int add_frame_observer(std::function<void()> observer);
     void remove_frame_observer(int id);
 
@@ -195,7 +198,7 @@ class Machine {
     std::vector<FrameObserver> frame_observers_;
     int next_observer_id_ = 1;
     const VideoAdapter *observed_adapter_ = nullptr;
-    uint64_t observed_frame_ = 0;
+    std::array<uint64_t, 2> observed_frames_{}; // of each adapter, at the last notice
 };
 
 } // namespace sim

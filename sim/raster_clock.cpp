@@ -23,6 +23,10 @@ void RasterClock::advance_to(uint64_t now_ns, const RasterTiming &timing) {
     frame_start_ns_ += whole * frame;
 }
 
+uint64_t RasterClock::next_frame_ns(const RasterTiming &timing) const {
+    return frame_start_ns_ + safe_frame_ns(timing);
+}
+
 BeamPosition RasterClock::position(const RasterTiming &timing) const {
     uint64_t line_ns = safe_line_ns(timing);
     uint64_t elapsed = now_ns_ - frame_start_ns_;

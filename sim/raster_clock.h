@@ -43,6 +43,8 @@ class RasterClock {
     // ends, so reprogramming the CRT controller takes effect at once.
     void advance_to(uint64_t now_ns, const RasterTiming &timing);
     uint64_t frames() const { return frames_; }
+    // When the frame under way ends and the next begins, at this timing.
+    uint64_t next_frame_ns(const RasterTiming &timing) const;
     BeamPosition position(const RasterTiming &timing) const;
 
   private:

@@ -18,6 +18,7 @@ class VideoAdapter : public BusDevice {
 
     void advance_to(uint64_t now_ns) { clock_.advance_to(now_ns, timing()); }
     uint64_t frames() const { return clock_.frames(); }
+    uint64_t next_frame_ns() const { return clock_.next_frame_ns(timing()); }
     BeamPosition beam() const { return clock_.position(timing()); }
 
   private:

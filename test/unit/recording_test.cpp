@@ -204,6 +204,30 @@ TEST(ScreenRecorder, MergesEqualPicturesAndSplitsTheLongest) {
     EXPECT_NEAR(gif.total_cs(), recording.elapsed_cs(), 1);
 }
 
+// On a machine with a CGA and an MDA each monitor changes at its own frames:
+// with the CGA showing the mode (a still mode 4 picture), the MDA's blinking
+// character is still caught as its own 50 Hz frames begin, so every blink
+// lasts the MDA's time, not that rounded to the CGA's 16.69 ms frames.
+TEST(ScreenRecorder, CatchesEachMonitorAtItsOwnFrames) {
+    sim::Machine m(machine_options("cga+mda", 7));
+    call(m, 0x10, 0x0100, 0, 0x2000); // no cursor on the MDA
+    m.write_memory(0xB0000, 0xDB);
+    m.write_memory(0xB0001, 0x87); // a blinking block
+    set_mode(m, 4);
+    const uint64_t start_frames = m.mda_frame_number(), start_ns = m.now_ns();
+    Recording recording(m);
+    for (int k = 0; k < 600; ++k)
+        m.advance_frames(1);
+    double mda_frame_cs =
+        double(m.now_ns() - start_ns) / 1e7 / double(m.mda_frame_number() - start_frames);
+    testgif::Animation gif = recording.finish();
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_GT(gif.frames.size(), 20u);
+    // The first and the last frames are cut by the recording's start and end.
+    for (size_t k = 1; k + 1 < gif.frames.size(); ++k)
+        EXPECT_NEAR(gif.frames[k].delay_cs, 16 * mda_frame_cs, 1.0) << "frame " << k;
+}
+
 // A composite control turned while the screen stands still: the picture
 // changes from that frame on, at the recording's size.
 TEST(ScreenRecorder, ShowsAControlTurnedMeanwhile) {
