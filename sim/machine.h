@@ -74,7 +74,11 @@ class Machine {
     void port_out(uint16_t port, uint8_t value);
     void set_interrupt_flag(bool enabled) { interrupt_flag_ = enabled; }
     bool interrupt_flag() const { return interrupt_flag_; }
+    // A look at memory that changes nothing (dumps, tests, the BIOS's own
+    // reads); the program's reads go through cpu_read_memory, which loads
+    // the EGA/VGA's latches as the CPU's reads do.
     uint8_t read_memory(uint32_t linear) const { return bus_.read(linear); }
+    uint8_t cpu_read_memory(uint32_t linear) { return bus_.cpu_read(linear); }
     void write_memory(uint32_t linear, uint8_t value) {
         WriteTarget target = bus_.write(linear, value);
         if (target != WriteTarget::Video)

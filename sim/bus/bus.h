@@ -25,6 +25,11 @@ class BusDevice {
     virtual void port_write(uint16_t port, uint8_t value) = 0;
     virtual bool memory_read(uint32_t linear, uint8_t &value) const = 0;
     virtual bool memory_write(uint32_t linear, uint8_t value) = 0;
+    // A read by the CPU, where the hardware does more than answer (the
+    // EGA/VGA loads its latches); memory_read is the look that changes nothing.
+    virtual bool memory_cpu_read(uint32_t linear, uint8_t &value) {
+        return memory_read(linear, value);
+    }
 };
 
 constexpr uint32_t kMemorySize = 0x100000; // 1 MiB; addresses wrap, as with A20 off
@@ -57,6 +62,17 @@ class Bus {
             return page.direct[linear & (kPageSize - 1)];
         uint8_t value = 0xFF;
         if (page.device && page.device->memory_read(linear & (kMemorySize - 1), value))
+            return value;
+        return 0xFF;
+    }
+
+    // The same, as the CPU reads: a device may change with it.
+    uint8_t cpu_read(uint32_t linear) {
+        const Page &page = pages_[(linear & (kMemorySize - 1)) >> kPageBits];
+        if (page.direct)
+            return page.direct[linear & (kPageSize - 1)];
+        uint8_t value = 0xFF;
+        if (page.device && page.device->memory_cpu_read(linear & (kMemorySize - 1), value))
             return value;
         return 0xFF;
     }

@@ -286,6 +286,13 @@ bool EgaVgaAdapter::memory_read(uint32_t linear, uint8_t &value) const {
     return true;
 }
 
+bool EgaVgaAdapter::memory_cpu_read(uint32_t linear, uint8_t &value) {
+    if (!ega_vga_window(state_).contains(linear))
+        return false;
+    value = ega_vga_cpu_read(state_, linear);
+    return true;
+}
+
 bool EgaVgaAdapter::memory_write(uint32_t linear, uint8_t value) {
     if (!ega_vga_window(state_).contains(linear))
         return false;

@@ -14,6 +14,7 @@ class EgaVgaAdapter : public VideoAdapter {
     bool port_read(uint16_t port, uint8_t &value) override;
     void port_write(uint16_t port, uint8_t value) override;
     bool memory_read(uint32_t linear, uint8_t &value) const override;
+    bool memory_cpu_read(uint32_t linear, uint8_t &value) override;
     bool memory_write(uint32_t linear, uint8_t value) override;
     RasterTiming timing() const override;
 

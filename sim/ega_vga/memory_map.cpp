@@ -1,8 +1,6 @@
-// Simplification: the latches are not kept apart from the planes. Where a
-// write mode combines the CPU's byte with the latched one, the latch is the
-// byte the plane holds at the address written, which is what a program's
-// read before the write (the usual read-modify-write) would have left in it.
-// This keeps reads free of side effects, so that dumps and tests may look.
+// The CPU's way to the EGA/VGA's planes: the address decode (chain-4,
+// odd/even, the plane a read looks at), the read modes, the latches and the
+// graphics controller's write modes.
 #include "sim/ega_vga/memory_map.h"
 
 namespace sim {
@@ -111,15 +109,19 @@ uint8_t ega_vga_read(const EgaVgaState &state, uint32_t linear) {
     return match;
 }
 
+uint8_t ega_vga_cpu_read(EgaVgaState &state, uint32_t linear) {
+    PlaneAddress a = decode(state, linear, false);
+    for (int p = 0; p < kEgaVgaPlanes; ++p)
+        state.latches[size_t(p)] = state.planes[p][a.offset];
+    return ega_vga_read(state, linear);
+}
+
 void ega_vga_write(EgaVgaState &state, uint32_t linear, uint8_t value) {
     PlaneAddress a = decode(state, linear, true);
     uint8_t planes = a.planes & state.sequencer[S::MapMask];
-    for (int p = 0; p < kEgaVgaPlanes; ++p) {
-        if ((planes >> p) & 1) {
-            uint8_t &byte = state.planes[p][a.offset];
-            byte = combine(state, p, value, byte);
-        }
-    }
+    for (int p = 0; p < kEgaVgaPlanes; ++p)
+        if ((planes >> p) & 1)
+            state.planes[p][a.offset] = combine(state, p, value, state.latches[size_t(p)]);
 }
 
 } // namespace sim

@@ -17,9 +17,12 @@ struct EgaVgaWindow {
 };
 EgaVgaWindow ega_vga_window(const EgaVgaState &state);
 
-// A CPU read or write of `linear`, which must be inside the window. A read
-// looks at the planes without changing anything.
+// A read or write of `linear`, which must be inside the window. ega_vga_read
+// looks at the planes without changing anything; ega_vga_cpu_read is the
+// CPU's read, which also loads the latches from the planes at that address.
+// A write combines the CPU's byte with the latches as the write mode says.
 uint8_t ega_vga_read(const EgaVgaState &state, uint32_t linear);
+uint8_t ega_vga_cpu_read(EgaVgaState &state, uint32_t linear);
 void ega_vga_write(EgaVgaState &state, uint32_t linear, uint8_t value);
 
 } // namespace sim

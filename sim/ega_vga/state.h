@@ -228,6 +228,9 @@ struct EgaVgaState {
     // The four planes of 64 KB (the VGA's 256 KB; the model gives the EGA as
     // much), zero pages from the kernel until first written.
     std::array<ZeroFilled<kEgaVgaPlaneSize>, kEgaVgaPlanes> planes;
+    // The graphics controller's latches: a byte of each plane, loaded by
+    // every CPU read, which write modes 1-3 and the bit mask combine with.
+    std::array<uint8_t, kEgaVgaPlanes> latches{};
 };
 
 } // namespace sim

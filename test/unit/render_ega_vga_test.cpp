@@ -134,13 +134,16 @@ namespace {
 
 // Mode 6 on the EGA (plane 0 alone, one bit a pixel): a CPU write through
 // the sequencer's map mask and the graphics controller's write logic, as the
-// first eight dots of the picture show it.
+// first eight dots of the picture show it. Before the write the program
+// reads, as programs do to load the latches: the byte written, or another.
 struct PlaneWriteCase {
     const char *name;
     uint8_t before; // the byte written first, with the BIOS's registers
     std::vector<std::pair<uint16_t, uint16_t>> index; // (index port, index << 8 | value)
     uint8_t written;
-    uint8_t shown; // the eight dots, bit 7 first: lit or black
+    uint8_t shown;          // the eight dots, bit 7 first: lit or black
+    uint16_t read_at = 0;   // the offset read into the latches before the write
+    uint8_t held_there = 0; // the byte at read_at, when it is not the one written
 };
 
 class EgaPlaneWrite : public testing::TestWithParam<PlaneWriteCase> {};
@@ -149,10 +152,14 @@ TEST_P(EgaPlaneWrite, ChangesThePictureAsTheCardWould) {
     const PlaneWriteCase &c = GetParam();
     sim::Machine m(sim_tests::machine_options("ega", 6));
     m.write_memory(0xB8000, c.before);
+    if (c.read_at != 0)
+        m.write_memory(0xB8000 + c.read_at, c.held_there);
     for (auto [port, pair] : c.index) {
         m.port_out(port, uint8_t(pair >> 8));
         m.port_out(uint16_t(port + 1), uint8_t(pair));
     }
+    m.cpu_read_memory(0xB8000 + c.read_at);
+    (void)m.read_memory(0xB8000); // a dump's look between loads nothing
     m.write_memory(0xB8000, c.written);
     sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
     uint8_t shown = 0;
@@ -178,7 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Set/reset on plane 0 (colour 0): whatever the CPU writes, zeros.
         PlaneWriteCase{"set_reset", 0xF0, {{0x3CE, 0x0000}, {0x3CE, 0x0101}}, 0xFF, 0x00},
         // Write mode 2: the CPU's bit 0 is the colour of every masked dot.
-        PlaneWriteCase{"write_mode_2", 0x00, {{0x3CE, 0x0502}, {0x3CE, 0x0830}}, 0x01, 0x30}),
+        PlaneWriteCase{"write_mode_2", 0x00, {{0x3CE, 0x0502}, {0x3CE, 0x0830}}, 0x01, 0x30},
+        // The latches hold what was read, wherever that was: write mode 1
+        // copies it, and the bit mask keeps its bits, not the byte written over.
+        PlaneWriteCase{"latch_copy", 0xF0, {{0x3CE, 0x0501}}, 0x00, 0xA5, 2, 0xA5},
+        PlaneWriteCase{"bit_mask_from_latches", 0xF0, {{0x3CE, 0x080F}}, 0x00, 0xA0, 2, 0xA5}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

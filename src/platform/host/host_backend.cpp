@@ -85,7 +85,7 @@ static u32 linear(u16 segment, u16 offset) {
 }
 
 u8 peek_byte(u16 segment, u16 offset) {
-    return host::machine().read_memory(linear(segment, offset));
+    return host::machine().cpu_read_memory(linear(segment, offset));
 }
 void poke_byte(u16 segment, u16 offset, u8 value) {
     host::machine().write_memory(linear(segment, offset), value);
