@@ -75,11 +75,21 @@ void Machine::remove_frame_observer(int id) {
     std::erase_if(frame_observers_, [id](const FrameObserver &o) { return o.id == id; });
 }
 
+// Whether the frames of `adapter`, when it is not the one showing the mode,
+// are frames a monitor shows. No monitor locks to a scan faster than 250 Hz:
+// a CRT controller left unprogrammed (or programmed with nonsense) scans its
+// microsecond frames unseen, and its frames count for nothing.
+bool Machine::frames_shown(const VideoAdapter &adapter) const {
+    constexpr uint64_t kShortestShownFrameNs = 4'000'000;
+    return &adapter == &main_adapter() || adapter.timing().frame_ns() >= kShortestShownFrameNs;
+}
+
 void Machine::notify_frame_observers() {
     const VideoAdapter &adapter = main_adapter();
     bool new_frame = false;
     for (size_t i = 0; i < adapter_count_; ++i) {
-        new_frame = new_frame || adapters_[i]->frames() != observed_frames_[i];
+        new_frame = new_frame ||
+                    (adapters_[i]->frames() != observed_frames_[i] && frames_shown(*adapters_[i]));
         observed_frames_[i] = adapters_[i]->frames();
     }
     if (&adapter == observed_adapter_ && !new_frame)
@@ -104,7 +114,7 @@ void Machine::advance_frames(uint32_t frames) {
     while (now_ns_ < until) {
         uint64_t next = until;
         for (size_t i = 0; i < adapter_count_; ++i)
-            if (adapters_[i] != &main)
+            if (adapters_[i] != &main && frames_shown(*adapters_[i]))
                 next = std::min(next, std::max(now_ns_ + 1, adapters_[i]->next_frame_ns()));
         spend(next - now_ns_);
     }

@@ -174,6 +174,7 @@ class Machine {
     void note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value);
     void log_port(LogEvent::Kind kind, uint16_t port, uint8_t value);
     void notify_frame_observers();
+    bool frames_shown(const VideoAdapter &adapter) const;
     // The colour adapter (CGA, EGA or VGA) if any, else the MDA.
     const VideoAdapter &colour_adapter() const { return *adapters_[0]; }
 

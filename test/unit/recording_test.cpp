@@ -228,6 +228,33 @@ TEST(ScreenRecorder, CatchesEachMonitorAtItsOwnFrames) {
         EXPECT_NEAR(gif.frames[k].delay_cs, 16 * mda_frame_cs, 1.0) << "frame " << k;
 }
 
+// The observers hear of each frame a monitor shows: the CGA's 60 a second
+// and the MDA's 50, once the MDA is programmed; an MDA whose CRT controller
+// is zeroed scans microsecond frames that no monitor shows, and adds none.
+TEST(FrameObservers, HearOfEachShownFrameOfEitherAdapter) {
+    struct Case {
+        const char *name;
+        bool mda_zeroed;
+        int low, high; // notices in 60 CGA frames
+    } cases[] = {{"both programmed", false, 60 + 48, 60 + 52}, {"MDA zeroed", true, 59, 61}};
+    for (const Case &c : cases) {
+        sim::Machine m(machine_options("cga+mda", 7));
+        set_mode(m, 4);
+        if (c.mda_zeroed)
+            for (uint8_t r = 0; r < 10; ++r) {
+                m.port_out(0x3B4, r);
+                m.port_out(0x3B5, 0);
+            }
+        int notices = 0;
+        int id = m.add_frame_observer([&notices] { ++notices; });
+        for (int k = 0; k < 60; ++k)
+            m.advance_frames(1);
+        m.remove_frame_observer(id);
+        EXPECT_GE(notices, c.low) << c.name;
+        EXPECT_LE(notices, c.high) << c.name;
+    }
+}
+
 // A composite control turned while the screen stands still: the picture
 // changes from that frame on, at the recording's size.
 TEST(ScreenRecorder, ShowsAControlTurnedMeanwhile) {
