@@ -57,24 +57,16 @@ class Bus {
     void map_ports(uint16_t first, uint16_t last, BusDevice *device);
 
     uint8_t read(uint32_t linear) const {
-        const Page &page = pages_[(linear & (kMemorySize - 1)) >> kPageBits];
-        if (page.direct)
-            return page.direct[linear & (kPageSize - 1)];
-        uint8_t value = 0xFF;
-        if (page.device && page.device->memory_read(linear & (kMemorySize - 1), value))
-            return value;
-        return 0xFF;
+        return read_page(linear, [](BusDevice &device, uint32_t address, uint8_t &value) {
+            return device.memory_read(address, value);
+        });
     }
 
     // The same, as the CPU reads: a device may change with it.
     uint8_t cpu_read(uint32_t linear) {
-        const Page &page = pages_[(linear & (kMemorySize - 1)) >> kPageBits];
-        if (page.direct)
-            return page.direct[linear & (kPageSize - 1)];
-        uint8_t value = 0xFF;
-        if (page.device && page.device->memory_cpu_read(linear & (kMemorySize - 1), value))
-            return value;
-        return 0xFF;
+        return read_page(linear, [](BusDevice &device, uint32_t address, uint8_t &value) {
+            return device.memory_cpu_read(address, value);
+        });
     }
 
     WriteTarget write(uint32_t linear, uint8_t value) {
@@ -102,6 +94,18 @@ class Bus {
     }
 
   private:
+    // A read of the page's memory, or of its device through `ask`; FFh, the
+    // undriven bus, where nothing answers.
+    template <typename Ask> uint8_t read_page(uint32_t linear, Ask ask) const {
+        const Page &page = pages_[(linear & (kMemorySize - 1)) >> kPageBits];
+        if (page.direct)
+            return page.direct[linear & (kPageSize - 1)];
+        uint8_t value = 0xFF;
+        if (page.device && ask(*page.device, linear & (kMemorySize - 1), value))
+            return value;
+        return 0xFF;
+    }
+
     struct Page {
         uint8_t *direct = nullptr;   // this page's 4 KB, when plain memory
         BusDevice *device = nullptr; // otherwise the device that decodes it
