@@ -16,3 +16,16 @@ monochart=$(realpath "$build/src/monochart")
 gallery=docs/gallery
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+
+# differing FIND_TEST...: sets the array differ to the names, among those in
+# $out and the files of $gallery that find's tests pick, that are missing on
+# one side or not the same byte for byte.
+differing() {
+    differ=()
+    local name
+    while read -r name; do
+        if [ ! -f "$gallery/$name" ] || [ ! -f "$out/$name" ] || ! cmp -s "$gallery/$name" "$out/$name"; then
+            differ+=("$name")
+        fi
+    done < <( (ls "$out"; find "$gallery" -maxdepth 1 "$@" -printf '%f\n') | sort -u)
+}

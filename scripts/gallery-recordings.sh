@@ -47,12 +47,7 @@ if ! $check; then
 fi
 
 # The check: the same files, byte for byte.
-differ=()
-while read -r name; do
-    if [ ! -f "$gallery/$name" ] || [ ! -f "$out/$name" ] || ! cmp -s "$gallery/$name" "$out/$name"; then
-        differ+=("$name")
-    fi
-done < <( (ls "$out"; find "$gallery" -maxdepth 1 -name 'recording-*.gif' -printf '%f\n') | sort -u)
+differing -name 'recording-*.gif'
 if [ ${#differ[@]} -ne 0 ]; then
     echo "gallery: the recordings in $gallery/ are not what this build records; differing, missing or extra:" >&2
     printf '  %s\n' "${differ[@]}" >&2

@@ -111,13 +111,7 @@ fi
 
 # The check: the same files, byte for byte (golden test's -ACTUAL pictures
 # aside).
-differ=()
-while read -r name; do
-    if [ ! -f "$gallery/$name" ] || [ ! -f "$out/$name" ] || ! cmp -s "$gallery/$name" "$out/$name"; then
-        differ+=("$name")
-    fi
-done < <( (ls "$out"; find "$gallery" -maxdepth 1 -name '*.png' ! -name '*-ACTUAL.png' -printf '%f\n') |
-    sort -u)
+differing -name '*.png' ! -name '*-ACTUAL.png'
 if [ ${#differ[@]} -ne 0 ]; then
     echo "gallery: $gallery/ is not what this build shows; differing, missing or extra:" >&2
     printf '  %s\n' "${differ[@]}" >&2
