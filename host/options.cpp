@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/composite_controls.h"
+#include "host/formatted.h"
 #include "host/output_paths.h"
 #include "host/window_commands.h"
 #include "sim/monitor/colour_monitor.h"

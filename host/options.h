@@ -2,12 +2,8 @@
 // they are read, and the --help text.
 #pragma once
 
-#include <cstdio>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,14 +47,6 @@ std::string lower_case(const std::string &text);
 
 // "a, b, c".
 std::string join(const std::vector<std::string> &names);
-
-// printf's formatting into a string.
-template <typename... Args> std::string formatted(const char *format, Args... args) {
-    int size = std::snprintf(nullptr, 0, format, args...);
-    std::string text(size_t(size > 0 ? size : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
 
 // The options of the command line; throws RunnerError for a bad one. --help
 // and --version end the reading.

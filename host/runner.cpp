@@ -1,6 +1,7 @@
 #include "host/runner.h"
 
 #include "host/dump.h"
+#include "host/formatted.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/output_paths.h"

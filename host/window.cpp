@@ -2,7 +2,6 @@
 #include "host/window.h"
 #include "host/run_outputs.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "sim/display.h"
@@ -20,6 +19,7 @@
 #include <memory>
 
 #include "host/composite_controls.h"
+#include "host/formatted.h"
 #include "host/key_list_overlay.h"
 #include "host/sdl_library.h"
 #include "host/text_screen.h"
@@ -38,13 +38,6 @@ namespace frontend {
 namespace {
 
 namespace scan = sim::scan_code;
-
-// printf's formatting, for the title's notes.
-template <typename... Args> std::string formatted_note(const char *format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 char shifted(char c) {
     static const char plain[] = "`1234567890-=[]\\;',./";
@@ -567,7 +560,7 @@ void copy_text(Window &w, sim::Machine &machine) {
         return;
     }
     say(w, machine,
-        formatted_note("copied the %dx%d text of mode %s", screen.columns, screen.rows, mode));
+        formatted("copied the %dx%d text of mode %s", screen.columns, screen.rows, mode));
 }
 
 // The composite controls turn only where a CGA is shown: elsewhere there is
