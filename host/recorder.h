@@ -41,6 +41,7 @@ class ScreenRecorder {
     // The monitors look otherwise (the composite controls turned) from the
     // next capture on; the pictures keep the recording's size.
     void set_monitors(const sim::MonitorOptions &monitors);
+    const sim::MonitorOptions &monitors() const { return monitors_; }
     // The picture the monitors show now, as the last one (shown at least
     // 2/100 s), and the end of the file.
     void finish();

@@ -262,6 +262,12 @@ void report_unanswered_video_writes(const char *program_name, const sim::Machine
                      program_name, lower_case(preset).c_str(), windows.c_str());
 }
 
+// Whether the window's run ended with a restart key (Ctrl+F2, Ctrl+F3).
+bool restart_asked(bool windowed) {
+    return windowed &&
+           (window_end() == WindowEnd::Restart || window_end() == WindowEnd::RestartNextPreset);
+}
+
 // Runs the program; returns its exit status as the runner reports it.
 int run_program(const ProgramInfo &program, sim::Machine &machine, const Options &options,
                 bool windowed) {
@@ -282,8 +288,7 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
             std::fprintf(stderr, "%s: ended by Ctrl+C, with exit status %d as DOS gives it\n",
                          program.name, status);
     } catch (const sim::KeysExhausted &) {
-        if (windowed &&
-            (window_end() == WindowEnd::Restart || window_end() == WindowEnd::RestartNextPreset)) {
+        if (restart_asked(windowed)) {
             // A restart key: the program has unwound, and the runner starts it again.
         } else if (!windowed && !options.keys_given && !options.force_headless) {
             // Nobody could have typed: neither a window nor a script was there.
@@ -424,8 +429,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
             attach_window(*machine, program.name,
                           {options.smooth, options.scale, options.monitors});
         int status = run_program(program, *machine, options, windowed);
-        if (windowed &&
-            (window_end() == WindowEnd::Restart || window_end() == WindowEnd::RestartNextPreset))
+        if (restart_asked(windowed))
             restart(program, argc, argv, options, outputs);
         if (windowed)
             detach_window();

@@ -34,7 +34,6 @@ std::string absolute(const std::string &name) {
 struct Recording {
     sim::Machine *machine = nullptr;
     std::string program, name, temp;
-    sim::MonitorOptions monitors;
     int fd = -1;
     int observer = 0;
     std::unique_ptr<ScreenRecorder> recorder;
@@ -73,7 +72,6 @@ void capture() {
 void start(sim::Machine &machine, const std::string &program, const sim::MonitorOptions &monitors) {
     auto recording = std::make_unique<Recording>();
     recording->program = program;
-    recording->monitors = monitors;
     recording->name = next_recording_name(program, path_exists);
     recording->temp = ".tavir-" + std::to_string(getpid()) + "-recording.tmp";
     recording->fd = open(recording->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -121,8 +119,7 @@ void window_recording_follow(sim::Machine &machine, const sim::MonitorOptions &m
     if (!g_recording)
         return;
     // Where no CGA is shown its monitor changes nothing in the picture.
-    if (monitors.cga == g_recording->monitors.cga || !machine.has_cga()) {
-        g_recording->monitors = monitors;
+    if (monitors.cga == g_recording->recorder->monitors().cga || !machine.has_cga()) {
         g_recording->recorder->set_monitors(monitors);
         return;
     }
