@@ -18,6 +18,7 @@
 #include "sim/ega_vga/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "sim/crtc6845/frame_view.h"
@@ -87,6 +88,17 @@ ColourOutput colour_output(const EgaVgaState &adapter) {
             (ac[AttributeRegister::ModeControl] & attribute_mode::kColourSelect54) != 0};
 }
 
+// The colours of the sixteen pixel values: each value's planes first masked
+// by the colour plane enable register, then the attribute controller's
+// palette entry through `colour`.
+std::array<uint8_t, 16> shown_palette(const EgaVgaAttribute &ac, const ColourOutput &colour) {
+    const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
+    std::array<uint8_t, 16> palette{};
+    for (int v = 0; v < 16; ++v)
+        palette[size_t(v)] = colour(ac.regs[v & enable]);
+    return palette;
+}
+
 void reset_frame(const EgaVgaState &adapter, const FrameLayout &layout, PaletteKind palette,
                  uint8_t border, IndexedFrame &out) {
     FrameLayout l = layout;
@@ -143,10 +155,7 @@ void scan_cga_graphics(const EgaVgaState &adapter, IndexedFrame &out) {
     const bool double_scan = adapter.is_vga && (max_scan & kVgaDoubleScan);
     const int lines_per_row = (max_scan & 0x1F) + 1;
     const int scale = adapter.is_vga ? 2 : 1; // the adapter's scan lines a model line
-    const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
-    uint8_t palette[16];
-    for (int v = 0; v < 16; ++v)
-        palette[v] = colour(ac.regs[v & enable]);
+    const std::array<uint8_t, 16> palette = shown_palette(ac, colour);
     const int bytes_shown = (crtc[R::HorizontalDisplayEnd] + 1) * int(unit);
     using namespace ega_vga_overflow;
     const int display_lines = vertical_count(crtc.regs, adapter.is_vga, R::VerticalDisplayEnd,
@@ -275,7 +284,7 @@ struct CellLook {
 // mode and palette, the cursor and underline, the character maps.
 struct TextLook {
     bool blink, line_graphics, text_off;
-    uint8_t palette[16];
+    std::array<uint8_t, 16> palette;
     uint16_t cursor;
     bool cursor_shown;
     int cursor_start, cursor_end, underline;
@@ -290,9 +299,7 @@ TextLook text_look(const EgaVgaState &adapter, const ColourOutput &colour, uint6
     t.blink = mode & attribute_mode::kBlink;
     t.line_graphics = mode & attribute_mode::kLineGraphics;
     t.text_off = blink_off_phase(frame, kTextBlinkFrames);
-    const uint8_t enable = ac[AttributeRegister::ColourPlaneEnable] & 0x0F;
-    for (int v = 0; v < 16; ++v)
-        t.palette[v] = colour(ac.regs[v & enable]);
+    t.palette = shown_palette(ac, colour);
     t.cursor = uint16_t(crtc[R::CursorLocationH] << 8 | crtc[R::CursorLocationL]);
     t.cursor_shown =
         !(crtc[R::CursorStart] & kEgaVgaCursorOff) && !blink_off_phase(frame, kCursorBlinkFrames);
