@@ -669,6 +669,63 @@ NOINLINE u16 sum_signed_bytes(u16 a, u16 b) {
     return static_cast<u16>(sum);
 }
 
+// ------------------------------------------------------------ written shapes
+//
+// Instruction shapes that clang's code may come to but the C++ above cannot
+// force, written out as MSP430 assembly; the host computes what the MSP430
+// does with them.
+
+// Two words pushed, then a bit of the first one cleared while the flags of a
+// compare are still wanted: the 8086 keeps them with PUSHF around the AND,
+// and the stack operand must still name the MSP430's slot. Gives the two
+// popped words and, in bit 15 of the second, the compare's equality.
+NOINLINE u32 stack_bit_clear_keeping_flags(u16 a, u16 b) {
+#if defined(__MSP430__)
+    u16 equal;
+    asm volatile("push %1\n\t"
+                 "push %2\n\t"
+                 "clr %0\n\t"
+                 "cmp %1, %2\n\t"
+                 "bic #1, 2(r1)\n\t"
+                 "bis #0x8000, 0(r1)\n\t"
+                 "jne .Lshape_ne%=\n\t"
+                 "mov #0x8000, %0\n"
+                 ".Lshape_ne%=:\n\t"
+                 "pop %2\n\t"
+                 "pop %1"
+                 : "=&r"(equal), "+r"(a), "+r"(b)
+                 :
+                 : "memory");
+    return pack(a, static_cast<u16>((b & 0x7FFF) | (equal & 0x8000)));
+#else
+    return pack(static_cast<u16>(a & ~1u), static_cast<u16>((b & 0x7FFF) | (a == b ? 0x8000 : 0)));
+#endif
+}
+
+// A sign extension sets Z for a jump that a carry set in between does not
+// change: only the carry is written by SETC and CLRC. The TST before it
+// leaves the opposite Z wherever b and the extended byte differ in being
+// zero.
+NOINLINE u16 sign_extend_zero_past_carry(u16 a, [[maybe_unused]] u16 b) {
+#if defined(__MSP430__)
+    u16 zero;
+    asm volatile("clr %0\n\t"
+                 "tst %2\n\t"
+                 "sxt %1\n\t"
+                 "setc\n\t"
+                 "jne .Lshape_nz%=\n\t"
+                 "mov #1, %0\n"
+                 ".Lshape_nz%=:"
+                 : "=&r"(zero), "+r"(a)
+                 : "r"(b)
+                 : "memory");
+    return static_cast<u16>(zero | a << 2);
+#else
+    u16 extended = static_cast<u16>(static_cast<s16>(static_cast<s8>(a & 0xFF)));
+    return static_cast<u16>((extended == 0) | extended << 2);
+#endif
+}
+
 } // namespace table_cases
 
 // ------------------------------------------------------------ the table
@@ -822,6 +879,9 @@ const Case cases[] = {
     CASE2(sum_signed_bytes, word, word),
     CASE2(word_array_walk, word, small),
     CASE2(byte_flags, byte, byte),
+
+    CASE2(stack_bit_clear_keeping_flags, word, word),
+    CASE2(sign_extend_zero_past_carry, word, word),
 };
 
 const u16 case_count = sizeof cases / sizeof cases[0];
