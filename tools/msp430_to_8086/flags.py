@@ -34,13 +34,48 @@ CARRY_READERS = {"addc", "subc", "rlc", "rrc", "adc", "sbc"}
 CONDITIONAL_JUMPS = {"jeq", "jz", "jne", "jnz", "jc", "jhs", "jnc", "jlo", "jn", "jge", "jl"}
 BLOCK_ENDS = {"jmp", "br", "ret", "call", "reti"}
 
+# The MSP430 flags by the letters Flags uses.
+ALL_FLAGS = frozenset("cznv")
+JUMP_READS = {"jeq": "z", "jz": "z", "jne": "z", "jnz": "z", "jc": "c", "jhs": "c", "jnc": "c",
+              "jlo": "c", "jn": "n", "jge": "nv", "jl": "nv"}
+
+
+def flags_read(mnemonic, operands):
+    """The MSP430 flags an instruction reads."""
+    if mnemonic in JUMP_READS:
+        return frozenset(JUMP_READS[mnemonic])
+    # The status register as a source (mov r2, rN; bic r2, rN ...) reads them all.
+    if len(operands) == 2 and operands[0].strip() == "r2":
+        return ALL_FLAGS
+    if mnemonic in CARRY_READERS:
+        return frozenset("c")
+    return frozenset()
+
+
+def flags_written(mnemonic):
+    """The MSP430 flags an instruction sets, whatever it reads first."""
+    if mnemonic in FLAG_WRITERS:
+        return ALL_FLAGS
+    if mnemonic in ("clrc", "setc"):
+        return frozenset("c")
+    return frozenset()
+
 
 def reads_flags(mnemonic, operands):
-    if mnemonic in CONDITIONAL_JUMPS or mnemonic in CARRY_READERS:
-        return True
-    # The status register as a source (mov r2, rN; bic r2, rN ...) reads them all.
-    return len(operands) == 2 and operands[0].strip() == "r2"
+    return bool(flags_read(mnemonic, operands))
 
 
-def writes_flags(mnemonic):
-    return mnemonic in FLAG_WRITERS or mnemonic in ("clrc", "setc")
+def live_flags_after(items, index):
+    """The flags that the instructions after items[index] read before they
+    set them, up to the end of the block."""
+    live, settled = set(), set()
+    for kind, item in items[index + 1:]:
+        if kind == "label":
+            break
+        if kind != "insn":
+            continue
+        live |= flags_read(item.mnemonic, item.operands) - settled
+        settled |= flags_written(item.mnemonic)
+        if settled >= ALL_FLAGS or item.mnemonic in BLOCK_ENDS:
+            break
+    return frozenset(live)

@@ -1,8 +1,8 @@
 """The instructions of one function translated into 8086 assembly."""
 
 from errors import TranslationError
-from flags import (AFTER_ADD, AFTER_LOGIC, AFTER_SUB, AFTER_XOR, BLOCK_ENDS, CONDITIONAL_JUMPS,
-                   FLAG_WRITERS, UNKNOWN, Flags, reads_flags, writes_flags)
+from flags import (AFTER_ADD, AFTER_LOGIC, AFTER_SUB, AFTER_XOR, CONDITIONAL_JUMPS, FLAG_WRITERS,
+                   UNKNOWN, Flags, live_flags_after, reads_flags)
 from homes import BYTE_HALVES, INDEX_REGISTERS, INLINE_CALLS, REGISTER_HOMES, memory_home
 from operands import Operand, parse_operand
 
@@ -24,8 +24,12 @@ class FunctionTranslator:
         self.out = chunk.output
         self.jumps = jumps
         self.flags = UNKNOWN.copy()
-        # BX = SP + stack_base when stack_base is not None.
+        # When stack_base is not None, BX holds the MSP430's SP + stack_base:
+        # an N(r1) operand is [bx+N-stack_base].
         self.stack_base = None
+        # Bytes the translation itself has pushed (PUSHF), which the MSP430's
+        # SP does not count: the 8086's SP is the MSP430's minus these.
+        self.hidden_pushes = 0
 
     def emit(self, text):
         self.out.append("    " + text)
@@ -35,19 +39,6 @@ class FunctionTranslator:
         if words[0] == "call" or words[0] in INLINE_CALLS.values() or \
                 (len(words) > 1 and words[1] in ("bx", "bl", "bh")):
             self.stack_base = None
-
-    # --- liveness of the flags after instruction index
-    def flags_live_after(self, items, index):
-        for kind, item in items[index + 1:]:
-            if kind == "label":
-                return False
-            if kind != "insn":
-                continue
-            if reads_flags(item.mnemonic, item.operands):
-                return True
-            if writes_flags(item.mnemonic) or item.mnemonic in BLOCK_ENDS:
-                return False
-        return False
 
     def translate(self):
         items = self.chunk.items
@@ -66,7 +57,7 @@ class FunctionTranslator:
             if kind != "insn":
                 raise TranslationError(f"{self.chunk.name}: data in a text section")
             try:
-                self.live = self.flags_live_after(items, index)
+                self.live = live_flags_after(items, index)
                 self.reads_now = reads_flags(item.mnemonic, item.operands)
                 self.instruction(item)
             except TranslationError as error:
@@ -79,7 +70,7 @@ class FunctionTranslator:
     def ensure_stack_base(self):
         if self.stack_base is None:
             self.emit("mov bx, sp")
-            self.stack_base = 0
+            self.stack_base = -self.hidden_pushes
 
     def address(self, op, scratch="bx"):
         """The memory reference for a memory operand, loading a base if needed."""
@@ -88,7 +79,9 @@ class FunctionTranslator:
         disp = self.unit.rename_expr(op.expr)
         if op.reg == 1:
             self.ensure_stack_base()
-            return f"[bx+({disp})+{self.stack_base}]" if self.stack_base else f"[bx+({disp})]"
+            if self.stack_base == 0:
+                return f"[bx+({disp})]"
+            return f"[bx+({disp}){-self.stack_base:+d}]"
         if op.reg in (0, 2, 3):
             raise TranslationError(f"r{op.reg} as an address")
         home = REGISTER_HOMES.get(op.reg)
@@ -143,13 +136,12 @@ class FunctionTranslator:
     def preserve_flags(self, body, needed_now=False):
         """Runs body() so that it leaves the flags as they were, when they matter."""
         if self.live or needed_now:
+            # The MSP430's SP stays where it was: stack_base does not move.
             self.emit("pushf")
-            if self.stack_base is not None:
-                self.stack_base += 2
+            self.hidden_pushes += 2
             body()
             self.emit("popf")
-            if self.stack_base is not None:
-                self.stack_base -= 2
+            self.hidden_pushes -= 2
         else:
             body()
 
@@ -269,7 +261,11 @@ class FunctionTranslator:
 
     def follow_stack_pointer(self, x86, src, src_kind):
         """Keeps BX = SP + stack_base true after SP changes by a constant."""
-        if self.stack_base is None or x86 == "cmp":
+        if x86 == "cmp":
+            return
+        if self.hidden_pushes:
+            raise TranslationError("SP changed while the flags are kept on the stack")
+        if self.stack_base is None:
             return
         try:
             amount = int(src, 0)
