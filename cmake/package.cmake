@@ -18,13 +18,23 @@ if(TERMINUS_COPYRIGHT)
             RENAME terminus-font-copyright COMPONENT runners)
 endif()
 
-# Manual pages, with the version filled in and compressed as Debian keeps them.
+# Manual pages, their option sections made from the runners' option table
+# and their version filled in, compressed as Debian keeps them.
 find_program(TAVIR_GZIP gzip)
 set(MAN_PAGES "")
-foreach(page tavir monochart)
-    set(VERSION ${PROJECT_VERSION})
+foreach(entry tavir:cga monochart:mda)
+    string(REPLACE ":" ";" entry ${entry})
+    list(GET entry 0 page)
+    list(GET entry 1 default_machine)
     set(page_source ${CMAKE_BINARY_DIR}/man/${page}.1)
-    configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.1 ${page_source} @ONLY)
+    add_custom_command(
+        OUTPUT ${page_source}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND man_page ${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in ${page_source} ${page}
+                ${default_machine} ${PROJECT_VERSION}
+        DEPENDS man_page ${CMAKE_SOURCE_DIR}/docs/man/${page}.1.in
+        COMMENT "Making the manual page ${page}.1"
+        VERBATIM)
     if(TAVIR_GZIP)
         add_custom_command(
             OUTPUT ${page_source}.gz

@@ -10,14 +10,15 @@ namespace {
 using sim::composite::CompositeSettings;
 
 constexpr CompositeControl kControls[] = {
-    {"hue", "--composite-hue", "DEG", "degrees", "composite monitor's hue turn", -180, 180, 5,
+    {"hue", "--composite-hue", "DEG", "degrees", "the composite monitor's hue turn", -180, 180, 5,
      &CompositeSettings::hue},
-    {"saturation", "--composite-saturation", "GAIN", "a gain", "its colour gain", 0, 4, 0.1,
-     &CompositeSettings::saturation},
-    {"contrast", "--composite-contrast", "GAIN", "a gain", "its picture gain", 0, 4, 0.1,
-     &CompositeSettings::contrast},
-    {"brightness", "--composite-brightness", "LEVEL", "a level", "its black level (white is 1)", -1,
-     1, 0.05, &CompositeSettings::brightness},
+    {"saturation", "--composite-saturation", "GAIN", "a gain",
+     "the composite monitor's colour gain", 0, 4, 0.1, &CompositeSettings::saturation},
+    {"contrast", "--composite-contrast", "GAIN", "a gain", "the composite monitor's picture gain",
+     0, 4, 0.1, &CompositeSettings::contrast},
+    {"brightness", "--composite-brightness", "LEVEL", "a level",
+     "the composite monitor's black level (white is 1)", -1, 1, 0.05,
+     &CompositeSettings::brightness},
 };
 
 } // namespace
@@ -57,19 +58,6 @@ std::string shown_value(double value) {
     if (out.back() == '.')
         out.pop_back();
     return out == "-0" ? "0" : out;
-}
-
-std::string composite_help_lines() {
-    std::string lines;
-    for (const CompositeControl &c : kControls) {
-        std::string left = std::string(c.option) + " " + c.value_word;
-        char line[200];
-        std::snprintf(line, sizeof line, "  %-29s %s, %s to %s (%s)\n", left.c_str(), c.meaning,
-                      shown_value(c.low).c_str(), shown_value(c.high).c_str(),
-                      shown_value(default_value(c)).c_str());
-        lines += line;
-    }
-    return lines;
 }
 
 } // namespace frontend

@@ -16,7 +16,7 @@ struct CompositeControl {
     const char *option;     // "--composite-hue"
     const char *value_word; // "DEG", --help's name for the value
     const char *takes;      // "degrees", for the error message: "takes degrees from -180 to 180"
-    const char *meaning;    // "the composite monitor's hue turn", for --help
+    const char *meaning;    // "the composite monitor's hue turn", for --help and the manual
     double low, high;       // the range the option and the keys keep to
     double step;            // one press of the window's lower / raise key
     double sim::composite::CompositeSettings::*member;
@@ -37,8 +37,5 @@ double stepped(const CompositeControl &control, double value, int steps);
 
 // A value as --help and the title write it: "-180", "0.5", "1".
 std::string shown_value(double value);
-
-// --help's lines for the controls, one each, aligned as the other options.
-std::string composite_help_lines();
 
 } // namespace frontend

@@ -17,11 +17,12 @@ constexpr uint8_t kHeading[3] = {0xFF, 0xFF, 0x55};
 
 } // namespace
 
-std::vector<std::string> key_list_lines() {
+std::vector<std::string> key_list_lines(const std::string &program) {
     std::vector<std::string> lines = {"The window's keys (never passed to the program)", ""};
     for (const WindowKeyHelp &key : window_key_help()) {
         char line[160];
-        std::snprintf(line, sizeof line, "%-17s %s", key.keys, key.does);
+        std::snprintf(line, sizeof line, "%-17s %s", key.keys,
+                      window_key_does(key, program).c_str());
         lines.push_back(line);
     }
     lines.push_back("");
@@ -29,8 +30,8 @@ std::vector<std::string> key_list_lines() {
     return lines;
 }
 
-KeyListPicture key_list_picture() {
-    std::vector<std::string> lines = key_list_lines();
+KeyListPicture key_list_picture(const std::string &program) {
+    std::vector<std::string> lines = key_list_lines(program);
     size_t longest = 0;
     for (const std::string &line : lines)
         longest = std::max(longest, line.size());

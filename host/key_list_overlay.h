@@ -15,8 +15,8 @@ struct KeyListPicture {
 };
 
 // The panel's lines of text.
-std::vector<std::string> key_list_lines();
+std::vector<std::string> key_list_lines(const std::string &program);
 
-KeyListPicture key_list_picture();
+KeyListPicture key_list_picture(const std::string &program);
 
 } // namespace frontend

@@ -1,5 +1,6 @@
 #include "host/key_script.h"
 
+#include "host/suggestion.h"
 #include "sim/machine.h"
 
 #include <cctype>
@@ -76,7 +77,7 @@ bool key_word(const std::string &word, ScriptItem &item, std::string &reason) {
     }
     item.bytes = sim::named_key_bytes(word);
     if (item.bytes.empty()) {
-        reason = "unknown key name";
+        reason = "unknown key name" + did_you_mean(word, sim::named_key_list());
         return false;
     }
     return true;

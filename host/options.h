@@ -1,5 +1,5 @@
-// The command line of both runners: the options, their values checked as
-// they are read, and the --help text.
+// The command line of both runners: the options as they are read (the table
+// of host/option_table.h says what each takes and sets), and the --help text.
 #pragma once
 
 #include <optional>
@@ -30,6 +30,7 @@ struct Options {
     bool force_headless = false;
     bool help = false;
     bool version = false;
+    bool list_machines = false;
     bool smooth = false;
     int scale = 1; // the window's first size, times the smallest that shows every dot
     sim::MonitorOptions monitors;
@@ -53,6 +54,11 @@ std::string join(const std::vector<std::string> &names);
 Options parse_options(int argc, char **argv);
 
 std::string help_text(const ProgramInfo &program);
+
+struct OptionSpec;
+// An option's help as --help and the manual pages give it: what it does,
+// its range and its default (the program's own machine for --machine).
+std::string option_description(const OptionSpec &row, const ProgramInfo &program);
 
 // An option of the CGA's composite monitor: --composite-card or one of the
 // composite controls.

@@ -3,11 +3,13 @@
 #include "host/dump.h"
 #include "host/formatted.h"
 #include "host/key_script.h"
+#include "host/machine_list.h"
 #include "host/options.h"
 #include "host/output_paths.h"
 #include "host/recorder.h"
 #include "host/restart.h"
 #include "host/run_outputs.h"
+#include "host/suggestion.h"
 #include "host/window.h"
 #include "host_backend.h"
 #include "sim/display.h"
@@ -45,8 +47,9 @@ std::unique_ptr<sim::Machine> checked_machine(const sim::MachineOptions &options
     for (const std::string &name : sim::Machine::preset_names())
         known = known || name == preset;
     if (!known)
-        throw RunnerError("unknown machine '" + shown(options.preset) +
-                          "'; the machines are: " + join(sim::Machine::preset_names()));
+        throw RunnerError("unknown machine '" + shown(options.preset) + "'" +
+                          did_you_mean(options.preset, sim::Machine::preset_names()) +
+                          "; the machines are: " + join(sim::Machine::preset_names()));
     if (std::string reason = impossible_machine(options); !reason.empty())
         throw RunnerError(reason);
     // With the preset known (and port 37Ah's value a byte), the start mode is
@@ -120,7 +123,8 @@ void reserve_outputs(const Options &options, const ScriptParse &script, Outputs 
                                             ? "shot: in the key script"
                                             : "dump: in the key script"});
     for (const std::string &path : options.key_files)
-        inputs.push_back({path, "--key-file"});
+        if (path != "-") // standard input
+            inputs.push_back({path, "--key-file"});
     if (std::string reason = check_output_paths(named, inputs); !reason.empty())
         throw RunnerError(reason);
     std::vector<int> indices;
@@ -409,6 +413,10 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         }
         if (options.version) {
             print_text(std::string(program.name) + " " + TAVIR_VERSION + "\n", "--version");
+            return 0;
+        }
+        if (options.list_machines) {
+            print_text(machine_list_text(), "--list-machines");
             return 0;
         }
         if (options.machine.preset.empty())

@@ -14,6 +14,7 @@ struct ProgramInfo {
     const char *name;            // "tavir"
     const char *default_machine; // "cga"
     ProgramEntry entry;
+    const char *own_help = ""; // the program's own switches and keys, for --help
 };
 
 // Runs the program on a simulated machine as the command line asks and

@@ -387,7 +387,7 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
 // largest whole size of its letters that fits.
 void draw_key_list(Window &w, int out_w, int out_h) {
     if (!w.key_list.texture) {
-        KeyListPicture list = key_list_picture();
+        KeyListPicture list = key_list_picture(w.program);
         w.key_list.texture = sdl().SDL_CreateTexture(
             w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, list.width, list.height);
         if (!w.key_list.texture)

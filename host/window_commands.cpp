@@ -55,6 +55,13 @@ std::span<const WindowKeyHelp> window_key_help() {
     return kKeys;
 }
 
+std::string window_key_does(const WindowKeyHelp &key, const std::string &program) {
+    std::string text = key.does;
+    for (size_t at; (at = text.find("PROGRAM")) != std::string::npos;)
+        text.replace(at, 7, program);
+    return text;
+}
+
 std::string next_numbered_name(const std::string &program, const char *extension,
                                const std::function<bool(const std::string &)> &exists) {
     for (int n = 1;; ++n) {

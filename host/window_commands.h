@@ -36,6 +36,10 @@ struct WindowKeyHelp {
 };
 std::span<const WindowKeyHelp> window_key_help();
 
+// What a key does, with the program's own name in the files it names
+// (PROGRAM-0001.png is tavir-0001.png for tavir).
+std::string window_key_does(const WindowKeyHelp &key, const std::string &program);
+
 // The first free "PROGRAM-NNNN.EXT" (from 0001) for which `exists` is false:
 // the window's screenshots (".png") and recordings (".gif").
 std::string next_numbered_name(const std::string &program, const char *extension,

@@ -7,6 +7,7 @@ runner_key_bytes (the runner's own parser). Exit status 1 on any difference."""
 
 import argparse
 import pathlib
+import re
 import string
 import subprocess
 import sys
@@ -26,10 +27,11 @@ def dos_key_names():
 def runner_key_names(tavir):
     help_text = subprocess.run([tavir, "--help"], capture_output=True, text=True,
                                check=True).stdout
-    for line in help_text.splitlines():
-        if line.strip().startswith("named keys:"):
-            return [name.strip() for name in line.split(":", 1)[1].split(",") if name.strip()]
-    sys.exit(f"no 'named keys:' line in {tavir} --help")
+    # "  named keys:          Esc, Enter, ..." and its lines indented under it.
+    found = re.search(r"^  named keys: +(.*?)\n(?!   )", help_text, re.M | re.S)
+    if not found:
+        sys.exit(f"no 'named keys:' entry in {tavir} --help")
+    return [name.strip() for name in found.group(1).split(",") if name.strip()]
 
 
 def runner_bytes(program, scripts):

@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
-"""--help, the man pages and the README name the same options and window keys.
+"""--help, the built man pages and the README name the same options and window keys.
 
-Every option --help lists must be in the program's man page and in the
+Every option --help lists must be in the program's built man page and in the
 README's section on running the programs, and every option those name must
 be one --help lists: an option added, renamed or dropped in one place fails
-here until the others follow. monochart's page takes the options of tavir's
-by reference. The composite controls' ranges, defaults and window steps,
-which --help prints from the table the parser and the window use, must be
-what tavir's man page says for each.
+here until the others follow. Each built page's option section must hold
+every option with --help's own words for it (both are made from one table),
+and no page may keep a placeholder the build did not fill.
 """
 
 import argparse
@@ -17,32 +16,34 @@ import sys
 
 WINDOW_KEYS = ["F11", "F12", "Ctrl+F1", "Ctrl+F2", "Ctrl+F3", "Ctrl+F4", "Ctrl+F5", "Ctrl+F6",
                "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Alt+Enter"]
-# --help's line of a composite control: option, value word, meaning, range, default.
-CONTROL_LINE = re.compile(r"^  (--composite-[a-z]+) [A-Z]+ +.*, (-?[0-9.]+) to (-?[0-9.]+) "
-                          r"\((-?[0-9.]+)\)$", re.M)
-# --help's steps: "... move in steps: hue 5, saturation 0.1, ...;"
-STEPS = re.compile(r"move in steps: (.*?);", re.S)
+# --help's entry of an option: its name, then its words up to the next entry.
+HELP_ENTRY = re.compile(r"^  (--[a-z0-9-]+)(?:\[=[A-Z]+\]| [^ ]+)?(?: +|\n +)(.*?)(?=^  [^ ]|^$)",
+                        re.M | re.S)
 
 
-def composite_faults(help_text, man):
-    """The man page's paragraph of each composite control against --help."""
+def words(text):
+    return " ".join(text.split())
+
+
+def section_faults(name, help_text, man):
+    """Each option of --help in the page's OPTIONS section, in --help's words."""
+    options = help_text.split("\noptions:\n", 1)[1].split("\n\n", 1)[0] + "\n"
+    entries = HELP_ENTRY.findall(options)
+    found = re.search(r"^\.SH OPTIONS\n(.*?)^\.SH ", man, re.S | re.M)
+    if len(entries) < 20 or not found:
+        return [f"{name}: {len(entries)} options read from --help, OPTIONS section found: "
+                f"{bool(found)}"]
+    # The page as a reader sees it: no font changes, quotes or line breaks.
+    page = words(re.sub(r"\\f[BIRP]|^\.[A-Z]+ ?|\"", "", found.group(1), flags=re.M))
     faults = []
-    controls = CONTROL_LINE.findall(help_text)
-    steps_found = STEPS.search(help_text)
-    if not controls or not steps_found:
-        return ["tavir --help lists no composite controls with their ranges and steps"]
-    steps = dict(item.split() for item in " ".join(steps_found.group(1).split()).split(", "))
-    for option, low, high, default in controls:
-        name = option[len("--composite-"):]
-        if name not in steps:
-            faults.append(f"tavir --help gives no window step for {option}")
-            continue
-        paragraph = re.search(r"^\.BI " + re.escape(option) + r" .*?\n(.*?)(?=^\.TP|^\.SH|\Z)",
-                              man, re.S | re.M)
-        want = f"{low} to {high} (default {default}; the window's keys step it by {steps[name]})"
-        if not paragraph or want not in " ".join(paragraph.group(1).split()):
-            faults.append(f"docs/man/tavir.1 does not say '{want}' for {option}")
+    for option, text in entries:
+        said = words(text)
+        said = said[0].upper() + said[1:]
+        if said not in page:
+            faults.append(f"build/man/{name}.1 does not give {option} as --help does: '{said}'")
     return faults
+
+
 OPTION = re.compile(r"--[a-z][a-z0-9-]*[a-z0-9]")
 
 
@@ -54,7 +55,7 @@ def options_in(text):
 def man_text(path):
     with open(path, encoding="utf-8") as f:
         # roff's \- is the minus sign a reader types.
-        return f.read().replace("\\-", "-")
+        return f.read().replace("\\-", "-").replace("\\&", "")
 
 
 def main():
@@ -62,6 +63,7 @@ def main():
     parser.add_argument("--tavir", required=True)
     parser.add_argument("--monochart", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--man", required=True, help="the built manual pages' folder")
     args = parser.parse_args()
     with open(f"{args.source}/README.md", encoding="utf-8") as f:
         readme = f.read()
@@ -75,10 +77,12 @@ def main():
         help_text = subprocess.run([exe, "--help"], capture_output=True, text=True,
                                    check=True).stdout
         listed = options_in(help_text)
-        man = man_text(f"{args.source}/docs/man/{name}.1")
-        if name != "tavir":
-            man += man_text(f"{args.source}/docs/man/tavir.1")
-        for place, text in ((f"docs/man/{name}.1", man), ("README.md", readme)):
+        man = man_text(f"{args.man}/{name}.1")
+        faults += section_faults(name, help_text, man)
+        if "@" in man:
+            faults.append(f"build/man/{name}.1 keeps a placeholder: "
+                          f"{re.findall(r'@[A-Z_]*@?', man)[:3]}")
+        for place, text in ((f"build/man/{name}.1", man), ("README.md", readme)):
             for option in sorted(listed - options_in(text)):
                 faults.append(f"{name} --help lists {option}, {place} does not")
             for option in sorted(options_in(text) - listed):
@@ -89,8 +93,6 @@ def main():
         for key in WINDOW_KEYS:
             if key not in help_text:
                 faults.append(f"{name} --help does not name the window's key {key}")
-        if name == "tavir":
-            faults += composite_faults(help_text, man_text(f"{args.source}/docs/man/tavir.1"))
     for fault in faults:
         print(fault)
     return 1 if faults else 0
