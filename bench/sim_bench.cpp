@@ -1,13 +1,15 @@
-// What the simulated PC costs: one frame of each monitor kind (the scan to an
-// indexed frame and the palette to RGB, or the CGA's composite decoder)
-// against filling the same RGB picture,
-// a memory byte written through the machine against a plain array store, and
-// the host program's scripted tour of every test screen.
+// What the simulated PC costs: one frame of each monitor kind (the card's
+// scan to an indexed frame and the palette to RGB, or the CGA's composite
+// decoder) against filling the same RGB picture, a memory byte written
+// through the machine against a plain array store, and the host program's
+// scripted tour of every test screen.
 //
 //   sim_bench --benchmark_format=json
 // gives frame/KIND and fill/KIND with the same KIND, bus_write and
-// plain_store, so the ratios can be read off one run; frame/composite* are
-// the same scans as frame/cga320 and frame/cga640 on the composite monitor.
+// plain_store, so the ratios can be read off one run (bench/frame_ratios.py
+// does, and compares them with the figures it records); frame/composite*
+// are the same scans as frame/cga320, frame/cga640 and frame/cga_text80 on
+// the composite monitor.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -16,13 +18,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
+#include <utility>
 
-#include "sim/bios/mode_tables.h"
-#include "sim/cga/scan.h"
-#include "sim/ega_vga/scan.h"
+#include "sim/bios/data_area.h"
 #include "sim/machine.h"
-#include "sim/mda/scan.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 
@@ -30,136 +32,102 @@ extern char **environ;
 
 namespace {
 
-template <typename Bytes> void random_fill(Bytes &bytes, unsigned seed) {
-    std::mt19937 random(seed);
-    for (uint8_t &b : bytes)
-        b = static_cast<uint8_t>(random());
-}
+// A machine of `preset` as its BIOS left it in `mode`, the shown video
+// memory random (written through the processor's window, so an EGA's or
+// VGA's text gets random codes and attributes and keeps its font). The
+// plane hardware in its plane mode gets each plane its own bytes.
+struct FrameCase {
+    const char *name;
+    const char *preset;
+    int mode;
+    uint32_t window, bytes;
+    bool burst_on = false; // clear bit 2 of 3D8h, so a composite monitor decodes colour
+    bool planes = false;   // fill the plane hardware's four planes one by one
+};
 
-// The mode as the BIOS sets it, video memory random; `burst_on` clears bit 2
-// of 3D8h, so that a composite monitor decodes colour.
-sim::CgaState cga_in_mode(int mode, bool burst_on = false) {
-    sim::CgaState cga;
-    static_cast<sim::CgaRegisters &>(cga) = sim::cga_registers_for_mode(mode);
-    if (burst_on)
-        cga.mode_control &= uint8_t(~sim::cga_mode::kBurstOff);
-    random_fill(cga.planes[0], 1);
-    return cga;
-}
+constexpr FrameCase kFrameCases[] = {
+    {"cga320", "cga", 4, 0xB8000, 0x4000},
+    {"cga640", "cga", 6, 0xB8000, 0x4000, true},
+    {"cga_text80", "cga", 3, 0xB8000, 0x4000},
+    {"cga_planes", "cga-planes", 6, 0xB8000, 0x4000, false, true},
+    {"mda", "mda", 7, 0xB0000, 0x1000},
+    {"ega320", "ega", 4, 0xB8000, 0x4000},
+    {"ega_text80", "ega", 3, 0xB8000, 0x8000},
+    {"vga320", "vga", 4, 0xB8000, 0x4000},
+    {"vga13h", "vga", 0x13, 0xA0000, 0x10000},
+    {"vga_text80", "vga", 3, 0xB8000, 0x8000},
+};
 
-sim::MdaState mda_in_mode_7() {
-    sim::MdaState mda;
-    static_cast<sim::MdaRegisters &>(mda) = sim::mda_registers_for_mode_7();
-    random_fill(mda.memory, 2);
-    return mda;
-}
-
-// The card as its BIOS left it in `mode`, the planes random (in text, the
-// codes and attributes; plane 2 keeps the font).
-sim::EgaVgaState ega_vga_in_mode(const char *preset, int mode) {
+std::unique_ptr<sim::Machine> machine_for(const FrameCase &c) {
     sim::MachineOptions options;
-    options.preset = preset;
-    options.start_mode = mode;
-    sim::Machine machine(options);
-    sim::EgaVgaState state = *machine.ega_vga();
-    bool text = mode <= 3;
-    for (int p = 0; p < (text ? 2 : sim::kEgaVgaPlanes); ++p)
-        random_fill(state.planes[p], unsigned(3 + p));
-    return state;
+    options.preset = c.preset;
+    options.start_mode = c.mode;
+    auto machine = std::make_unique<sim::Machine>(options);
+    std::mt19937 random(unsigned(c.mode) + 1);
+    auto fill = [&] {
+        for (uint32_t k = 0; k < c.bytes; ++k)
+            machine->write_memory(c.window + k, static_cast<uint8_t>(random()));
+    };
+    if (c.planes) {
+        constexpr uint16_t kPlaneWriteMask = 0x3DD;
+        for (int plane = 0; plane < 4; ++plane) {
+            machine->port_out(kPlaneWriteMask, uint8_t(1 << plane));
+            fill();
+        }
+        machine->port_out(kPlaneWriteMask, 0x0F);
+    } else {
+        fill();
+    }
+    if (c.burst_on) {
+        constexpr uint16_t kModeControl = 0x3D8;
+        constexpr uint8_t kBurstOff = 0x04;
+        uint8_t mode_control = machine->read_memory(sim::bda::linear(sim::bda::kModeControlCopy));
+        machine->port_out(kModeControl, uint8_t(mode_control & ~kBurstOff));
+    }
+    return machine;
 }
 
-// One frame as the window draws it: scan, then the monitor (the palette, or
-// the composite decoder with its line doubling), into buffers kept from the
-// frame before.
-template <typename Scan, typename Show> void frame(benchmark::State &state, Scan scan, Show show) {
+// One frame as the window draws it: the card's scan, then the monitor (the
+// palette, or the composite decoder with its line doubling), into buffers
+// kept from the frame before.
+void frame(benchmark::State &state, const FrameCase &c, bool composite) {
+    std::unique_ptr<sim::Machine> machine = machine_for(c);
+    const sim::VideoAdapter &card = *machine->video_cards().front();
+    const sim::composite::CompositeSettings settings;
     sim::IndexedFrame indexed;
     sim::Picture picture;
     uint64_t number = 0;
     for (auto _ : state) {
-        scan(number++, indexed);
-        show(indexed, picture);
+        card.scan(number++, indexed);
+        if (composite)
+            sim::to_composite_picture(indexed, settings, picture);
+        else
+            sim::to_picture(indexed, picture);
         benchmark::DoNotOptimize(picture.rgb.data());
         benchmark::ClobberMemory();
     }
 }
-template <typename Scan> void frame(benchmark::State &state, Scan scan) {
-    frame(state, scan,
-          [](const sim::IndexedFrame &in, sim::Picture &out) { sim::to_picture(in, out); });
-}
-template <typename Scan> void composite_frame(benchmark::State &state, Scan scan) {
-    const sim::composite::CompositeSettings settings;
-    frame(state, scan, [&](const sim::IndexedFrame &in, sim::Picture &out) {
-        sim::to_composite_picture(in, settings, out);
-    });
-}
 
 // The cheapest way to give every pixel of the same picture a colour.
-void fill(benchmark::State &state, int width, int height) {
+void fill(benchmark::State &state, const FrameCase &c) {
+    std::unique_ptr<sim::Machine> machine = machine_for(c);
+    sim::IndexedFrame indexed;
     sim::Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.resize(size_t(width) * height * 3);
+    machine->video_cards().front()->scan(0, indexed);
+    sim::to_picture(indexed, picture);
     uint8_t level = 0;
     for (auto _ : state) {
-        sim::Rgb c{level, uint8_t(level + 1), uint8_t(level + 2)};
+        sim::Rgb colour{level, uint8_t(level + 1), uint8_t(level + 2)};
         uint8_t *rgb = picture.rgb.data();
         for (size_t i = 0; i < picture.rgb.size(); i += 3) {
-            rgb[i] = c.r;
-            rgb[i + 1] = c.g;
-            rgb[i + 2] = c.b;
+            rgb[i] = colour.r;
+            rgb[i + 1] = colour.g;
+            rgb[i + 2] = colour.b;
         }
         ++level;
         benchmark::DoNotOptimize(picture.rgb.data());
         benchmark::ClobberMemory();
     }
-}
-
-void frame_cga320(benchmark::State &state) {
-    const sim::CgaState cga = cga_in_mode(4);
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
-}
-void frame_cga640(benchmark::State &state) {
-    const sim::CgaState cga = cga_in_mode(6, true);
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
-}
-void frame_composite320(benchmark::State &state) {
-    const sim::CgaState cga = cga_in_mode(4);
-    composite_frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
-}
-void frame_composite640(benchmark::State &state) {
-    const sim::CgaState cga = cga_in_mode(6, true);
-    composite_frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
-}
-void frame_composite_text80(benchmark::State &state) {
-    const sim::CgaState cga = cga_in_mode(3);
-    composite_frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
-}
-void frame_cga_text80(benchmark::State &state) {
-    const sim::CgaState cga = cga_in_mode(3);
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_cga(cga, n, out); });
-}
-void frame_mda(benchmark::State &state) {
-    const sim::MdaState mda = mda_in_mode_7();
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_mda(mda, n, out); });
-}
-void frame_vga13h(benchmark::State &state) {
-    static const sim::EgaVgaState vga = ega_vga_in_mode("vga", 0x13);
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(vga, n, out); });
-}
-void frame_vga_text80(benchmark::State &state) {
-    static const sim::EgaVgaState vga = ega_vga_in_mode("vga", 3);
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(vga, n, out); });
-}
-void frame_ega_text80(benchmark::State &state) {
-    static const sim::EgaVgaState ega = ega_vga_in_mode("ega", 3);
-    frame(state, [&](uint64_t n, sim::IndexedFrame &out) { sim::scan_ega_vga(ega, n, out); });
-}
-
-void fill_colour(benchmark::State &state) {
-    fill(state, sim::kColourWidth, sim::kColourHeight);
-}
-void fill_mda(benchmark::State &state) {
-    fill(state, sim::kMdaWidth, sim::kMdaHeight);
 }
 
 // A program's store to video memory, through the bus and the log check.
@@ -208,24 +176,44 @@ void tour(benchmark::State &state) {
     }
 }
 
+const FrameCase &frame_case(const char *name) {
+    for (const FrameCase &c : kFrameCases)
+        if (std::string(c.name) == name)
+            return c;
+    std::abort();
+}
+
+void register_frames() {
+    for (const FrameCase &c : kFrameCases) {
+        benchmark::RegisterBenchmark((std::string("frame/") + c.name).c_str(),
+                                     [&c](benchmark::State &state) { frame(state, c, false); });
+        benchmark::RegisterBenchmark((std::string("fill/") + c.name).c_str(),
+                                     [&c](benchmark::State &state) { fill(state, c); });
+    }
+    const std::pair<const char *, const char *> composite[] = {
+        {"frame/composite", "cga320"},
+        {"frame/composite640", "cga640"},
+        {"frame/composite_text80", "cga_text80"}};
+    for (auto [name, scan] : composite) {
+        const FrameCase &c = frame_case(scan);
+        benchmark::RegisterBenchmark(name, [&c](benchmark::State &state) {
+            frame(state, c, true);
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
 } // namespace
 
-BENCHMARK(frame_cga320)->Name("frame/cga320");
-BENCHMARK(fill_colour)->Name("fill/cga320");
-BENCHMARK(frame_cga640)->Name("frame/cga640");
-BENCHMARK(frame_composite320)->Name("frame/composite")->Unit(benchmark::kMicrosecond);
-BENCHMARK(frame_composite640)->Name("frame/composite640")->Unit(benchmark::kMicrosecond);
-BENCHMARK(frame_composite_text80)->Name("frame/composite_text80")->Unit(benchmark::kMicrosecond);
-BENCHMARK(frame_cga_text80)->Name("frame/cga_text80");
-BENCHMARK(fill_colour)->Name("fill/cga_text80");
-BENCHMARK(frame_mda)->Name("frame/mda");
-BENCHMARK(fill_mda)->Name("fill/mda");
-BENCHMARK(frame_vga13h)->Name("frame/vga13h");
-BENCHMARK(fill_colour)->Name("fill/vga13h");
-BENCHMARK(frame_vga_text80)->Name("frame/vga_text80");
-BENCHMARK(frame_ega_text80)->Name("frame/ega_text80");
 BENCHMARK(bus_write)->Name("bus_write");
 BENCHMARK(plain_store)->Name("plain_store");
 BENCHMARK(tour)->Name("tour")->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    register_frames();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

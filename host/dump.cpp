@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "sim/bios/data_area.h"
@@ -28,12 +30,33 @@ std::string hex_bytes(sim::Machine &machine, uint32_t base, uint32_t count) {
     return hex_of(bytes.data(), bytes.size());
 }
 
-nlohmann::json crtc_json(const sim::CrtController &crtc) {
-    nlohmann::json regs = nlohmann::json::array();
-    for (uint8_t value : crtc.regs)
-        regs.push_back(value);
-    return regs;
-}
+// A card's part of the dump: its own section, and the memory windows it
+// names read as the processor would see them now.
+class JsonDumpWriter : public sim::DumpWriter {
+  public:
+    JsonDumpWriter(sim::Machine &machine, nlohmann::json &section, nlohmann::json &memory)
+        : machine_(machine), section_(section), memory_(memory) {}
+    void number(std::string_view key, int value) override { section_[std::string(key)] = value; }
+    void flag(std::string_view key, bool value) override { section_[std::string(key)] = value; }
+    void numbers(std::string_view key, std::span<const uint8_t> values) override {
+        nlohmann::json list = nlohmann::json::array();
+        for (uint8_t value : values)
+            list.push_back(value);
+        section_[std::string(key)] = list;
+    }
+    void hex(std::string_view group, std::string_view key,
+             std::span<const uint8_t> bytes) override {
+        section_[std::string(group)][std::string(key)] = hex_of(bytes.data(), bytes.size());
+    }
+    void memory(std::string_view name, uint32_t base, uint32_t bytes) override {
+        memory_[std::string(name)] = hex_bytes(machine_, base, bytes);
+    }
+
+  private:
+    sim::Machine &machine_;
+    nlohmann::json &section_;
+    nlohmann::json &memory_;
+};
 
 nlohmann::json registers_json(const sim::CpuRegisters &regs) {
     return {{"ax", regs.ax},
@@ -57,41 +80,14 @@ std::string dump_json(sim::Machine &machine) {
     dump["cursor_shape"] = machine.read_memory(sim::bda::linear(sim::bda::kCursorShape)) |
                            (machine.read_memory(sim::bda::linear(sim::bda::kCursorShape) + 1) << 8);
     nlohmann::json memory = nlohmann::json::object();
-    if (const sim::CgaState *cga = machine.cga()) {
-        dump["cga"] = {{"mode_control", cga->mode_control},
-                       {"colour_select", cga->colour_select},
-                       {"crtc", crtc_json(cga->crtc)}};
-        if (cga->has_planes) {
-            static const char *names[] = {"blue", "green", "red", "intensity"};
-            nlohmann::json planes;
-            for (int p = 0; p < 4; ++p)
-                planes[names[p]] = hex_of(cga->planes[p].data(), cga->planes[p].size());
-            dump["cga"]["plane_write_mask"] = cga->plane_write_mask;
-            dump["cga"]["planes"] = planes;
-        }
-        memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
-    }
-    if (const sim::MdaState *mda = machine.mda()) {
-        dump["mda"] = {{"mode_control", mda->mode_control}, {"crtc", crtc_json(mda->crtc)}};
-        memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
-    }
-    if (const sim::EgaVgaState *ev = machine.ega_vga()) {
-        // The adapter keeps no mode or CGA colour select of its own: the BIOS's
-        // record of them in the data area.
-        const uint8_t mode = machine.read_memory(sim::bda::linear(sim::bda::kMode));
-        const uint8_t palette_select =
-            machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
-        dump["ega_vga"] = {{"vga", ev->is_vga}, {"mode", mode}, {"palette_select", palette_select}};
-        // The card's own CRT controller, registers 00h-18h.
-        nlohmann::json crtc = nlohmann::json::array();
-        for (uint8_t value : ev->crtc.regs)
-            crtc.push_back(value);
-        dump["ega_vga"]["crtc"] = crtc;
-        memory["B800"] = hex_bytes(machine, 0xB8000, 0x4000);
-        if (ev->is_vga)
-            memory["A000"] = hex_bytes(machine, 0xA0000, 64000);
-        if (ev->is_vga && mode == 7) // the monochrome text window it decodes then
-            memory["B000"] = hex_bytes(machine, 0xB0000, 0x1000);
+    const sim::VideoRecord record{
+        machine.read_memory(sim::bda::linear(sim::bda::kMode)),
+        machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy))};
+    for (const sim::VideoAdapter *card : machine.video_cards()) {
+        nlohmann::json section = nlohmann::json::object();
+        JsonDumpWriter writer(machine, section, memory);
+        card->dump(writer, record);
+        dump[std::string(card->name())] = section;
     }
     dump["memory"] = memory;
     return dump.dump(1) + "\n";

@@ -69,7 +69,10 @@ TextScreen text_screen(const sim::Machine &machine) {
     if (screen.columns <= 0 || screen.columns > 132)
         screen.columns = screen.mode <= 1 ? 40 : 80;
     // The EGA's and VGA's BIOS keep the rows; the CGA and MDA have 25.
-    screen.rows = machine.has_ega_vga() ? byte(bda::kRowsLess1) + 1 : 25;
+    bool bios_keeps_rows = false;
+    for (const sim::VideoAdapter *card : machine.video_cards())
+        bios_keeps_rows = bios_keeps_rows || card->bios_keeps_rows();
+    screen.rows = bios_keeps_rows ? byte(bda::kRowsLess1) + 1 : 25;
     uint32_t start = (screen.mode == 7 ? kMonoTextMemory : kColourTextMemory) +
                      (byte(bda::kPageStart) | byte(bda::kPageStart + 1) << 8);
     std::string lines, pending; // pending: empty rows not yet known to be followed by text

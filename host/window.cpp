@@ -350,8 +350,7 @@ std::vector<PictureSize> render_pictures(Window &w, const sim::Machine &machine)
     for (size_t i = 0; i < w.shown.size(); ++i) {
         int repeat = 1;
         if (!w.frames.empty() && i < kinds.size())
-            repeat = kinds[i] == sim::ShownMonitor::Mono ? w.frames.back().line_repeat
-                                                         : w.frames.front().line_repeat;
+            repeat = w.frames.at(kinds[i].frame).line_repeat;
         sizes.push_back({w.shown[i].width, w.shown[i].height / std::max(1, repeat)});
     }
     return sizes;
@@ -566,7 +565,7 @@ void copy_text(Window &w, sim::Machine &machine) {
 // The composite controls turn only where a CGA is shown: elsewhere there is
 // no composite monitor for them to change.
 void composite_key(Window &w, sim::Machine &machine, WindowCommand command) {
-    if (!machine.has_cga()) {
+    if (!sim::has_composite_output(machine)) {
         say(w, machine, "no CGA shown: no composite controls");
         return;
     }

@@ -12,6 +12,7 @@
 #include "host/recorder.h"
 #include "host/run_outputs.h"
 #include "host/window_commands.h"
+#include "sim/display.h"
 
 namespace frontend {
 namespace {
@@ -119,7 +120,8 @@ void window_recording_follow(sim::Machine &machine, const sim::MonitorOptions &m
     if (!g_recording)
         return;
     // Where no CGA is shown its monitor changes nothing in the picture.
-    if (monitors.cga == g_recording->recorder->monitors().cga || !machine.has_cga()) {
+    if (monitors.cga == g_recording->recorder->monitors().cga ||
+        !sim::has_composite_output(machine)) {
         g_recording->recorder->set_monitors(monitors);
         return;
     }

@@ -15,15 +15,17 @@ double frame_hz(const sim::VideoAdapter &adapter) {
     return 1e9 / double(adapter.timing().frame_ns());
 }
 
-const char *monitor_title(const sim::Machine &machine, sim::ShownMonitor monitor) {
+const char *monitor_title(sim::MonitorKind monitor) {
     switch (monitor) {
-    case sim::ShownMonitor::CgaRgbi:
+    case sim::MonitorKind::CgaRgbi:
         return "CGA RGBI";
-    case sim::ShownMonitor::CgaComposite:
+    case sim::MonitorKind::CgaComposite:
         return "CGA composite";
-    case sim::ShownMonitor::EgaVgaColour:
-        return machine.ega_vga()->is_vga ? "VGA colour" : "EGA colour";
-    case sim::ShownMonitor::Mono:
+    case sim::MonitorKind::EgaColour:
+        return "EGA colour";
+    case sim::MonitorKind::VgaColour:
+        return "VGA colour";
+    case sim::MonitorKind::Mono:
         break;
     }
     return "MDA mono";
@@ -41,20 +43,24 @@ ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
     ScreenFacts facts;
     facts.machine = machine.options().preset;
     facts.bios_mode = machine.read_memory(sim::bda::linear(sim::bda::kMode));
-    if (const sim::CgaState *cga = machine.cga()) {
-        facts.mode_control = cga->mode_control;
-        facts.colour_select = cga->colour_select;
+    sim::ShownRegisters registers;
+    for (const sim::VideoAdapter *card : machine.video_cards())
+        card->add_shown_registers(registers);
+    if (registers.mode_control >= 0) {
+        facts.mode_control = registers.mode_control;
+        facts.colour_select = registers.colour_select;
     } else {
         facts.mode_control = machine.read_memory(sim::bda::linear(sim::bda::kModeControlCopy));
         facts.colour_select = machine.read_memory(sim::bda::linear(sim::bda::kColourSelectCopy));
         facts.registers_from_bios = true;
     }
     for (sim::ShownMonitor monitor : sim::shown_monitors(machine, cga_monitor)) {
-        facts.monitors.push_back(monitor_title(machine, monitor));
-        if (monitor == sim::ShownMonitor::CgaRgbi || monitor == sim::ShownMonitor::CgaComposite)
-            facts.cga_shown = machine.cga() != nullptr;
-        if (monitor == sim::ShownMonitor::Mono && machine.mda())
-            facts.mda_mode_control = machine.mda()->mode_control;
+        facts.monitors.push_back(monitor_title(monitor.kind));
+        if (monitor.kind == sim::MonitorKind::CgaRgbi ||
+            monitor.kind == sim::MonitorKind::CgaComposite)
+            facts.cga_shown = registers.mode_control >= 0;
+        if (monitor.kind == sim::MonitorKind::Mono)
+            facts.mda_mode_control = registers.mono_mode_control;
     }
     facts.frame_hz = frame_hz(machine.main_adapter());
     return facts;

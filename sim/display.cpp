@@ -1,24 +1,15 @@
 #include "sim/display.h"
 
-#include "sim/cga/scan.h"
-#include "sim/ega_vga/scan.h"
 #include "sim/machine.h"
-#include "sim/mda/scan.h"
 
 namespace sim {
 
+// Each card at its own monitor's blink phase: its own frames.
 void scan_monitors(const Machine &machine, std::vector<IndexedFrame> &frames) {
-    const CgaState *cga = machine.cga();
-    const EgaVgaState *ega_vga = machine.ega_vga();
-    const MdaState *mda = machine.mda();
-    frames.resize((cga || ega_vga ? 1 : 0) + (mda ? 1 : 0));
-    uint64_t frame = machine.colour_frame_number();
-    if (cga)
-        scan_cga(*cga, frame, frames.front());
-    else if (ega_vga)
-        scan_ega_vga(*ega_vga, frame, frames.front());
-    if (mda)
-        scan_mda(*mda, machine.mda_frame_number(), frames.back());
+    std::span<const VideoAdapter *const> cards = machine.video_cards();
+    frames.resize(cards.size());
+    for (size_t i = 0; i < cards.size(); ++i)
+        cards[i]->scan(cards[i]->frames(), frames[i]);
 }
 
 std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
@@ -29,32 +20,38 @@ std::vector<IndexedFrame> scan_monitors(const Machine &machine) {
 
 std::vector<ShownMonitor> shown_monitors(const Machine &machine, CgaMonitor cga) {
     std::vector<ShownMonitor> shown;
-    if (machine.cga()) {
+    std::span<const VideoAdapter *const> cards = machine.video_cards();
+    for (size_t i = 0; i < cards.size(); ++i) {
+        if (!cards[i]->has_composite_output()) {
+            shown.push_back({cards[i]->monitor(), i});
+            continue;
+        }
         if (cga != CgaMonitor::Composite)
-            shown.push_back(ShownMonitor::CgaRgbi);
+            shown.push_back({cards[i]->monitor(), i});
         if (cga != CgaMonitor::Rgbi)
-            shown.push_back(ShownMonitor::CgaComposite);
-    } else if (machine.ega_vga()) {
-        shown.push_back(ShownMonitor::EgaVgaColour);
+            shown.push_back({MonitorKind::CgaComposite, i});
     }
-    if (machine.mda())
-        shown.push_back(ShownMonitor::Mono);
     return shown;
+}
+
+bool has_composite_output(const Machine &machine) {
+    for (const VideoAdapter *card : machine.video_cards())
+        if (card->has_composite_output())
+            return true;
+    return false;
 }
 
 void render_monitors(const Machine &machine, const MonitorOptions &options,
                      std::vector<IndexedFrame> &frames, std::vector<Picture> &pictures) {
-    // scan_monitors gives the colour adapter's frame first and the MDA's last.
     scan_monitors(machine, frames);
     std::vector<ShownMonitor> shown = shown_monitors(machine, options.cga);
     pictures.resize(shown.size());
     for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == ShownMonitor::Mono)
-            to_picture(frames.back(), pictures[i], options.phosphor);
-        else if (shown[i] == ShownMonitor::CgaComposite)
-            to_composite_picture(frames.front(), options.composite, pictures[i]);
+        const IndexedFrame &frame = frames[shown[i].frame];
+        if (shown[i].kind == MonitorKind::CgaComposite)
+            to_composite_picture(frame, options.composite, pictures[i]);
         else
-            to_picture(frames.front(), pictures[i], options.phosphor);
+            to_picture(frame, pictures[i], options.phosphor);
     }
 }
 

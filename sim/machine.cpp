@@ -8,6 +8,8 @@
 #include "sim/bios/data_area.h"
 #include "sim/bios/services.h"
 
+#include <utility>
+
 namespace sim {
 
 namespace {
@@ -39,8 +41,8 @@ bool run_service(Machine &machine, uint8_t number, CpuRegisters &regs) {
 Machine::Machine(const MachineOptions &options) : options_(options) {
     build_devices();
     bus_.map_ram(0, kConventionalEnd, ram_.data());
-    for (size_t i = 0; i < adapter_count_; ++i)
-        adapters_[i]->attach(bus_);
+    for (const std::unique_ptr<Card> &card : cards_)
+        card->attach(bus_);
     bios_power_on_video(*this, options.start_mode);
     clear_log();
 }
@@ -48,9 +50,27 @@ Machine::Machine(const MachineOptions &options) : options_(options) {
 Machine::~Machine() = default;
 
 const VideoAdapter &Machine::main_adapter() const {
-    if (mda_ && bda_byte(bda::kMode) == 7)
-        return *mda_;
+    const VideoAdapter &mono = mono_adapter();
+    if (mono.side() == MonitorSide::Mono && bda_byte(bda::kMode) == 7)
+        return mono;
     return colour_adapter();
+}
+
+VideoEquipment Machine::video_equipment() const {
+    VideoEquipment equipment;
+    for (const VideoAdapter *card : video_cards())
+        card->add_equipment(equipment);
+    return equipment;
+}
+
+void Machine::add_video_card(std::unique_ptr<VideoAdapter> card) {
+    VideoAdapter *adapter = card.get();
+    cards_.push_back(std::move(card));
+    if (adapter->side() == MonitorSide::Colour && adapter_count_ > 0)
+        adapters_[adapter_count_] = std::exchange(adapters_[0], adapter);
+    else
+        adapters_[adapter_count_] = adapter;
+    ++adapter_count_;
 }
 
 void Machine::spend(uint64_t ns) {

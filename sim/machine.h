@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <span>
+
 #include "sim/bus/bus.h"
-#include "sim/cga/adapter.h"
+#include "sim/card/video_adapter.h"
 #include "sim/cpu_registers.h"
-#include "sim/ega_vga/adapter.h"
 #include "sim/keyboard/queue.h"
 #include "sim/log.h"
-#include "sim/mda/adapter.h"
 #include "sim/zero_filled.h"
 
 namespace sim {
@@ -105,10 +105,13 @@ class Machine {
     void set_logging(bool enabled) { log_.set_enabled(enabled); }
     void set_log_limit(size_t events) { log_.set_limit(events); }
 
-    // Installed adapters' state; null where the preset has none.
-    const CgaState *cga() const { return cga_ ? &cga_->state() : nullptr; }
-    const MdaState *mda() const { return mda_ ? &mda_->state() : nullptr; }
-    const EgaVgaState *ega_vga() const { return ega_vga_ ? &ega_vga_->state() : nullptr; }
+    // The display cards the preset names, the colour monitor's first: what
+    // the display layer, the dumps and the title ask of them.
+    std::span<const VideoAdapter *const> video_cards() const {
+        return {const_cast<const VideoAdapter *const *>(adapters_.data()), adapter_count_};
+    }
+    // What the BIOS finds of them.
+    VideoEquipment video_equipment() const;
 
     // Time, counted from power-on in frames of the adapter that shows the
     // current mode (0449h): the frame counters drive blinking and the
@@ -119,7 +122,7 @@ class Machine {
     // adapter's (60 or 70 Hz) and the MDA's (about 50 Hz). Where the machine
     // lacks one, the other's.
     uint64_t colour_frame_number() const { return colour_adapter().frames(); }
-    uint64_t mda_frame_number() const { return mda_ ? mda_->frames() : colour_frame_number(); }
+    uint64_t mda_frame_number() const { return mono_adapter().frames(); }
     // Advances time by frames of frame_number()'s adapter (used while the
     // program is idle at a key wait); with frame observers on a machine of
     // two adapters, in steps that also end where the other's frames begin.
@@ -142,10 +145,6 @@ class Machine {
     const VideoAdapter &main_adapter() const;
 
     // ---- For the BIOS and DOS service models (sim/bios/) -------------------
-
-    bool has_cga() const { return cga_ != nullptr; }
-    bool has_mda() const { return mda_ != nullptr; }
-    bool has_ega_vga() const { return ega_vga_ != nullptr; }
 
     // A store the BIOS makes itself (clearing video memory): through the bus,
     // not logged.
@@ -177,14 +176,16 @@ class Machine {
     bool frames_shown(const VideoAdapter &adapter) const;
     // The colour adapter (CGA, EGA or VGA) if any, else the MDA.
     const VideoAdapter &colour_adapter() const { return *adapters_[0]; }
+    // The monochrome adapter if any, else the colour one.
+    const VideoAdapter &mono_adapter() const { return *adapters_[adapter_count_ - 1]; }
+    // Installs a display card built from the preset, keeping the colour one first.
+    void add_video_card(std::unique_ptr<VideoAdapter> card);
 
     MachineOptions options_;
     std::array<uint64_t, 3> unanswered_video_writes_{}; // A0000h, B0000h, B8000h
-    std::unique_ptr<CgaAdapter> cga_;
-    std::unique_ptr<MdaAdapter> mda_;
-    std::unique_ptr<EgaVgaAdapter> ega_vga_;
-    // A device at port 37Ah that is not the plane hardware.
-    std::unique_ptr<BusDevice> plane_status_stand_in_;
+    // The cards in the machine's slots, as the preset names them (with a
+    // device at port 37Ah that is not the plane hardware, where asked for).
+    std::vector<std::unique_ptr<Card>> cards_;
     // The installed adapters, colour first; built once.
     std::array<VideoAdapter *, 2> adapters_{};
     size_t adapter_count_ = 0;

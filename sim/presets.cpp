@@ -4,18 +4,25 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "sim/cga/adapter.h"
+#include "sim/ega_vga/adapter.h"
 #include "sim/machine.h"
+#include "sim/mda/adapter.h"
 #include "sim/presets.h"
 
 namespace sim {
 
 namespace {
 
+constexpr uint16_t kPlaneStatusPort = 0x37A;
+
 // A device at port 37Ah that is not the plane hardware: it reads one value
 // and takes no writes.
-class FixedPort : public BusDevice {
+class FixedPort : public Card {
   public:
     explicit FixedPort(uint8_t value) : value_(value) {}
+    void attach(Bus &bus) override { bus.map_ports(kPlaneStatusPort, kPlaneStatusPort, this); }
+    void advance_to(uint64_t) override {}
     bool port_read(uint16_t, uint8_t &value) override {
         value = value_;
         return true;
@@ -27,8 +34,6 @@ class FixedPort : public BusDevice {
   private:
     uint8_t value_;
 };
-
-constexpr uint16_t kPlaneStatusPort = 0x37A;
 
 // Rules a new row must keep: plane hardware and a VGA extend adapters the
 // row must also have, and every machine shows something.
@@ -76,34 +81,28 @@ void Machine::build_devices() {
     if (!preset)
         throw std::invalid_argument("unknown machine preset '" + options.preset +
                                     "'; the presets are: " + listed_presets());
-    if (preset->cga)
-        cga_ = std::make_unique<CgaAdapter>(preset->plane_hardware);
-    if (preset->mda)
-        mda_ = std::make_unique<MdaAdapter>();
-    if (preset->ega)
-        ega_vga_ = std::make_unique<EgaVgaAdapter>(preset->vga);
-    if (cga_)
-        adapters_[adapter_count_++] = cga_.get();
-    if (ega_vga_)
-        adapters_[adapter_count_++] = ega_vga_.get();
-    if (mda_)
-        adapters_[adapter_count_++] = mda_.get();
-
+    if (options.plane_status_value > 0xFF)
+        throw std::invalid_argument("port 37Ah reads a byte, 0 to 255");
     // Port 37Ah reads with bit 5 clear when the option asks for it: on the
     // plane hardware itself, or from a device of its own elsewhere. A value
     // given outright replaces what either reads.
     bool bit5_clear = options.plane_probe == PlaneProbeAnswer::PortBit5Clear;
-    bool has_planes = cga_ && cga_->state().has_planes;
-    if (options.plane_status_value > 0xFF)
-        throw std::invalid_argument("port 37Ah reads a byte, 0 to 255");
     uint8_t given = static_cast<uint8_t>(options.plane_status_value);
-    if (has_planes && (bit5_clear || options.plane_status_value >= 0))
-        cga_->set_plane_status(options.plane_status_value >= 0 ? given : 0x1F);
-    if (!has_planes && bit5_clear) {
-        plane_status_stand_in_ =
-            std::make_unique<FixedPort>(options.plane_status_value >= 0 ? given : 0x1F);
-        bus_.map_ports(kPlaneStatusPort, kPlaneStatusPort, plane_status_stand_in_.get());
+    bool has_planes = preset->cga && preset->plane_hardware;
+    if (preset->cga) {
+        auto cga = std::make_unique<CgaAdapter>(preset->plane_hardware);
+        if (has_planes && (bit5_clear || options.plane_status_value >= 0))
+            cga->set_plane_status(options.plane_status_value >= 0 ? given : 0x1F);
+        add_video_card(std::move(cga));
     }
+    if (preset->ega)
+        add_video_card(std::make_unique<EgaVgaAdapter>(preset->vga));
+    if (preset->mda)
+        add_video_card(std::make_unique<MdaAdapter>());
+
+    if (!has_planes && bit5_clear)
+        cards_.push_back(
+            std::make_unique<FixedPort>(options.plane_status_value >= 0 ? given : 0x1F));
 }
 
 } // namespace sim

@@ -53,15 +53,17 @@ EM_JS(void, page_show_frame, (const int32_t *info, double started_ms), {
 
 // The monitor kinds as the page names them: CGA RGBI, CGA composite, EGA,
 // MDA, VGA.
-int monitor_code(const sim::Machine &machine, sim::ShownMonitor monitor) {
+int monitor_code(sim::MonitorKind monitor) {
     switch (monitor) {
-    case sim::ShownMonitor::CgaRgbi:
+    case sim::MonitorKind::CgaRgbi:
         return 0;
-    case sim::ShownMonitor::CgaComposite:
+    case sim::MonitorKind::CgaComposite:
         return 1;
-    case sim::ShownMonitor::EgaVgaColour:
-        return machine.ega_vga()->is_vga ? 4 : 2;
-    case sim::ShownMonitor::Mono:
+    case sim::MonitorKind::EgaColour:
+        return 2;
+    case sim::MonitorKind::VgaColour:
+        return 4;
+    case sim::MonitorKind::Mono:
         break;
     }
     return 3;
@@ -115,11 +117,10 @@ void to_rgba(const sim::Picture &picture, int line_repeat, std::vector<uint8_t> 
     }
 }
 
-// The frame each picture shows: the MDA's is the last, the others the
-// colour adapter's (as sim::render_monitors draws them).
+// The frame each picture shows, as sim::render_monitors draws them.
 const sim::IndexedFrame &shown_frame(const std::vector<sim::IndexedFrame> &frames,
                                      sim::ShownMonitor monitor) {
-    return monitor == sim::ShownMonitor::Mono ? frames.back() : frames.front();
+    return frames.at(monitor.frame);
 }
 
 double frame_period_ms(const sim::Machine &machine) {
@@ -242,7 +243,7 @@ void Session::draw_frame() {
         info.push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(rgba_[i].data())));
         info.push_back(pictures_[i].width);
         info.push_back(pictures_[i].height);
-        info.push_back(i < shown.size() ? monitor_code(*machine_, shown[i]) : 0);
+        info.push_back(i < shown.size() ? monitor_code(shown[i].kind) : 0);
     }
     page_show_frame(info.data(), started);
 }

@@ -24,7 +24,7 @@ ProbeReply probe_reply(const Machine &pc) {
     case PlaneProbeAnswer::Normal:
         break;
     }
-    return pc.cga() && pc.cga()->has_planes ? ProbeReply::Present : ProbeReply::Unsupported;
+    return pc.video_equipment().plane_hardware ? ProbeReply::Present : ProbeReply::Unsupported;
 }
 
 } // namespace

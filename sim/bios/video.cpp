@@ -54,18 +54,19 @@ constexpr uint8_t kVideoEnable = cga_mode::kVideoEnable; // the same bit on the 
 enum class Display { None, Cga, Mda, EgaVga };
 
 bool has_vga(const Machine &pc) {
-    return pc.ega_vga() && pc.ega_vga()->is_vga;
+    return pc.video_equipment().vga;
 }
 
 Display display_for_mode(const Machine &pc, int mode) {
+    const VideoEquipment equipment = pc.video_equipment();
     if (mode == 7)
-        return pc.has_mda() ? Display::Mda : has_vga(pc) ? Display::EgaVga : Display::None;
+        return equipment.mono_text ? Display::Mda : equipment.vga ? Display::EgaVga : Display::None;
     if (mode <= 6)
-        return pc.has_cga()       ? Display::Cga
-               : pc.has_ega_vga() ? Display::EgaVga
-               : pc.has_mda()     ? Display::Mda
-                                  : Display::None;
-    if (mode == 0x13 && has_vga(pc))
+        return equipment.colour_text ? Display::Cga
+               : equipment.enhanced  ? Display::EgaVga
+               : equipment.mono_text ? Display::Mda
+                                     : Display::None;
+    if (mode == 0x13 && equipment.vga)
         return Display::EgaVga;
     return Display::None;
 }
@@ -74,7 +75,10 @@ Display current_display(const Machine &pc) {
     Display d = display_for_mode(pc, pc.bda_byte(kMode));
     if (d != Display::None)
         return d;
-    return pc.has_cga() ? Display::Cga : pc.has_ega_vga() ? Display::EgaVga : Display::Mda;
+    const VideoEquipment equipment = pc.video_equipment();
+    return equipment.colour_text ? Display::Cga
+           : equipment.enhanced  ? Display::EgaVga
+                                 : Display::Mda;
 }
 
 uint16_t crtc_port(Display d) {
@@ -244,7 +248,7 @@ void load_dac(Machine &pc, int mode) {
 // VGA's DAC, memory cleared through the window, and the data area. The
 // adapter holds nothing else.
 void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
-    const bool vga = pc.ega_vga()->is_vga;
+    const bool vga = has_vga(pc);
     program_ega_vga(pc, vga, mode);
     const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
     const bool text = mode != 0x13 && !entry->graphics;
@@ -287,7 +291,7 @@ bool set_mode(Machine &pc, uint8_t al) {
         return false;
     if (d == Display::Mda)
         mode = 7;
-    if (pc.has_cga() && pc.has_mda())
+    if (pc.video_equipment().colour_text && pc.video_equipment().mono_text)
         select_equipment_display(pc, d == Display::Mda);
     if (d == Display::EgaVga)
         set_ega_vga_mode(pc, mode, clear);
@@ -392,13 +396,13 @@ void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
 // the video addressing call (BL=32h) answers AL=12h on a VGA only. Without
 // such a BIOS the registers come back as they went in.
 void alternate_select(Machine &pc, CpuRegisters &regs) {
-    if (!pc.has_ega_vga())
+    if (!pc.video_equipment().enhanced)
         return;
     if (lo(regs.bx) == 0x10) {
         bool mono = pc.bda_word(kCrtcBase) == kMdaCrtcPort;
         regs.bx = mono ? 0x0103 : 0x0003;
         regs.cx = 0x0009;
-    } else if (lo(regs.bx) == 0x32 && pc.ega_vga()->is_vga) {
+    } else if (lo(regs.bx) == 0x32 && has_vga(pc)) {
         set_lo(regs.ax, 0x12);
     }
 }
@@ -438,7 +442,8 @@ bool bios_video_service(Machine &pc, CpuRegisters &regs) {
 }
 
 void bios_power_on_video(Machine &pc, int start_mode) {
-    bool mono_start = start_mode == 7 || (start_mode < 0 && !pc.has_cga() && !pc.has_ega_vga());
+    const VideoEquipment found = pc.video_equipment();
+    bool mono_start = start_mode == 7 || (start_mode < 0 && !found.colour_text && !found.enhanced);
     int mode = start_mode >= 0 ? start_mode : mono_start ? 7 : 3;
     // One floppy drive, one serial port, one printer; the display the
     // machine starts on in bits 4-5.

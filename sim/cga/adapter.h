@@ -1,8 +1,10 @@
 // The IBM Color Graphics Adapter, optionally with the extended plane hardware.
 #pragma once
 
+#include <span>
+
+#include "sim/card/video_adapter.h"
 #include "sim/cga/state.h"
-#include "sim/video_adapter.h"
 
 namespace sim {
 
@@ -16,6 +18,14 @@ class CgaAdapter : public VideoAdapter {
     bool memory_read(uint32_t linear, uint8_t &value) const override;
     bool memory_write(uint32_t linear, uint8_t value) override;
     RasterTiming timing() const override;
+    std::string_view name() const override { return "cga"; }
+    MonitorSide side() const override { return MonitorSide::Colour; }
+    MonitorKind monitor() const override { return MonitorKind::CgaRgbi; }
+    bool has_composite_output() const override { return true; }
+    void scan(uint64_t frame, IndexedFrame &out) const override;
+    void add_equipment(VideoEquipment &equipment) const override;
+    void add_shown_registers(ShownRegisters &registers) const override;
+    void dump(DumpWriter &out, const VideoRecord &record) const override;
 
     const CgaState &state() const { return state_; }
     // What port 37Ah answers (plane hardware only).
@@ -27,5 +37,9 @@ class CgaAdapter : public VideoAdapter {
 
     CgaState state_;
 };
+
+// The CGA among a machine's cards (Machine::video_cards()), or null: for
+// tests, which look at a card's registers as a logic analyser would.
+const CgaState *cga_state(std::span<const VideoAdapter *const> cards);
 
 } // namespace sim

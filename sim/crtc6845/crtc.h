@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/raster_clock.h"
+#include "sim/card/raster_clock.h"
 
 namespace sim {
 

@@ -1,8 +1,10 @@
 // An EGA or VGA with a colour monitor: its registers and planes on the bus.
 #pragma once
 
+#include <span>
+
+#include "sim/card/video_adapter.h"
 #include "sim/ega_vga/state.h"
-#include "sim/video_adapter.h"
 
 namespace sim {
 
@@ -17,6 +19,15 @@ class EgaVgaAdapter : public VideoAdapter {
     bool memory_cpu_read(uint32_t linear, uint8_t &value) override;
     bool memory_write(uint32_t linear, uint8_t value) override;
     RasterTiming timing() const override;
+    std::string_view name() const override { return "ega_vga"; }
+    MonitorSide side() const override { return MonitorSide::Colour; }
+    MonitorKind monitor() const override {
+        return state_.is_vga ? MonitorKind::VgaColour : MonitorKind::EgaColour;
+    }
+    void scan(uint64_t frame, IndexedFrame &out) const override;
+    void add_equipment(VideoEquipment &equipment) const override;
+    bool bios_keeps_rows() const override { return true; }
+    void dump(DumpWriter &out, const VideoRecord &record) const override;
 
     // What a logic analyser would read of it; only the ports and memory
     // change it.
@@ -37,5 +48,9 @@ class EgaVgaAdapter : public VideoAdapter {
 
     EgaVgaState state_;
 };
+
+// The EGA/VGA among a machine's cards (Machine::video_cards()), or null: for
+// tests, which look at a card's registers as a logic analyser would.
+const EgaVgaState *ega_vga_state(std::span<const VideoAdapter *const> cards);
 
 } // namespace sim

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "render_fixtures.h"
+#include "sim/cga/adapter.h"
 #include "sim/display.h"
 #include "sim/machine.h"
+#include "sim/mda/adapter.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim_test_helpers.h"
 
@@ -43,7 +45,7 @@ TEST_P(MonitorChoice, GivesTheCgaItsMonitorsAndLeavesTheOthers) {
         EXPECT_EQ(pictures[i].width, c.widths[i]) << i;
     // The MDA's picture, and the EGA's or VGA's, is the same as ever.
     std::vector<sim::Picture> rgbi = sim::render_monitors(machine);
-    if (!machine.cga() || machine.mda()) {
+    if (!sim::cga_state(machine.video_cards()) || sim::mda_state(machine.video_cards())) {
         EXPECT_EQ(pictures.back().rgb, rgbi.back().rgb);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render_fixtures.h"
+#include "sim/ega_vga/adapter.h"
 #include "sim/machine.h"
 #include "sim_test_helpers.h"
 
@@ -34,7 +35,7 @@ void write_crtc(sim::Machine &m, const std::vector<RegisterWrite> &writes, uint1
 }
 
 uint8_t crtc_register(const sim::Machine &m, uint8_t index) {
-    return m.ega_vga()->crtc.regs[index];
+    return sim::ega_vga_state(m.video_cards())->crtc.regs[index];
 }
 
 // ---------------------------------------------------------------- ports
@@ -78,9 +79,9 @@ TEST(VgaCrtcPorts, Mode7DecodesThe3B4hPairOnly) {
 TEST(EgaCrtcPorts, NoProtectionAndIndexesPast18hReachNothing) {
     sim::Machine m(sim_tests::machine_options("ega"));
     set_mode(m, 3);
-    sim::EgaVgaCrtcTable before = m.ega_vga()->crtc.regs;
+    sim::EgaVgaCrtcTable before = sim::ega_vga_state(m.video_cards())->crtc.regs;
     write_crtc(m, {{0x19, 0x55}, {0x1F, 0x55}});
-    EXPECT_EQ(m.ega_vga()->crtc.regs, before);
+    EXPECT_EQ(sim::ega_vga_state(m.video_cards())->crtc.regs, before);
     write_crtc(m, kCga160x100);
     EXPECT_EQ(crtc_register(m, 0x01), 0x50);
     EXPECT_EQ(crtc_register(m, 0x04), 0x7F);
@@ -129,7 +130,7 @@ TEST_P(ReprogrammedText, ShowsTheGeometryTheRegistersDescribe) {
     set_mode(m, 3);
     fill_rows(m);
     write_crtc(m, c.writes);
-    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     const bool vga = std::string(c.preset) == "vga";
     const int frame_lines = vga ? 400 : 350, cell_dots = vga ? 9 : 8;
     for (int line = 0; line < frame_lines; ++line) {
@@ -203,7 +204,7 @@ TEST(ReprogrammedText, TwoLineRowsShowTheGlyphsTopLines) {
         m.write_memory(0xB8000, 'A');
         m.write_memory(0xB8001, 0x0F);
         write_crtc(m, kCga160x100);
-        sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+        sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
         bool vga = std::string(name) == "vga";
         const uint8_t *glyph = vga ? sim::vga_font_rom() + 'A' * sim::kVgaGlyphRows
                                    : sim::mda_font_rom() + 'A' * sim::kMdaGlyphRows;

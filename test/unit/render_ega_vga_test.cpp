@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render_fixtures.h"
+#include "sim/ega_vga/adapter.h"
 #include "sim/machine.h"
 #include "sim_test_helpers.h"
 
@@ -57,7 +58,7 @@ TEST(VgaMode13h, ShowsOneBytePerPixelTwoDotsWide) {
     m.write_memory(0xA0000, 40);
     m.write_memory(0xA0001, 52);
     m.write_memory(0xA0000 + 199 * 320 + 319, 29);
-    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame p = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(p.width, sim::kColourWidth);
     // The DAC as the BIOS loaded it: the default colours.
     EXPECT_EQ(p.palette, sim::PaletteKind::Dac);
@@ -77,7 +78,7 @@ TEST(EgaCompatibleModes, Graphics320UsesThePaletteSelect) {
     sim_tests::call(m, 0x10, 0x0B00, 0x0101); // palette 1
     m.write_memory(0xB8000, 0x1B);
     m.write_memory(0xBA000, 0xC0);
-    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame p = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(colour_dot(p, 0, 0), 1);
     EXPECT_EQ(colour_dot(p, 2, 0), 3);
     EXPECT_EQ(colour_dot(p, 6, 0), 7);
@@ -93,7 +94,7 @@ TEST(EgaCompatibleModes, The256ColourShiftIsNotTheEgas) {
     m.write_memory(0xB8001, 0x0C);
     m.port_out(0x3CE, 0x05);
     m.port_out(0x3CF, 0x50);
-    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(f.palette, sim::PaletteKind::Ega64);
     EXPECT_EQ(shown_colour(f, 0, 0), sim::rgbi_colour(12));
 }
@@ -109,7 +110,7 @@ TEST(VgaMonochromeText, ShowsTheTextAtB000InNineBySixteenCells) {
     m.write_memory(0xB0000 + 2 * 81 + 1, 0x0F);
     m.write_memory(0xB0000 + 2 * 1999, 0xDB); // the last cell
     m.write_memory(0xB0000 + 2 * 1999 + 1, 0x07);
-    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(f.palette, sim::PaletteKind::Dac); // loaded with grey levels
     ASSERT_EQ(f.width, 720);
     ASSERT_EQ(f.width * f.line_repeat, sim::kColourWidth);
@@ -161,7 +162,7 @@ TEST_P(EgaPlaneWrite, ChangesThePictureAsTheCardWould) {
     m.cpu_read_memory(0xB8000 + c.read_at);
     (void)m.read_memory(0xB8000); // a dump's look between loads nothing
     m.write_memory(0xB8000, c.written);
-    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame p = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     uint8_t shown = 0;
     for (int x = 0; x < 8; ++x)
         shown |= colour_dot(p, x, 0) == 15 ? uint8_t(0x80 >> x) : 0;
@@ -219,7 +220,7 @@ TEST_P(AttributeWrite, ChangesThePictureAsTheCardWould) {
         m.port_out(0x3C0, value);
     }
     m.port_out(0x3C0, c.picture_on ? 0x20 : 0x00);
-    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame p = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(shown_colour(p, 0, 0), sim::rgbi_colour(c.shown));
 }
 
@@ -244,7 +245,7 @@ TEST(AttributeWrite, OverscanIsTheBorder) {
     m.port_in(0x3DA);
     m.port_out(0x3C0, 0x31); // overscan, the picture on
     m.port_out(0x3C0, 0x14);
-    sim::IndexedFrame p = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame p = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(shown_colour(p, -1, 0), sim::rgbi_colour(12));
     EXPECT_EQ(shown_colour(p, 0, 0), sim::rgbi_colour(0));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render_fixtures.h"
+#include "sim/ega_vga/adapter.h"
 #include "sim/machine.h"
 #include "sim_test_helpers.h"
 
@@ -81,7 +82,7 @@ TEST_P(TextRegisters, ChangeThePictureAsTheCardWould) {
     put_cells(m);
     sim_tests::call(m, 0x10, 0x0100, 0, 0x2000); // no cursor
     write_all(m, c.writes);
-    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), c.frame);
+    sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), c.frame);
     EXPECT_EQ(shown_colour(f, c.x, c.line), sim::rgbi_colour(c.rgbi));
 }
 
@@ -191,7 +192,7 @@ TEST(TextRegisters, PaletteLoadingShowsTheBorder) {
     m.port_in(0x3DA);
     m.port_out(0x3C0, 0x11);
     m.port_out(0x3C0, 0x02);
-    sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+    sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
     EXPECT_EQ(shown_colour(f, 0, 16), sim::rgbi_colour(2));
     EXPECT_EQ(shown_colour(f, 0, 0), sim::rgbi_colour(2));
 }
@@ -213,7 +214,7 @@ TEST(TextRegisters, GlyphsAreReadFromPlane2) {
         m.port_out(0x3C4, 0x04), m.port_out(0x3C5, 0x02);
         m.port_out(0x3CE, 0x05), m.port_out(0x3CF, 0x10);
         m.port_out(0x3CE, 0x06), m.port_out(0x3CF, 0x0E);
-        sim::IndexedFrame f = sim::scan_ega_vga(*m.ega_vga(), 0);
+        sim::IndexedFrame f = sim::scan_ega_vga(*sim::ega_vga_state(m.video_cards()), 0);
         EXPECT_EQ(shown_colour(f, 0, 0), sim::rgbi_colour(12)) << preset;
         EXPECT_EQ(shown_colour(f, 0, 1), sim::rgbi_colour(1)) << preset;
         EXPECT_EQ(shown_colour(f, 7, 1), sim::rgbi_colour(12)) << preset;

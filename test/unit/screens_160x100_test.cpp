@@ -1,6 +1,7 @@
 // The 160x100 test: CRT controller set-up, the cell picture, blink off and
 // the large-type status.
 #include "screens_fixture.h"
+#include "sim/cga/adapter.h"
 
 #include "data/pictures.h"
 #include "far_data.h"
@@ -71,7 +72,7 @@ TEST_F(Screen160x100, ProgramsTheCrtcInOrderThenClearsTheBlinkBit) {
 }
 
 TEST_F(Screen160x100, CrtcHasTwoScanLineRowsWhileTheTestRuns) {
-    const sim::CgaState *cga = m->machine().cga();
+    const sim::CgaState *cga = sim::cga_state(m->machine().video_cards());
     std::vector<uint8_t> seen;
     m->machine().keyboard().push_action([cga, &seen] {
         seen = {cga->crtc.regs[1], cga->crtc.regs[4], cga->crtc.regs[6],
@@ -137,7 +138,7 @@ TEST_F(Screen160x100, EscSetsTheSavedModeWhateverWasFlipped) {
     EXPECT_EQ(modes_set(*m), (std::vector<int>{3, 5, 5}));
     EXPECT_EQ(m->bda(0x49), 5);
     // The UI's mode set has reprogrammed the CRT controller for 40 columns.
-    EXPECT_EQ(m->machine().cga()->crtc.regs[1], 0x28);
+    EXPECT_EQ(sim::cga_state(m->machine().video_cards())->crtc.regs[1], 0x28);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The extended 640x200 16-colour plane mode: the probe, the switch in and
 // out, the plane write mask and the 16-colour test screen.
 #include "screens_fixture.h"
+#include "sim/cga/adapter.h"
 
 #include "data/pictures.h"
 #include "far_data.h"
@@ -188,9 +189,9 @@ TEST(EnterExtendedMode, SwitchesBothRegistersInsideOneStretchWithInterruptsOff) 
 
     EXPECT_EQ(m->bda(0x65), 0x1E);
     EXPECT_EQ(m->bda(0x66), 0x0F);
-    EXPECT_EQ(m->machine().cga()->mode_control, m->bda(0x65));
-    EXPECT_EQ(m->machine().cga()->colour_select, m->bda(0x66));
-    EXPECT_TRUE(m->machine().cga()->plane_mode_active());
+    EXPECT_EQ(sim::cga_state(m->machine().video_cards())->mode_control, m->bda(0x65));
+    EXPECT_EQ(sim::cga_state(m->machine().video_cards())->colour_select, m->bda(0x66));
+    EXPECT_TRUE(sim::cga_state(m->machine().video_cards())->plane_mode_active());
 }
 
 // The plane picture that a plane must hold after the test screen's copy.
@@ -220,7 +221,7 @@ class Screen640x200x16 : public ::testing::Test {
 };
 
 TEST_F(Screen640x200x16, WritesEachPlaneUnderItsOwnMaskThenAllFour) {
-    const sim::CgaState *cga = m->machine().cga();
+    const sim::CgaState *cga = sim::cga_state(m->machine().video_cards());
     std::array<sim::ZeroFilled<sim::kCgaMemorySize>, 4> planes;
     bool active = false;
     m->machine().keyboard().push_action([&] {
@@ -269,7 +270,7 @@ TEST_F(Screen640x200x16, EscRestoresTheModeSavedBeforeTheTestWhateverWasFlipped)
     EXPECT_EQ(modes_set(*m), (std::vector<int>{6, 5, 5}));
     EXPECT_EQ(m->bda(0x49), 5);
     EXPECT_EQ(m->bda(0x65), 0x2E);
-    EXPECT_FALSE(m->machine().cga()->plane_mode_active());
+    EXPECT_FALSE(sim::cga_state(m->machine().video_cards())->plane_mode_active());
     // The mask stays as the test left it.
     EXPECT_EQ(port_writes_to(*m, {plane_mask_port}).back().value, 0x0F);
 }

@@ -1,6 +1,7 @@
 // The register bit keys, the three status lines and the test-screen key loop,
 // observed through the port log, the BIOS data area and video memory.
 #include "screens_fixture.h"
+#include "sim/cga/adapter.h"
 
 #include "data/font.h"
 #include "platform/bios.h"
@@ -90,7 +91,7 @@ TEST(FlipRegisterBit, WritesTheByteAsStoredEvenWhenTheRegisterDiffered) {
 
     ASSERT_EQ(m->port_writes().size(), 1u);
     EXPECT_EQ(m->port_writes()[0].value, 0x29 ^ 0x08);
-    EXPECT_EQ(m->machine().cga()->mode_control, m->bda(0x65));
+    EXPECT_EQ(sim::cga_state(m->machine().video_cards())->mode_control, m->bda(0x65));
 }
 
 class TextStatus : public ::testing::TestWithParam<uint8_t> {};
@@ -289,8 +290,8 @@ TEST(RegisterKeyLoop, CopyEqualsTheLastValueWrittenAfterASeriesOfKeys) {
     EXPECT_EQ(colour.back().value, m->bda(0x66));
     EXPECT_EQ(m->bda(0x65), 0x2A ^ 0x20 ^ 0x01 ^ 0x80);
     EXPECT_EQ(m->bda(0x66), 0x30 ^ 0x80 ^ 0x01);
-    EXPECT_EQ(m->machine().cga()->mode_control, m->bda(0x65));
-    EXPECT_EQ(m->machine().cga()->colour_select, m->bda(0x66));
+    EXPECT_EQ(sim::cga_state(m->machine().video_cards())->mode_control, m->bda(0x65));
+    EXPECT_EQ(sim::cga_state(m->machine().video_cards())->colour_select, m->bda(0x66));
 }
 
 } // namespace

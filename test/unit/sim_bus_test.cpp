@@ -3,6 +3,8 @@
 // plane hardware's memory.
 #include <gtest/gtest.h>
 
+#include "sim/cga/adapter.h"
+#include "sim/mda/adapter.h"
 #include "sim_test_helpers.h"
 
 using namespace sim_tests;
@@ -18,22 +20,24 @@ class PortToNowhere : public ::testing::TestWithParam<NowhereCase> {};
 
 TEST_P(PortToNowhere, WriteIsLoggedButChangesNothingAndReadGivesFF) {
     sim::Machine m(machine_options(GetParam().preset));
-    const sim::CgaState before_cga = m.cga() ? *m.cga() : sim::CgaState{};
-    const sim::MdaState before_mda = m.mda() ? *m.mda() : sim::MdaState{};
+    const sim::CgaState before_cga =
+        sim::cga_state(m.video_cards()) ? *sim::cga_state(m.video_cards()) : sim::CgaState{};
+    const sim::MdaState before_mda =
+        sim::mda_state(m.video_cards()) ? *sim::mda_state(m.video_cards()) : sim::MdaState{};
     m.clear_log();
 
     m.port_out(GetParam().port, 0x00);
 
     EXPECT_EQ(m.port_in(GetParam().port), 0xFF);
-    if (m.cga()) {
-        EXPECT_EQ(m.cga()->mode_control, before_cga.mode_control);
-        EXPECT_EQ(m.cga()->colour_select, before_cga.colour_select);
-        EXPECT_EQ(m.cga()->crtc.regs, before_cga.crtc.regs);
-        EXPECT_EQ(m.cga()->plane_write_mask, before_cga.plane_write_mask);
+    if (sim::cga_state(m.video_cards())) {
+        EXPECT_EQ(sim::cga_state(m.video_cards())->mode_control, before_cga.mode_control);
+        EXPECT_EQ(sim::cga_state(m.video_cards())->colour_select, before_cga.colour_select);
+        EXPECT_EQ(sim::cga_state(m.video_cards())->crtc.regs, before_cga.crtc.regs);
+        EXPECT_EQ(sim::cga_state(m.video_cards())->plane_write_mask, before_cga.plane_write_mask);
     }
-    if (m.mda()) {
-        EXPECT_EQ(m.mda()->mode_control, before_mda.mode_control);
-        EXPECT_EQ(m.mda()->crtc.regs, before_mda.crtc.regs);
+    if (sim::mda_state(m.video_cards())) {
+        EXPECT_EQ(sim::mda_state(m.video_cards())->mode_control, before_mda.mode_control);
+        EXPECT_EQ(sim::mda_state(m.video_cards())->crtc.regs, before_mda.crtc.regs);
     }
     ASSERT_EQ(m.log().size(), 2u);
     EXPECT_EQ(m.log()[0].kind, sim::LogEvent::Kind::PortWrite);
@@ -67,10 +71,10 @@ TEST(Ports, TheCrtcAnswersAtItsMirrorPortsAndKeepsOnlyItsRegisterBits) {
     sim::Machine m(machine_options("cga"));
     m.port_out(0x3D0, 9);
     m.port_out(0x3D1, 0xFF);
-    EXPECT_EQ(m.cga()->crtc.regs[9], 0x1F);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->crtc.regs[9], 0x1F);
     m.port_out(0x3D6, 4);
     m.port_out(0x3D7, 0x80);
-    EXPECT_EQ(m.cga()->crtc.regs[4], 0x00);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->crtc.regs[4], 0x00);
     m.port_out(0x3D4, 0x12); // no R18
     m.port_out(0x3D5, 0x55);
     EXPECT_EQ(m.port_in(0x3D5), 0x00);
@@ -83,11 +87,11 @@ TEST(Ports, EachMachineReachesItsRegisters) {
     m.port_out(0x3B8, 0x08);
     m.port_out(0x3B4, 10);
     m.port_out(0x3B5, 0x20);
-    EXPECT_EQ(m.cga()->mode_control, 0x1A);
-    EXPECT_EQ(m.cga()->colour_select, 0x05);
-    EXPECT_EQ(m.mda()->mode_control, 0x08);
-    EXPECT_EQ(m.mda()->crtc.regs[10], 0x20);
-    EXPECT_EQ(m.cga()->crtc.regs[10], 0x06);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->mode_control, 0x1A);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->colour_select, 0x05);
+    EXPECT_EQ(sim::mda_state(m.video_cards())->mode_control, 0x08);
+    EXPECT_EQ(sim::mda_state(m.video_cards())->crtc.regs[10], 0x20);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->crtc.regs[10], 0x06);
 }
 
 TEST(PortLog, RecordsTheInterruptFlagOfEachAccess) {
@@ -115,7 +119,7 @@ TEST(PortLog, KeepsNothingWhileLoggingIsOffButTheMachineStillWorks) {
     m.interrupt(0x10, regs);
     m.write_memory(0x500, 1);
     EXPECT_TRUE(m.log().empty());
-    EXPECT_EQ(m.cga()->colour_select, 0x05);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->colour_select, 0x05);
     EXPECT_EQ(regs.ax & 0xFF, 3);
     m.set_logging(true);
     m.port_out(0x3D9, 0x06);
@@ -189,7 +193,7 @@ TEST(ObservationLog, IsCutAtItsLimitAndCountsWhatItDropped) {
     ASSERT_EQ(m.log().size(), 3u);
     EXPECT_EQ(m.log()[2].value, 2);
     EXPECT_EQ(m.log_dropped(), 3u);
-    EXPECT_EQ(m.cga()->colour_select, 4); // the machine itself runs on
+    EXPECT_EQ(sim::cga_state(m.video_cards())->colour_select, 4); // the machine itself runs on
     m.clear_log();
     EXPECT_EQ(m.log_dropped(), 0u);
     m.port_out(0x3D9, 7);
@@ -201,11 +205,11 @@ TEST(MemoryWindow, TheAdaptersMirrorTheirMemory) {
     m.write_memory(0xB8010, 0x11);
     m.write_memory(0xB0020, 0x22);
     EXPECT_EQ(m.read_memory(0xBC010), 0x11);
-    EXPECT_EQ(m.cga()->memory()[0x10], 0x11);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->memory()[0x10], 0x11);
     EXPECT_EQ(m.read_memory(0xB7020), 0x22);
-    EXPECT_EQ(m.mda()->memory[0x20], 0x22);
+    EXPECT_EQ(sim::mda_state(m.video_cards())->memory[0x20], 0x22);
     m.write_memory(0xBFFFF, 0x33);
-    EXPECT_EQ(m.cga()->memory()[0x3FFF], 0x33);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->memory()[0x3FFF], 0x33);
 }
 
 TEST(MemoryWindow, RamHoldsWhatWasWrittenAndEmptyAddressesReadFF) {
@@ -219,16 +223,16 @@ TEST(MemoryWindow, RamHoldsWhatWasWrittenAndEmptyAddressesReadFF) {
 
 TEST(PlaneHardware, WritesGoToTheMaskedPlanesAndReadsFromTheSelectedOne) {
     sim::Machine m(machine_options("cga-planes", 6));
-    ASSERT_TRUE(m.cga()->plane_mode_active());
-    EXPECT_EQ(m.cga()->plane_write_mask, 0x0F);
+    ASSERT_TRUE(sim::cga_state(m.video_cards())->plane_mode_active());
+    EXPECT_EQ(sim::cga_state(m.video_cards())->plane_write_mask, 0x0F);
 
     m.port_out(0x3DD, 0x05); // blue and red
     m.write_memory(0xB8100, 0xA5);
     m.port_out(0x3DD, 0xF2); // green; the high bits do not exist
     m.write_memory(0xB8101, 0x3C);
 
-    const auto &planes = m.cga()->planes;
-    EXPECT_EQ(m.cga()->plane_write_mask, 0x02);
+    const auto &planes = sim::cga_state(m.video_cards())->planes;
+    EXPECT_EQ(sim::cga_state(m.video_cards())->plane_write_mask, 0x02);
     EXPECT_EQ(planes[0][0x100], 0xA5);
     EXPECT_EQ(planes[1][0x100], 0x00);
     EXPECT_EQ(planes[2][0x100], 0xA5);
@@ -244,12 +248,12 @@ TEST(PlaneHardware, WritesGoToTheMaskedPlanesAndReadsFromTheSelectedOne) {
 
 TEST(PlaneHardware, OutsideThePlaneModeItIsAPlainCga) {
     sim::Machine m(machine_options("cga-planes", 4));
-    ASSERT_FALSE(m.cga()->plane_mode_active());
+    ASSERT_FALSE(sim::cga_state(m.video_cards())->plane_mode_active());
     m.port_out(0x3DD, 0x01);
     m.port_out(0x3DE, 0x02);
     m.write_memory(0xB8000, 0x81);
     for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(m.cga()->planes[p][0], 0x81) << "plane " << p;
+        EXPECT_EQ(sim::cga_state(m.video_cards())->planes[p][0], 0x81) << "plane " << p;
     m.write_memory(0xB8001, 0x7E);
     m.port_out(0x3DE, 0x03);
     EXPECT_EQ(m.read_memory(0xB8001), 0x7E);
@@ -260,24 +264,24 @@ TEST(PlaneHardware, EnteringThePlaneModeResetsTheMaskAndReadSelect) {
     m.port_out(0x3DD, 0x01);
     m.port_out(0x3DE, 0x02);
     m.port_out(0x3D8, 0x1A); // graphics and 640x200 from 320x200
-    EXPECT_TRUE(m.cga()->plane_mode_active());
-    EXPECT_EQ(m.cga()->plane_write_mask, 0x0F);
-    EXPECT_EQ(m.cga()->plane_read_select, 0);
+    EXPECT_TRUE(sim::cga_state(m.video_cards())->plane_mode_active());
+    EXPECT_EQ(sim::cga_state(m.video_cards())->plane_write_mask, 0x0F);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->plane_read_select, 0);
 
     // Staying in the combination keeps them.
     m.port_out(0x3DD, 0x04);
     m.port_out(0x3D8, 0x1E);
-    EXPECT_EQ(m.cga()->plane_write_mask, 0x04);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->plane_write_mask, 0x04);
 }
 
 TEST(PlaneHardware, APlainCgaHasNoPlanes) {
     sim::Machine m(machine_options("cga", 6));
-    EXPECT_FALSE(m.cga()->has_planes);
-    EXPECT_FALSE(m.cga()->plane_mode_active());
+    EXPECT_FALSE(sim::cga_state(m.video_cards())->has_planes);
+    EXPECT_FALSE(sim::cga_state(m.video_cards())->plane_mode_active());
     m.port_out(0x3DD, 0x01);
     m.write_memory(0xB8000, 0xFF);
     EXPECT_EQ(m.read_memory(0xB8000), 0xFF);
-    EXPECT_EQ(m.cga()->plane_write_mask, 0x0F);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->plane_write_mask, 0x0F);
 }
 
 } // namespace

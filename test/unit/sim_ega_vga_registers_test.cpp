@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ega_vga/adapter.h"
 #include "sim/machine.h"
 #include "sim/monitor/palettes.h"
 #include "sim/video/character_rom.h"
@@ -251,7 +252,7 @@ TEST_P(BiosCursor, ReachesTheCrtController) {
     sim::Machine m(machine_options(c.preset, c.mode));
     sim_tests::call(m, 0x10, 0x0100, 0, c.shape);
     sim_tests::call(m, 0x10, 0x0200, 0, 0, 0x0102); // row 1, column 2
-    const sim::EgaVgaCrtc &crtc = m.ega_vga()->crtc;
+    const sim::EgaVgaCrtc &crtc = sim::ega_vga_state(m.video_cards())->crtc;
     EXPECT_EQ(crtc[sim::EgaVgaCrtcRegister::CursorStart], c.start);
     EXPECT_EQ(crtc[sim::EgaVgaCrtcRegister::CursorEnd], c.end);
     int columns = c.mode < 2 ? 40 : 80;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "sim/cga/adapter.h"
+#include "sim/ega_vga/adapter.h"
 #include "sim_test_helpers.h"
 
 using namespace sim_tests;
@@ -46,13 +48,13 @@ TEST_P(MemoryAtPowerOn, HoldsOnlyThePagesTheBiosWrote) {
     sim::Machine m(machine_options(c.preset));
 
     EXPECT_LE(resident_pages(m.ram().data(), m.ram().size()), c.ram_pages);
-    if (const sim::CgaState *cga = m.cga()) {
+    if (const sim::CgaState *cga = sim::cga_state(m.video_cards())) {
         size_t extra = 0;
         for (int p = 1; p < 4; ++p)
             extra += resident_pages(cga->planes[p].data(), cga->planes[p].size());
         EXPECT_LE(extra, c.cga_extra_pages);
     }
-    if (const sim::EgaVgaState *ega_vga = m.ega_vga()) {
+    if (const sim::EgaVgaState *ega_vga = sim::ega_vga_state(m.video_cards())) {
         size_t pages = 0;
         for (const auto &plane : ega_vga->planes)
             pages += resident_pages(plane.data(), plane.size());

@@ -5,6 +5,9 @@
 #include <array>
 #include <stdexcept>
 
+#include "sim/cga/adapter.h"
+#include "sim/ega_vga/adapter.h"
+#include "sim/mda/adapter.h"
 #include "sim_test_helpers.h"
 
 using namespace sim_tests;
@@ -72,7 +75,7 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
     uint32_t start = 0, length = 0;
     switch (c.target) {
     case Target::Cga: {
-        const sim::CgaState *cga = m.cga();
+        const sim::CgaState *cga = sim::cga_state(m.video_cards());
         ASSERT_NE(cga, nullptr);
         EXPECT_EQ(cga->mode_control, c.mode_control);
         EXPECT_EQ(cga->colour_select, c.colour_select);
@@ -86,7 +89,7 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
         break;
     }
     case Target::Mda: {
-        const sim::MdaState *mda = m.mda();
+        const sim::MdaState *mda = sim::mda_state(m.video_cards());
         ASSERT_NE(mda, nullptr);
         EXPECT_EQ(mda->mode_control, c.mode_control);
         for (int r = 0; r < 16; ++r)
@@ -95,7 +98,7 @@ TEST_P(ModeSet, ProgramsTheAdapterAndTheDataAreaAndClearsMemory) {
         break;
     }
     case Target::EgaVga: {
-        const sim::EgaVgaState *ev = m.ega_vga();
+        const sim::EgaVgaState *ev = sim::ega_vga_state(m.video_cards());
         ASSERT_NE(ev, nullptr);
         // The addressing the miscellaneous output register gives matches
         // the CRT controller base the data area records.
@@ -146,7 +149,7 @@ TEST(ModeSet, OnAMonochromeOnlyMachineModes0To6SetMode7) {
         EXPECT_EQ(bda(m, 0x49), 7);
         EXPECT_EQ(bda_word(m, 0x4A), 80);
         EXPECT_EQ(bda_word(m, 0x63), 0x3B4);
-        EXPECT_EQ(m.mda()->mode_control, 0x29);
+        EXPECT_EQ(sim::mda_state(m.video_cards())->mode_control, 0x29);
         EXPECT_EQ(m.read_memory(0xB0000), 0x20);
         EXPECT_TRUE(m.log().back().known);
     }
@@ -209,7 +212,7 @@ TEST(ModeSet, BitSevenOfTheModeKeepsVideoMemory) {
     set_mode(m, 0x84);
 
     EXPECT_EQ(bda(m, 0x49), 4);
-    EXPECT_EQ(m.cga()->mode_control, 0x2A);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->mode_control, 0x2A);
     EXPECT_EQ(m.read_memory(0xB8000), 'X');
     EXPECT_EQ(m.read_memory(0xBBFFF), 0x4E);
 }
@@ -228,7 +231,7 @@ TEST_P(RefusedMode, ChangesNothingAndIsLoggedAsUnknown) {
     std::vector<uint8_t> data_area;
     for (uint16_t k = 0; k < 0x100; ++k)
         data_area.push_back(bda(m, k));
-    const sim::CgaState *cga = m.cga();
+    const sim::CgaState *cga = sim::cga_state(m.video_cards());
     sim::CgaState cga_before = cga ? *cga : sim::CgaState{};
     m.clear_log();
 
@@ -241,8 +244,9 @@ TEST_P(RefusedMode, ChangesNothingAndIsLoggedAsUnknown) {
         EXPECT_EQ(cga->mode_control, cga_before.mode_control);
         EXPECT_EQ(cga->crtc.regs, cga_before.crtc.regs);
     }
-    EXPECT_EQ(m.read_memory(0xB8000) == 'X', m.cga() != nullptr || m.ega_vga() != nullptr);
-    EXPECT_EQ(m.read_memory(0xB0000) == 'Y', m.mda() != nullptr);
+    EXPECT_EQ(m.read_memory(0xB8000) == 'X', sim::cga_state(m.video_cards()) != nullptr ||
+                                                 sim::ega_vga_state(m.video_cards()) != nullptr);
+    EXPECT_EQ(m.read_memory(0xB0000) == 'Y', sim::mda_state(m.video_cards()) != nullptr);
     ASSERT_EQ(m.log().size(), 1u);
     EXPECT_FALSE(m.log()[0].known);
 }
@@ -259,15 +263,15 @@ TEST(TwoAdapters, EachModeReachesItsOwnAdapterAndTheOtherKeepsItsPicture) {
     m.write_memory(0xB0000, 'M');
     set_mode(m, 4);
     EXPECT_EQ(m.read_memory(0xB0000), 'M');
-    EXPECT_EQ(m.mda()->mode_control, 0x29);
-    EXPECT_EQ(m.cga()->mode_control, 0x2A);
+    EXPECT_EQ(sim::mda_state(m.video_cards())->mode_control, 0x29);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->mode_control, 0x2A);
     EXPECT_EQ(bda_word(m, 0x63), 0x3D4);
     EXPECT_EQ(bda_word(m, 0x10) & 0x30, 0x20);
 
     m.write_memory(0xB8000, 0x77);
     set_mode(m, 7);
     EXPECT_EQ(m.read_memory(0xB8000), 0x77);
-    EXPECT_EQ(m.cga()->mode_control, 0x2A);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->mode_control, 0x2A);
     EXPECT_EQ(bda(m, 0x49), 7);
     EXPECT_EQ(bda_word(m, 0x10) & 0x30, 0x30);
 }
@@ -385,7 +389,7 @@ TEST_P(CgaPalette, WritesTheColourSelectRegisterAndItsCopy) {
     m.clear_log();
     call(m, 0x10, 0x0B00, GetParam().bx);
     EXPECT_EQ(port_writes(m), (std::vector<PortAccess>{{0x3D9, GetParam().colour_select}}));
-    EXPECT_EQ(m.cga()->colour_select, GetParam().colour_select);
+    EXPECT_EQ(sim::cga_state(m.video_cards())->colour_select, GetParam().colour_select);
     EXPECT_EQ(bda(m, 0x66), GetParam().colour_select);
 }
 

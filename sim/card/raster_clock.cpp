@@ -1,4 +1,4 @@
-#include "sim/raster_clock.h"
+#include "sim/card/raster_clock.h"
 
 #include <algorithm>
 
