@@ -29,6 +29,10 @@ if [ "$want" = test ]; then
                mtools dpkg-dev file groff-base desktop-file-utils clang libclang-rt-14-dev
                x11-apps xclip)
 
+    # The translator against an MSP430: mspdebug's simulator, LLVM's MSP430
+    # assembler and Unicorn's 8086.
+    packages+=(mspdebug llvm python3-unicorn)
+
     # The web page (scripts/build-web.sh) and its tests: emscripten compiles
     # it, Chromium runs it headless.
     packages+=(emscripten chromium)

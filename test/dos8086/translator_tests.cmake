@@ -43,3 +43,35 @@ add_test(NAME dos8086_translator_rules
          COMMAND ${Python3_EXECUTABLE} ${TRANSLATOR_TEST_DIR}/translator_rules_test.py
                  --translator ${DOS_TRANSLATOR} --nasm ${TAVIR_NASM})
 set_tests_properties(dos8086_translator_rules PROPERTIES LABELS dos8086 TIMEOUT 60)
+
+# The translator against an MSP430 model: random functions in clang's forms
+# on mspdebug's simulator and, translated, on Unicorn's 8086. Debian's
+# python3-unicorn serves Debian's own python3, which need not be the first
+# python3 on the PATH.
+find_program(TAVIR_MSPDEBUG mspdebug)
+find_program(TAVIR_LLVM_MC NAMES llvm-mc-14 llvm-mc)
+set(differential_python ${Python3_EXECUTABLE})
+foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    execute_process(COMMAND ${candidate} -c "import unicorn" RESULT_VARIABLE has_unicorn OUTPUT_QUIET ERROR_QUIET)
+    if(has_unicorn EQUAL 0)
+        set(differential_python ${candidate})
+        break()
+    endif()
+endforeach()
+foreach(tool TAVIR_MSPDEBUG TAVIR_LLVM_MC)
+    if(NOT ${tool})
+        set(${tool} ${tool}-not-found) # the test reports itself skipped
+    endif()
+endforeach()
+set(differential_command
+    ${differential_python} -B ${TRANSLATOR_TEST_DIR}/differential/msp430_differential.py
+    --translator ${DOS_TRANSLATOR} --helpers ${DOS_BACKEND_DIR}/helpers.asm --nasm ${TAVIR_NASM}
+    --llvm-mc ${TAVIR_LLVM_MC} --mspdebug ${TAVIR_MSPDEBUG})
+add_test(NAME dos8086_msp430_differential
+         COMMAND ${differential_command} --cases 1000 --work ${DOS_OUTPUT_DIR}/test-runs/msp430_differential)
+set_tests_properties(dos8086_msp430_differential PROPERTIES LABELS dos8086 SKIP_RETURN_CODE 77 TIMEOUT 300)
+# TAVIR_DIFFERENTIAL_CASES=2000000 (and TAVIR_DIFFERENTIAL_SEED, _JOBS) for a
+# long one; the seed and case of a failure are printed.
+add_test(NAME soak_msp430_differential
+         COMMAND ${differential_command} --soak --work ${DOS_OUTPUT_DIR}/test-runs/msp430_differential_soak)
+set_tests_properties(soak_msp430_differential PROPERTIES LABELS soak SKIP_RETURN_CODE 77 TIMEOUT 3600)
