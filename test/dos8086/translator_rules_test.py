@@ -58,6 +58,15 @@ class Refusals(unittest.TestCase):
         self.assertIn(f"{source}:7", stderr)
         self.assertIn("frob", stderr)
 
+    def test_forms_without_a_translation(self):
+        # One-operand instructions on @rN+ (the MSP430 would step rN too).
+        for line in ("sxt\t@r12+", "swpb\t@r14+", "rra\t@r10+", "rrc.b\t@r13+"):
+            with self.subTest(line=line):
+                status, stderr, source, _ = translate(f"\tmov\tr12, r13\n\t{line}\n\tret\n")
+                self.assertNotEqual(status, 0)
+                self.assertIn(f"{source}:7", stderr)
+                self.assertIn(line.split()[0], stderr)
+
     def test_jump_on_flags_a_call_left(self):
         status, stderr, source, _ = translate("\tcall\t#f\n\tjeq\t.LBB0_1\n.LBB0_1:\n\tret\n")
         self.assertNotEqual(status, 0)

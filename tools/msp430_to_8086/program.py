@@ -53,6 +53,7 @@ def write_program(path, origin, map_file, preludes, units, jumps, long_jumps):
     for prelude in preludes:
         lines.append(f"%include \"{prelude}\"")
     lines.append("section .text")
+    lines.append("__translated_start:")
     for unit in units:
         for c in unit.chunks:
             if c.kind != "text" or not c.keep:
@@ -65,6 +66,7 @@ def write_program(path, origin, map_file, preludes, units, jumps, long_jumps):
                         line_of_jump[len(lines)] = item[1]
                 else:
                     lines.append(item)
+    lines.append("__translated_end:")
     lines.append("section .data")
     for unit in units:
         for c in unit.chunks:

@@ -289,151 +289,153 @@ class FunctionTranslator:
     def set_flags(self, flags):
         self.flags = flags.copy()
 
+    SIMPLE_TWO = {"add": "add", "sub": "sub", "cmp": "cmp", "and": "and", "xor": "xor", "bit": "test"}
+
     def instruction(self, insn):
-        m = insn.mnemonic
-        ops = [parse_operand(o) for o in insn.operands]
-        b = insn.byte
-        simple_two = {"add": "add", "sub": "sub", "cmp": "cmp", "and": "and", "xor": "xor",
-                      "bit": "test"}
-        if m == "mov":
-            if ops[0].kind == "reg" and ops[0].reg == 2:
-                self.read_status(ops[1], b)
-                return
-            if ops[1].kind == "reg" and ops[1].reg == 0:
-                raise TranslationError("mov to PC")
-            self.alu("mov", ops[0], ops[1], b)
+        handler = self.HANDLERS.get(insn.mnemonic)
+        if handler is None:
+            if insn.mnemonic in CONDITIONAL_JUMPS:
+                handler = FunctionTranslator.conditional_jump_insn
+            else:
+                raise TranslationError("unknown instruction")
+        handler(self, insn.mnemonic, [parse_operand(o) for o in insn.operands], insn.byte)
+
+    def move(self, m, ops, b):
+        if ops[0].kind == "reg" and ops[0].reg == 2:
+            self.read_status(ops[1], b)
             return
-        if m in simple_two:
-            self.alu(simple_two[m], ops[0], ops[1], b, keep_result=m not in ("cmp", "bit"))
-            self.set_flags(FLAG_WRITERS[m])
-            return
-        if m == "addc":
-            self.carry_in("direct")
-            self.alu("adc", ops[0], ops[1], b)
-            self.set_flags(AFTER_ADD)
-            return
-        if m == "subc":
-            self.carry_in("inverted")
-            self.alu("sbb", ops[0], ops[1], b)
-            self.set_flags(AFTER_SUB)
-            return
-        if m in ("bis", "bic") and ops[0].kind == "reg" and ops[0].reg == 2:
+        if ops[1].kind == "reg" and ops[1].reg == 0:
+            raise TranslationError("mov to PC")
+        self.alu("mov", ops[0], ops[1], b)
+
+    def two_operand(self, m, ops, b):
+        self.alu(self.SIMPLE_TWO[m], ops[0], ops[1], b, keep_result=m not in ("cmp", "bit"))
+        self.set_flags(FLAG_WRITERS[m])
+
+    def with_carry(self, m, ops, b):
+        """addc and subc, and their one-operand forms adc and sbc."""
+        if m in ("adc", "sbc"):
+            ops = [Operand("imm", expr="0"), ops[0]]
+        adding = m in ("addc", "adc")
+        self.carry_in("direct" if adding else "inverted")
+        self.alu("adc" if adding else "sbb", ops[0], ops[1], b)
+        self.set_flags(AFTER_ADD if adding else AFTER_SUB)
+
+    def bit_set_or_clear(self, m, ops, b):
+        """bis and bic, which change no flag."""
+        if ops[0].kind == "reg" and ops[0].reg == 2:
             self.combine_status(m, ops[1], b)
             return
-        if m in ("bis", "bic"):
-            src = ops[0]
-            if m == "bic":
-                if src.kind == "imm":
-                    src = Operand("imm", expr=f"~({src.expr})")
-                else:
-                    def load_inverted():
-                        value, _ = self.source(src, b, True)
-                        reg = "al" if b else "ax"
-                        if value != reg:
-                            self.emit(f"mov {reg}, {value}")
-                        self.emit(f"not {reg}")
-                    load_inverted()
-                    src = None
-            x86 = "or" if m == "bis" else "and"
+        src = ops[0]
+        if m == "bic":
+            if src.kind == "imm":
+                src = Operand("imm", expr=f"~({src.expr})")
+            else:
+                value, _ = self.source(src, b, True)
+                reg = "al" if b else "ax"
+                if value != reg:
+                    self.emit(f"mov {reg}, {value}")
+                self.emit(f"not {reg}")
+                src = None
+        x86 = "or" if m == "bis" else "and"
 
-            def body():
-                if src is None:
-                    self.alu_from_scratch(x86, ops[1], b)
-                else:
-                    self.alu(x86, src, ops[1], b)
-            self.preserve_flags(body)
-            return
-        if m in ("inc", "incd", "dec", "decd"):
-            amount = 2 if m.endswith("d") else 1
-            x86 = "add" if m.startswith("inc") else "sub"
-            self.alu(x86, Operand("imm", expr=str(amount)), ops[0], b)
-            self.set_flags(FLAG_WRITERS[m])
-            return
-        if m == "clr":
-            self.alu("mov", Operand("imm", expr="0"), ops[0], b)
-            return
-        if m == "tst":
-            self.alu("cmp", Operand("imm", expr="0"), ops[0], b, keep_result=False)
-            self.set_flags(AFTER_SUB)
-            return
-        if m == "inv":
-            self.alu("xor", Operand("imm", expr="-1"), ops[0], b)
-            self.set_flags(AFTER_XOR)
-            return
-        if m in ("rla", "rlc"):
-            if m == "rlc":
-                self.carry_in("direct")
-            self.alu("add" if m == "rla" else "adc", ops[0], ops[0], b)
-            self.set_flags(AFTER_ADD)
-            return
-        if m == "adc":
+        def body():
+            if src is None:
+                self.alu_from_scratch(x86, ops[1], b)
+            else:
+                self.alu(x86, src, ops[1], b)
+        self.preserve_flags(body)
+
+    def step(self, m, ops, b):
+        """inc, incd, dec and decd: ADD and SUB, which set the carry as the MSP430's do."""
+        amount = 2 if m.endswith("d") else 1
+        self.alu("add" if m.startswith("inc") else "sub", Operand("imm", expr=str(amount)), ops[0], b)
+        self.set_flags(FLAG_WRITERS[m])
+
+    def clear(self, m, ops, b):
+        self.alu("mov", Operand("imm", expr="0"), ops[0], b)
+
+    def test_zero(self, m, ops, b):
+        self.alu("cmp", Operand("imm", expr="0"), ops[0], b, keep_result=False)
+        self.set_flags(AFTER_SUB)
+
+    def invert(self, m, ops, b):
+        self.alu("xor", Operand("imm", expr="-1"), ops[0], b)
+        self.set_flags(AFTER_XOR)
+
+    def rotate_left(self, m, ops, b):
+        if m == "rlc":
             self.carry_in("direct")
-            self.alu("adc", Operand("imm", expr="0"), ops[0], b)
-            self.set_flags(AFTER_ADD)
+        self.alu("add" if m == "rla" else "adc", ops[0], ops[0], b)
+        self.set_flags(AFTER_ADD)
+
+    def rotate_right(self, m, ops, b):
+        if m == "rrc":
+            self.carry_in("direct")
+        self.unary("sar" if m == "rra" else "rcr", ops[0], b, ", 1")
+        self.set_flags(FLAG_WRITERS[m])
+
+    def swap_bytes_insn(self, m, ops, b):
+        self.swap_bytes(ops[0])
+
+    def sign_extend_insn(self, m, ops, b):
+        self.sign_extend(ops[0])
+
+    def clear_carry(self, m, ops, b):
+        after = self.following(1)
+        if after and after[0].mnemonic == "rrc":
+            # clrc; rrc X is a logical shift right by one (V not as the MSP430 has it).
+            self.unary("shr", parse_operand(after[0].operands[0]), after[0].byte, ", 1")
+            self.set_flags(Flags("direct", True, True, False))
+            self.skip = 1
             return
-        if m == "sbc":
-            self.carry_in("inverted")
-            self.alu("sbb", Operand("imm", expr="0"), ops[0], b)
-            self.set_flags(AFTER_SUB)
-            return
-        if m in ("rra", "rrc"):
-            if m == "rrc":
-                self.carry_in("direct")
-            self.unary("sar" if m == "rra" else "rcr", ops[0], b, ", 1")
-            self.set_flags(FLAG_WRITERS[m])
-            return
-        if m == "swpb":
-            self.swap_bytes(ops[0])
-            return
-        if m == "sxt":
-            self.sign_extend(ops[0])
-            return
-        if m == "clrc":
-            after = self.following(1)
-            if after and after[0].mnemonic == "rrc":
-                # clrc; rrc X is a logical shift right by one (V not as the MSP430 has it).
-                self.unary("shr", parse_operand(after[0].operands[0]), after[0].byte, ", 1")
-                self.set_flags(Flags("direct", True, True, False))
-                self.skip = 1
-                return
-            self.emit("clc")
-            self.flags.c = "direct"
-            return
-        if m == "setc":
-            self.emit("stc")
-            self.flags.c = "direct"
-            return
-        if m == "nop":
-            self.emit("nop")
-            return
-        if m == "push":
-            self.push(ops[0], b)
-            return
-        if m == "pop":
-            if b:
-                raise TranslationError("pop.b")
-            op = ops[0]
-            if op.kind != "reg" or op.reg in (0, 1, 2, 3):
-                raise TranslationError("pop into anything but a general register")
-            self.emit(f"pop {self.register_word(op.reg)}")
-            if self.stack_base is not None:
-                self.stack_base -= 2
-            return
-        if m == "call":
-            self.call(ops[0])
-            return
-        if m == "ret":
-            self.emit("ret")
-            self.flags = UNKNOWN.copy()
-            self.stack_base = None
-            return
-        if m in ("jmp", "br"):
-            self.branch(ops[0], m)
-            return
-        if m in CONDITIONAL_JUMPS:
-            self.conditional_jump(m, ops[0])
-            return
-        raise TranslationError("unknown instruction")
+        self.emit("clc")
+        self.flags.c = "direct"
+
+    def set_carry(self, m, ops, b):
+        self.emit("stc")
+        self.flags.c = "direct"
+
+    def no_operation(self, m, ops, b):
+        self.emit("nop")
+
+    def push_insn(self, m, ops, b):
+        self.push(ops[0], b)
+
+    def pop(self, m, ops, b):
+        if b:
+            raise TranslationError("pop.b")
+        op = ops[0]
+        if op.kind != "reg" or op.reg in (0, 1, 2, 3):
+            raise TranslationError("pop into anything but a general register")
+        self.emit(f"pop {self.register_word(op.reg)}")
+        if self.stack_base is not None:
+            self.stack_base -= 2
+
+    def call_insn(self, m, ops, b):
+        self.call(ops[0])
+
+    def return_insn(self, m, ops, b):
+        self.emit("ret")
+        self.flags = UNKNOWN.copy()
+        self.stack_base = None
+
+    def branch_insn(self, m, ops, b):
+        self.branch(ops[0], m)
+
+    def conditional_jump_insn(self, m, ops, b):
+        self.conditional_jump(m, ops[0])
+
+    HANDLERS = {
+        "mov": move, "add": two_operand, "sub": two_operand, "cmp": two_operand, "and": two_operand,
+        "xor": two_operand, "bit": two_operand, "addc": with_carry, "subc": with_carry, "adc": with_carry,
+        "sbc": with_carry, "bis": bit_set_or_clear, "bic": bit_set_or_clear, "inc": step, "incd": step,
+        "dec": step, "decd": step, "clr": clear, "tst": test_zero, "inv": invert, "rla": rotate_left,
+        "rlc": rotate_left, "rra": rotate_right, "rrc": rotate_right, "swpb": swap_bytes_insn,
+        "sxt": sign_extend_insn, "clrc": clear_carry, "setc": set_carry, "nop": no_operation,
+        "push": push_insn, "pop": pop, "call": call_insn, "ret": return_insn, "jmp": branch_insn,
+        "br": branch_insn,
+    }
 
     def alu_from_scratch(self, x86, dst_op, byte):
         reg = "al" if byte else "ax"
@@ -478,6 +480,8 @@ class FunctionTranslator:
         raise TranslationError("operand of a one-operand instruction")
 
     def swap_bytes(self, op):
+        if op.kind in ("autoinc", "imm"):
+            raise TranslationError("operand of a one-operand instruction")
         if op.kind == "reg" and REGISTER_HOMES.get(op.reg) in BYTE_HALVES:
             low, high = BYTE_HALVES[REGISTER_HOMES[op.reg]]
             self.emit(f"xchg {low}, {high}")
@@ -491,6 +495,8 @@ class FunctionTranslator:
         self.emit(f"mov {target}, ax")
 
     def sign_extend(self, op):
+        if op.kind in ("autoinc", "imm"):
+            raise TranslationError("operand of a one-operand instruction")
         if op.kind == "reg":
             target = self.register_word(op.reg)
         else:

@@ -138,11 +138,8 @@ def bytes_directive(data):
     return lines
 
 
-def parse_unit(path, index):
-    unit = Unit(path, index)
-    with open(path, encoding="latin-1") as f:
-        raw_lines = f.read().splitlines()
-    # First pass: which names are global and which are defined here.
+def find_names(unit, raw_lines):
+    """Which names are global and which are defined in the unit."""
     for raw in raw_lines:
         line = strip_comment(raw)
         m = re.match(r"^\.globl\s+(\S+)", line)
@@ -154,84 +151,112 @@ def parse_unit(path, index):
         m = re.match(r"^\.(l?comm)\s+([^,\s]+)", line)
         if m:
             unit.defined.add(m.group(2))
-    chunk = None
 
-    def open_section(name, flags=""):
-        nonlocal chunk
+
+class UnitReader:
+    """Reads a unit's lines into its chunks, one section at a time."""
+
+    IGNORED = (".file", ".ident", ".type", ".size", ".globl", ".local", ".addrsig", ".addrsig_sym")
+
+    def __init__(self, unit):
+        self.unit = unit
+        self.chunk = None
+        self.open_section(".text")
+
+    def open_section(self, name, flags=""):
         kind = section_kind(name, flags)
         if kind is None:
-            chunk = None
+            self.chunk = None
             return
-        chunk = Chunk(kind, name)
+        self.chunk = Chunk(kind, name)
         if name.startswith(".init_array"):
-            chunk.keep = True
-        unit.chunks.append(chunk)
+            self.chunk.keep = True
+        self.unit.chunks.append(self.chunk)
 
-    open_section(".text")
+    def line(self, line, where):
+        m = re.match(r"^([A-Za-z_.$][A-Za-z0-9_.$]*):\s*(.*)$", line)
+        if m:
+            self.label(m.group(1))
+            line = m.group(2).strip()
+            if not line:
+                return
+        if line.startswith("."):
+            parts = line.split(None, 1)
+            self.directive(parts[0], parts[1] if len(parts) > 1 else "")
+        else:
+            self.instruction(line, where)
+
+    def label(self, original):
+        if self.chunk is None:
+            raise TranslationError("label outside a known section")
+        name = self.unit.rename(original)
+        self.chunk.items.append(("label", name))
+        if not original.startswith(".L"):
+            self.chunk.defines.append(name)
+
+    def directive(self, directive, argument):
+        chunk = self.chunk
+        if directive == ".section":
+            fields = split_operands(argument)
+            self.open_section(fields[0], ",".join(fields[1:]))
+        elif directive in (".text", ".data", ".bss"):
+            self.open_section(directive)
+        elif directive in (".pushsection", ".popsection", ".weak"):
+            raise TranslationError(f"{directive} is not handled")
+        elif directive in self.IGNORED:
+            pass
+        elif directive == ".p2align":
+            if chunk is not None and chunk.kind != "text":
+                chunk.items.append(("align", 1 << int(split_operands(argument)[0])))
+        elif directive in (".comm", ".lcomm"):
+            self.common(split_operands(argument))
+        elif directive in (".byte", ".short", ".long", ".zero", ".ascii", ".asciz"):
+            if chunk is None:
+                raise TranslationError("data outside a known section")
+            emit_data(self.unit, chunk, directive, argument)
+        else:
+            raise TranslationError(f"unknown directive {directive}")
+
+    def common(self, fields):
+        """.comm and .lcomm: a BSS chunk of its own."""
+        name = self.unit.rename(fields[0])
+        size = int(fields[1], 0)
+        align = int(fields[2], 0) if len(fields) > 2 else 1
+        bss = Chunk("bss", ".bss." + name)
+        bss.items.append(("align", align))
+        bss.items.append(("label", name))
+        bss.items.append(("data", f"    resb {size}"))
+        bss.defines.append(name)
+        self.unit.chunks.append(bss)
+
+    def instruction(self, line, where):
+        chunk = self.chunk
+        if chunk is None or chunk.kind != "text":
+            raise TranslationError("an instruction outside .text")
+        parts = line.split(None, 1)
+        mnemonic = parts[0]
+        byte = mnemonic.endswith(".b")
+        if mnemonic.endswith(".b") or mnemonic.endswith(".w"):
+            mnemonic = mnemonic[:-2]
+        operands = split_operands(parts[1]) if len(parts) > 1 else []
+        chunk.items.append(("insn", Instruction(mnemonic, byte, operands, where)))
+        for op in operands:
+            chunk.references |= self.unit.symbols_in(re.sub(r"\(r\d+\)$", "", op.lstrip("#&@")))
+
+
+def parse_unit(path, index):
+    unit = Unit(path, index)
+    with open(path, encoding="latin-1") as f:
+        raw_lines = f.read().splitlines()
+    find_names(unit, raw_lines)
+    reader = UnitReader(unit)
     for number, raw in enumerate(raw_lines, 1):
         where = f"{path}:{number}"
         line = strip_comment(raw)
         if not line:
             continue
         try:
-            m = re.match(r"^([A-Za-z_.$][A-Za-z0-9_.$]*):\s*(.*)$", line)
-            if m:
-                if chunk is None:
-                    raise TranslationError("label outside a known section")
-                name = unit.rename(m.group(1))
-                chunk.items.append(("label", name))
-                if not m.group(1).startswith(".L"):
-                    chunk.defines.append(name)
-                line = m.group(2).strip()
-                if not line:
-                    continue
-            if line.startswith("."):
-                parts = line.split(None, 1)
-                directive = parts[0]
-                argument = parts[1] if len(parts) > 1 else ""
-                if directive == ".section":
-                    fields = split_operands(argument)
-                    open_section(fields[0], ",".join(fields[1:]))
-                elif directive in (".text", ".data", ".bss"):
-                    open_section(directive)
-                elif directive in (".pushsection", ".popsection"):
-                    raise TranslationError(f"{directive} is not handled")
-                elif directive in (".file", ".ident", ".type", ".size", ".globl", ".local",
-                                   ".addrsig", ".addrsig_sym", ".weak"):
-                    if directive == ".weak":
-                        raise TranslationError(".weak is not handled")
-                elif directive == ".p2align":
-                    if chunk is not None and chunk.kind != "text":
-                        chunk.items.append(("align", 1 << int(split_operands(argument)[0])))
-                elif directive in (".comm", ".lcomm"):
-                    fields = split_operands(argument)
-                    name = unit.rename(fields[0])
-                    size = int(fields[1], 0)
-                    align = int(fields[2], 0) if len(fields) > 2 else 1
-                    bss = Chunk("bss", ".bss." + name)
-                    bss.items.append(("align", align))
-                    bss.items.append(("label", name))
-                    bss.items.append(("data", f"    resb {size}"))
-                    bss.defines.append(name)
-                    unit.chunks.append(bss)
-                elif directive in (".byte", ".short", ".long", ".zero", ".ascii", ".asciz"):
-                    if chunk is None:
-                        raise TranslationError("data outside a known section")
-                    emit_data(unit, chunk, directive, argument)
-                else:
-                    raise TranslationError(f"unknown directive {directive}")
-                continue
-            if chunk is None or chunk.kind != "text":
-                raise TranslationError("an instruction outside .text")
-            parts = line.split(None, 1)
-            mnemonic = parts[0]
-            byte = mnemonic.endswith(".b")
-            if mnemonic.endswith(".b") or mnemonic.endswith(".w"):
-                mnemonic = mnemonic[:-2]
-            operands = split_operands(parts[1]) if len(parts) > 1 else []
-            chunk.items.append(("insn", Instruction(mnemonic, byte, operands, where)))
-            for op in operands:
-                chunk.references |= unit.symbols_in(re.sub(r"\(r\d+\)$", "", op.lstrip("#&@")))
+            reader.line(line, where)
         except TranslationError as error:
             raise TranslationError(f"{where}: {error}: {raw.strip()}") from None
     return unit
