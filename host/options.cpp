@@ -226,6 +226,7 @@ std::string help_text(const ProgramInfo &program) {
                              max_script_wait_frames),
                    23) +
            wrapped("  named keys:", join(sim::named_key_list()), 23) +
+           wrapped("  their aliases:", join(sim::named_key_aliases()) + " (any letter case)", 23) +
            wrapped("",
                    formatted("A script holds at most %ld keys in all, repeats counted, and %zu "
                              "bytes of text (every --keys and --key-file together), a word at "

@@ -55,24 +55,26 @@ namespace {
 
 struct NamedKey {
     std::string name;
+    std::string alias; // "" for none
     std::vector<uint8_t> bytes;
 };
 
+std::vector<uint8_t> key_bytes(int first, int second) {
+    if (second < 0)
+        return {uint8_t(first)};
+    return {uint8_t(first), uint8_t(second)};
+}
+
 std::vector<NamedKey> build_key_table() {
-    using namespace scan_code;
     std::vector<NamedKey> keys = {
-        {"Esc", {0x1B}},         {"Enter", {0x0D}},       {"Space", {0x20}},
-        {"Tab", {0x09}},         {"Backspace", {0x08}},   {"Up", {0x00, kUp}},
-        {"Down", {0x00, kDown}}, {"Left", {0x00, kLeft}}, {"Right", {0x00, kRight}},
-        {"Home", {0x00, kHome}}, {"End", {0x00, kEnd}},   {"PgUp", {0x00, kPgUp}},
-        {"PgDn", {0x00, kPgDn}}, {"Ins", {0x00, kIns}},   {"Del", {0x00, kDel}},
+#define KEY(name, alias, host, browser, first, second) {name, alias, key_bytes(first, second)},
+#define SCRIPT_KEY(name, alias, first, second) {name, alias, key_bytes(first, second)},
+#include "sim/keyboard/key_table.def"
     };
-    for (int n = 1; n <= 10; ++n)
-        keys.push_back({std::string("F").append(std::to_string(n)), {0x00, function_key(n)}});
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        keys.push_back({std::string("Alt+") + letter, {0x00, letter_key(letter)}});
+        keys.push_back({std::string("Alt+") + letter, "", {0x00, scan_code::letter_key(letter)}});
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        keys.push_back({std::string("Ctrl+") + letter, {uint8_t(letter - 'A' + 1)}});
+        keys.push_back({std::string("Ctrl+") + letter, "", {uint8_t(letter - 'A' + 1)}});
     return keys;
 }
 
@@ -95,7 +97,8 @@ std::vector<uint8_t> named_key_bytes(const std::string &name) {
         if (key.name == name)
             return key.bytes;
     for (const auto &key : key_table())
-        if (same_ignoring_case(key.name, name))
+        if (same_ignoring_case(key.name, name) ||
+            (!key.alias.empty() && same_ignoring_case(key.alias, name)))
             return key.bytes;
     return {};
 }
@@ -104,6 +107,14 @@ std::vector<std::string> named_key_list() {
     std::vector<std::string> names;
     for (const auto &key : key_table())
         names.push_back(key.name);
+    return names;
+}
+
+std::vector<std::string> named_key_aliases() {
+    std::vector<std::string> names;
+    for (const auto &key : key_table())
+        if (!key.alias.empty())
+            names.push_back(key.alias + "=" + key.name);
     return names;
 }
 

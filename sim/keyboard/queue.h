@@ -40,8 +40,11 @@ class KeyboardQueue {
 };
 
 // The bytes DOS delivers for a named key (Up, Esc, F1, Alt+B, Ctrl+C, Enter
-// ...). Enter is 0Dh, as DOS reads it. Empty when the name is unknown.
+// ...) or an alias of one (Escape, PageDown), in any letter case. Enter is
+// 0Dh, as DOS reads it. Empty when the name is unknown.
 std::vector<uint8_t> named_key_bytes(const std::string &name);
 std::vector<std::string> named_key_list();
+// The other names a key is known by, as "Escape=Esc" (sim/keyboard/key_table.def).
+std::vector<std::string> named_key_aliases();
 
 } // namespace sim

@@ -22,11 +22,17 @@ uint8_t letter_key(char letter) {
         letter = static_cast<char>(letter - 'A' + 'a');
     if (letter < 'a' || letter > 'z')
         return 0;
-    static const char *rows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t first[3] = {0x10, 0x1E, 0x2C};
-    for (int r = 0; r < 3; ++r)
-        if (const char *at = std::strchr(rows[r], letter))
-            return static_cast<uint8_t>(first[r] + (at - rows[r]));
+    struct Row {
+        const char *letters;
+        uint8_t first;
+    };
+    static const Row rows[] = {
+#define LETTER_ROW(letters, first) {letters, first},
+#include "sim/keyboard/key_table.def"
+    };
+    for (const Row &row : rows)
+        if (const char *at = std::strchr(row.letters, letter))
+            return static_cast<uint8_t>(row.first + (at - row.letters));
     return 0;
 }
 

@@ -1,25 +1,15 @@
-// The machine's one table of keyboard scan codes: what the BIOS reports as
-// the second byte of an extended key (after 00h at INT 21h AH=08h). The key
-// script's named keys and the window's real keys both come from here.
+// Keyboard scan codes beyond the named keys of key_table.def: what the BIOS
+// reports as the second byte of an extended key (after 00h at INT 21h
+// AH=08h) for the letters with Alt, function keys with a modifier and
+// Shift+Tab. The key script's named keys and the window's real keys both
+// come from here and from that table.
 #pragma once
 
 #include <cstdint>
 
 namespace sim::scan_code {
 
-constexpr uint8_t kEsc = 0x01;
 constexpr uint8_t kShiftTab = 0x0F;
-constexpr uint8_t kEnter = 0x1C;
-constexpr uint8_t kHome = 0x47;
-constexpr uint8_t kUp = 0x48;
-constexpr uint8_t kPgUp = 0x49;
-constexpr uint8_t kLeft = 0x4B;
-constexpr uint8_t kRight = 0x4D;
-constexpr uint8_t kEnd = 0x4F;
-constexpr uint8_t kDown = 0x50;
-constexpr uint8_t kPgDn = 0x51;
-constexpr uint8_t kIns = 0x52;
-constexpr uint8_t kDel = 0x53;
 
 enum class Modifier { None, Shift, Ctrl, Alt };
 

@@ -1,15 +1,33 @@
 """Key words as the host runner's key scripts write them, turned into the
 bytes DOS delivers through INT 21h AH=08h: an extended key is 00h and its
-scan code, Enter is a carriage return (0Dh)."""
+scan code, Enter is a carriage return (0Dh). The names, their aliases and
+their bytes are read from the machine's own key table,
+sim/keyboard/key_table.def."""
 
-SCAN_CODES = {
-    "F1": 0x3B, "F2": 0x3C, "F3": 0x3D, "F4": 0x3E, "F5": 0x3F,
-    "F6": 0x40, "F7": 0x41, "F8": 0x42, "F9": 0x43, "F10": 0x44,
-    "Home": 0x47, "Up": 0x48, "PgUp": 0x49, "Left": 0x4B, "Right": 0x4D,
-    "End": 0x4F, "Down": 0x50, "PgDn": 0x51, "Ins": 0x52, "Del": 0x53,
-}
-ALT_ROWS = {"QWERTYUIOP": 0x10, "ASDFGHJKL": 0x1E, "ZXCVBNM": 0x2C}
-PLAIN = {"Esc": 0x1B, "Enter": 0x0D, "Space": 0x20, "Tab": 0x09, "Backspace": 0x08}
+import pathlib
+import re
+
+TABLE = pathlib.Path(__file__).resolve().parents[2] / "sim" / "keyboard" / "key_table.def"
+
+
+def _read_table():
+    text = TABLE.read_text(encoding="utf-8")
+    named, aliases, rows = {}, {}, {}
+    number = r"(-?0x[0-9A-Fa-f]+|-1)"
+    for kind, fields in re.findall(r"^(KEY|SCRIPT_KEY|LETTER_ROW)\((.*)\)$", text, re.M):
+        parts = [part.strip() for part in fields.split(",")]
+        if kind == "LETTER_ROW":
+            rows[parts[0].strip('"').upper()] = int(parts[1], 16)
+            continue
+        name, alias = parts[0].strip('"'), parts[1].strip('"')
+        first, second = (int(p, 0) for p in parts[-2:] if re.fullmatch(number, p))
+        named[name] = [first] if second < 0 else [first, second]
+        if alias:
+            aliases[alias] = name
+    return named, aliases, rows
+
+
+NAMED, ALIASES, ALT_ROWS = _read_table()
 
 
 def word_bytes(word):
@@ -18,17 +36,18 @@ def word_bytes(word):
         return [ord(word)]
     if word.lower().startswith("0x") and len(word) == 4:
         return [int(word[2:], 16)]
-    if word in PLAIN:
-        return [PLAIN[word]]
-    if word in SCAN_CODES:
-        return [0x00, SCAN_CODES[word]]
-    if word.startswith("Ctrl+") and len(word) == 6 and word[5].isalpha():
-        return [ord(word[5].upper()) - ord("A") + 1]
-    if word.startswith("Alt+") and len(word) == 5:
-        letter = word[4].upper()
-        for row, first in ALT_ROWS.items():
-            if letter in row:
-                return [0x00, first + row.index(letter)]
+    for name in list(NAMED) + list(ALIASES):
+        if word.lower() == name.lower():
+            return NAMED[ALIASES.get(name, name)]
+    kind, _, letter = word.partition("+")
+    if len(letter) == 1 and letter.isalpha() and letter.isascii():
+        letter = letter.upper()
+        if kind.lower() == "ctrl":
+            return [ord(letter) - ord("A") + 1]
+        if kind.lower() == "alt":
+            for row, first in ALT_ROWS.items():
+                if letter in row:
+                    return [0x00, first + row.index(letter)]
     raise ValueError(f"unknown key word {word!r}")
 
 

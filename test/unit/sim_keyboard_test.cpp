@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+M", {0x00, 0x32}}, KeyCase{"Ctrl+A", {0x01}}, KeyCase{"Ctrl+C", {0x03}},
         KeyCase{"Ctrl+Z", {0x1A}}, KeyCase{"esc", {0x1B}}, KeyCase{"PGUP", {0x00, 0x49}},
         KeyCase{"alt+b", {0x00, 0x30}}, KeyCase{"f11", {}}, KeyCase{"Alt+1", {}}, KeyCase{"", {}},
-        KeyCase{"Escape", {}}));
+        // The aliases, in any letter case.
+        KeyCase{"Escape", {0x1B}}, KeyCase{"Return", {0x0D}}, KeyCase{"PageUp", {0x00, 0x49}},
+        KeyCase{"pagedown", {0x00, 0x51}}, KeyCase{"Insert", {0x00, 0x52}},
+        KeyCase{"DELETE", {0x00, 0x53}}, KeyCase{"Page", {}}, KeyCase{"Escape2", {}}));
 
 TEST(NamedKeyList, NamesEveryKeyOnceAndEachNameWorks) {
     auto names = sim::named_key_list();
