@@ -20,7 +20,7 @@ const path = require('path');
 const driver = require('../web/test/page_driver.js');
 
 const budgets = { pageBytes: 2 * 1024 * 1024, loadMs: 1000, frameMs: 8 };
-const pageFiles = ['index.html', 'page.css', 'page.js', 'files.js', 'tavir.js', 'tavir.wasm'];
+const pageFiles = ['index.html', 'page.css', 'page.js', 'files.js', 'keys.js', 'tavir.js', 'tavir.wasm'];
 
 function parseArguments(argv) {
   const options = { loads: '10', frames: '600' };

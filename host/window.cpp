@@ -84,42 +84,26 @@ std::vector<uint8_t> character_key(const HostKeyPress &p) {
 } // namespace
 
 std::vector<uint8_t> console_bytes(const HostKeyPress &p) {
-    switch (p.key) {
-    case HostKey::Character:
+    if (p.key == HostKey::Character)
         return character_key(p);
-    case HostKey::Enter:
-        return {0x0D};
-    case HostKey::Escape:
-        return {0x1B};
-    case HostKey::Backspace:
-        return {0x08};
-    case HostKey::Tab:
-        return p.shift ? extended(scan::kShiftTab) : std::vector<uint8_t>{0x09};
-    case HostKey::Up:
-        return extended(scan::kUp);
-    case HostKey::Down:
-        return extended(scan::kDown);
-    case HostKey::Left:
-        return extended(scan::kLeft);
-    case HostKey::Right:
-        return extended(scan::kRight);
-    case HostKey::Home:
-        return extended(scan::kHome);
-    case HostKey::End:
-        return extended(scan::kEnd);
-    case HostKey::PageUp:
-        return extended(scan::kPgUp);
-    case HostKey::PageDown:
-        return extended(scan::kPgDn);
-    case HostKey::Insert:
-        return extended(scan::kIns);
-    case HostKey::Delete:
-        return extended(scan::kDel);
-    default:
-        break;
-    }
+    if (p.key == HostKey::Tab && p.shift)
+        return extended(scan::kShiftTab);
     int n = static_cast<int>(p.key) - static_cast<int>(HostKey::F1) + 1;
-    return function_key(n, p);
+    if (n >= 1 && n <= 12)
+        return function_key(n, p);
+    struct Named {
+        HostKey key;
+        int first, second;
+    };
+    static const Named named[] = {
+#define KEY(name, alias, host, browser, first, second) {HostKey::host, first, second},
+#include "sim/keyboard/key_table.def"
+    };
+    for (const Named &key : named)
+        if (key.key == p.key)
+            return key.second < 0 ? std::vector<uint8_t>{uint8_t(key.first)}
+                                  : std::vector<uint8_t>{uint8_t(key.first), uint8_t(key.second)};
+    return {};
 }
 
 #ifdef TAVIR_HAVE_SDL2

@@ -60,34 +60,12 @@ constexpr const char *kWindowPlaceVariable = "TAVIR_WINDOW_PLACE";
 std::string window_place(bool same_size, const std::string &note);
 
 // A key as the host keyboard reports it, before DOS sees it.
+// The keys of sim/keyboard/key_table.def, the page's numbering too.
 enum class HostKey {
     Character, // `character`: the key's unshifted US-layout character
-    Enter,
-    Escape,
-    Backspace,
-    Tab,
-    Up,
-    Down,
-    Left,
-    Right,
-    Home,
-    End,
-    PageUp,
-    PageDown,
-    Insert,
-    Delete,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
+#define KEY(name, alias, host, browser, first, second) host,
+#define WINDOW_KEY(host, browser) host,
+#include "sim/keyboard/key_table.def"
 };
 
 struct HostKeyPress {

@@ -46,7 +46,8 @@ emcmake cmake -S "$root/web" -B "$wasm" -DTAVIR_GENERATED_DIR="$generated" >/dev
 cmake --build "$wasm" -j"$jobs"
 
 mkdir -p "$out"
-cp "$root"/web/index.html "$root"/web/page.css "$root"/web/page.js "$wasm"/tavir.js "$wasm"/tavir.wasm "$out"/
+cp "$root"/web/index.html "$root"/web/page.css "$root"/web/page.js "$wasm"/keys.js "$wasm"/tavir.js \
+    "$wasm"/tavir.wasm "$out"/
 # The DOS files built with the page, listed for its download links.
 {
     echo "// The DOS files beside the page (written by scripts/build-web.sh)."

@@ -4,19 +4,13 @@
 'use strict';
 
 (() => {
-  // frontend::HostKey, in its order: the module turns these into the bytes
-  // DOS delivers with the same table as the SDL window.
-  const HostKey = {
-    Character: 0, Enter: 1, Escape: 2, Backspace: 3, Tab: 4, Up: 5, Down: 6, Left: 7,
-    Right: 8, Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14, F1: 15,
-  };
-  const namedKeys = {
-    Enter: HostKey.Enter, Escape: HostKey.Escape, Backspace: HostKey.Backspace,
-    ArrowUp: HostKey.Up, ArrowDown: HostKey.Down, ArrowLeft: HostKey.Left,
-    ArrowRight: HostKey.Right, Home: HostKey.Home, End: HostKey.End, PageUp: HostKey.PageUp,
-    PageDown: HostKey.PageDown, Insert: HostKey.Insert, Delete: HostKey.Delete,
-  };
-  for (let n = 1; n <= 12; ++n) namedKeys['F' + n] = HostKey.F1 + n - 1;
+  // frontend::HostKey, in its order, and the browser's name of each key
+  // (keys.js, made from the machine's key table): the module turns these
+  // into the bytes DOS delivers with the same table as the SDL window.
+  const HostKey = {};
+  window.tavirKeys.hostKeys.forEach((name, n) => { HostKey[name] = n; });
+  const namedKeys = {};
+  for (const [browser, host] of Object.entries(window.tavirKeys.browserKeys)) namedKeys[browser] = HostKey[host];
   // The unshifted character of a key of the US layout, by its place on the
   // keyboard (KeyboardEvent.code), as the window takes SDL's key codes.
   const codeCharacters = {
