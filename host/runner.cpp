@@ -10,6 +10,7 @@
 #include "host/restart.h"
 #include "host/run_outputs.h"
 #include "host/suggestion.h"
+#include "host/unanswered_writes.h"
 #include "host/window.h"
 #include "host_backend.h"
 #include "sim/display.h"
@@ -251,19 +252,12 @@ bool want_window(const Options &options) {
     return !options.keys_given && window_available();
 }
 
-// Writes that reached no adapter, one line for the whole run: a program drawing
-// for an adapter the machine lacks shows nothing, and this says why.
+// Writes that reached no adapter, one line for the whole run.
 void report_unanswered_video_writes(const char *program_name, const sim::Machine &machine,
                                     const std::string &preset) {
-    std::string windows;
-    for (const auto &window : machine.unanswered_video_writes())
-        windows += (windows.empty() ? "" : ", ") +
-                   formatted("%llu to %05Xh-%05Xh", static_cast<unsigned long long>(window.writes),
-                             window.first, window.last);
-    if (!windows.empty())
-        std::fprintf(stderr,
-                     "%s: writes to a video window no adapter of the %s machine answers: %s\n",
-                     program_name, lower_case(preset).c_str(), windows.c_str());
+    std::string message = frontend::unanswered_writes_message(program_name, machine, preset);
+    if (!message.empty())
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 // Whether the window's run ended with a restart key (Ctrl+F2, Ctrl+F3).

@@ -48,6 +48,7 @@ cmake --build "$wasm" -j"$jobs"
 mkdir -p "$out"
 cp "$root"/web/index.html "$root"/web/page.css "$root"/web/page.js "$wasm"/keys.js "$wasm"/tavir.js \
     "$wasm"/tavir.wasm "$out"/
+rm -f "$out"/*.gz
 # The DOS files built with the page, listed for its download links.
 {
     echo "// The DOS files beside the page (written by scripts/build-web.sh)."
@@ -62,6 +63,12 @@ cp "$root"/web/index.html "$root"/web/page.css "$root"/web/page.js "$wasm"/keys.
     done
     echo "];"
 } > "$out/files.js"
-echo "build-web: the page is in $out ($(du -sh "$out" | cut -f1)); serve it with"
+# Each page file also precompressed, for servers that send FILE.gz to a
+# browser that takes gzip (nginx's gzip_static, Caddy's precompressed ...);
+# the DOS files are compressed already or small.
+for file in index.html page.css page.js files.js keys.js tavir.js tavir.wasm; do
+    gzip -9 -n -k -f "$out/$file"
+done
+echo "build-web: the page is in $out ($(du -sh "$out" | cut -f1)); serve it with any static server, e.g."
 echo "  python3 -m http.server -d $out 8000"
 echo "and open http://localhost:8000/"

@@ -6,12 +6,25 @@
 #include <sstream>
 #include <string>
 
+#include "data/main_menu.h"
+#include "host/text_screen.h"
+#include "host/unanswered_writes.h"
 #include "sim/presets.h"
+#include "ui/menu.h"
 #include "web/web_session.h"
 
 namespace {
 
 web::Session session;
+
+// Whether tavir's menu is on the screen: the link sends the program's calls
+// of run_menu through __wrap_ below.
+bool menu_showing = false;
+
+struct MenuShown {
+    MenuShown() { menu_showing = true; }
+    ~MenuShown() { menu_showing = false; } // also when a stopped run unwinds
+};
 
 template <typename Enum> Enum enum_in_range(int value, Enum last) {
     return static_cast<Enum>(std::clamp(value, 0, static_cast<int>(last)));
@@ -20,6 +33,12 @@ template <typename Enum> Enum enum_in_range(int value, Enum last) {
 } // namespace
 
 extern "C" {
+
+s16 __real__Z8run_menuP4Menu(Menu *menu);
+s16 __wrap__Z8run_menuP4Menu(Menu *menu) {
+    MenuShown shown;
+    return __real__Z8run_menuP4Menu(menu);
+}
 
 // Runs a program to its end (the page calls it with ccall's async form: the
 // key waits yield to the browser). `words` holds the command line, one word a
@@ -72,6 +91,44 @@ EMSCRIPTEN_KEEPALIVE void web_set_clock(int running) {
 // measure of a frame's whole cost).
 EMSCRIPTEN_KEEPALIVE void web_set_redraw_every_frame(int every) {
     session.set_redraw_every_frame(every != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_set_paused(int paused) {
+    session.set_paused(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_step() {
+    session.step();
+}
+
+// The text screen as the window copies it to the clipboard (UTF-8, a line a
+// row); empty in a graphics mode or before a run.
+EMSCRIPTEN_KEEPALIVE const char *web_text_screen() {
+    static std::string text;
+    text.clear();
+    if (const sim::Machine *machine = session.machine()) {
+        frontend::TextScreen screen = frontend::text_screen(*machine);
+        if (screen.text_mode)
+            text = screen.utf8;
+    }
+    return text.c_str();
+}
+
+// The runner's line about writes no adapter answered, or empty.
+EMSCRIPTEN_KEEPALIVE const char *web_unanswered_text() {
+    static std::string text;
+    text.clear();
+    if (const sim::Machine *machine = session.machine())
+        text = frontend::unanswered_writes_message(session.program_name(), *machine,
+                                                   session.machine_name());
+    return text.c_str();
+}
+
+// tavir's main menu: its items (the low byte), the one selected (the next
+// byte) and 1 in the third while it is on the screen, for the page's taps on
+// a menu line.
+EMSCRIPTEN_KEEPALIVE int web_menu() {
+    return main_menu.count | main_menu.selected << 8 | (menu_showing ? 1 << 16 : 0);
 }
 
 EMSCRIPTEN_KEEPALIVE const char *web_stderr_text() {

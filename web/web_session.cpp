@@ -36,16 +36,21 @@ EM_JS(void, page_show_frame, (const int32_t *info, double started_ms), {
         frameHz : HEAP32[at + 5] / 1000,
         running : HEAP32[at + 6] != 0,
         changed : HEAP32[at + 7] != 0,
+        machineFrames : HEAPU32[at + 8],
+        unansweredWrites : HEAPU32[at + 9],
         pictures : []
     };
     for (var i = 0; i < HEAP32[at]; ++i) {
-        var p = at + 8 + 4 * i;
+        var p = at + 10 + 7 * i;
         var width = HEAP32[p + 1], height = HEAP32[p + 2];
         frame.pictures.push({
             rgba : HEAPU8.subarray(HEAP32[p], HEAP32[p] + width * height * 4),
             width : width,
             height : height,
-            kind : HEAP32[p + 3]
+            kind : HEAP32[p + 3],
+            lineRepeat : HEAP32[p + 4],
+            originX : HEAP32[p + 5],
+            originY : HEAP32[p + 6]
         });
     }
     Module.showFrame(frame, started_ms);
@@ -133,6 +138,9 @@ int Session::run(const RunRequest &request) {
     sim::MachineOptions options;
     options.preset = request.machine;
     stderr_text_.clear();
+    machine_name_ = request.machine;
+    program_name_ = request.program == Program::Tavir ? "tavir" : "monochart";
+    frames_run_ = 0;
     try {
         machine_ = std::make_unique<sim::Machine>(options);
     } catch (const std::invalid_argument &error) {
@@ -192,7 +200,8 @@ bool Session::push_key(const frontend::HostKeyPress &press) {
 void Session::wait_for_key() {
     double last = emscripten_get_now();
     double due = last;
-    while (!stopping_ && machine_->keyboard().empty()) {
+    unsigned steps_seen = steps_;
+    while (!stopping_ && (paused_ || machine_->keyboard().empty())) {
         draw_frame();
         double period = frame_period_ms(*machine_);
         due += period;
@@ -201,12 +210,28 @@ void Session::wait_for_key() {
             due = now;
         emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(due - now))));
         now = emscripten_get_now();
-        if (clock_running_) {
+        if (paused_) {
+            if (steps_ != steps_seen) { // one frame, and a key typed meanwhile
+                steps_seen = steps_;
+                machine_->advance_frames(1);
+                frames_run_++;
+                if (!machine_->keyboard().empty())
+                    break;
+            }
+        } else if (clock_running_) {
             auto frames = static_cast<uint32_t>(std::clamp((now - last) / period, 1.0, 60.0));
             machine_->advance_frames(frames);
+            frames_run_ += frames;
         }
         last = now;
     }
+}
+
+uint64_t Session::unanswered_writes() const {
+    uint64_t writes = 0;
+    for (const auto &window : machine_->unanswered_video_writes())
+        writes += window.writes;
+    return writes;
 }
 
 void Session::draw_frame() {
@@ -229,8 +254,10 @@ void Session::draw_frame() {
     }
     frontend::ScreenFacts facts = frontend::screen_facts(*machine_, monitors_.cga);
     // count, BIOS mode, 3D8h, 3D9h, registers from the BIOS copies, frame
-    // rate in mHz, running, pictures changed since the last frame; then for
-    // each picture its RGBA bytes, width, height and monitor kind.
+    // rate in mHz, running, pictures changed since the last frame, frames of
+    // machine time this run, writes no adapter answered; then for each
+    // picture its RGBA bytes, width, height, monitor kind, the times each
+    // scan line is shown and where the first active dot and line are.
     std::vector<int32_t> info = {static_cast<int32_t>(pictures_.size()),
                                  facts.bios_mode,
                                  facts.mode_control,
@@ -238,12 +265,19 @@ void Session::draw_frame() {
                                  facts.registers_from_bios ? 1 : 0,
                                  static_cast<int32_t>(std::lround(facts.frame_hz * 1000)),
                                  running_ ? 1 : 0,
-                                 changed ? 1 : 0};
+                                 changed ? 1 : 0,
+                                 static_cast<int32_t>(frames_run_),
+                                 static_cast<int32_t>(unanswered_writes())};
     for (size_t i = 0; i < pictures_.size(); ++i) {
         info.push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(rgba_[i].data())));
         info.push_back(pictures_[i].width);
         info.push_back(pictures_[i].height);
         info.push_back(i < shown.size() ? monitor_code(shown[i].kind) : 0);
+        const sim::IndexedFrame *frame =
+            i < shown.size() && !frames_.empty() ? &shown_frame(frames_, shown[i]) : nullptr;
+        info.push_back(frame ? std::max(frame->line_repeat, 1) : 1);
+        info.push_back(frame ? frame->origin_x : 0);
+        info.push_back(frame ? frame->origin_y : 0);
     }
     page_show_frame(info.data(), started);
 }

@@ -45,6 +45,16 @@ class Session {
     // A stopped clock moves only with the program, as in the headless runner,
     // so the pictures match its screenshots whatever the page's timing.
     void set_clock_running(bool running) { clock_running_ = running; }
+    // A paused machine keeps its time and the keys typed meanwhile until it
+    // runs again; step() lets one frame of its time pass (and a key waiting
+    // reach the program).
+    void set_paused(bool paused) { paused_ = paused; }
+    void step() { steps_++; }
+
+    // The run's machine (null before the first run); its preset's name.
+    const sim::Machine *machine() const { return machine_.get(); }
+    const std::string &machine_name() const { return machine_name_; }
+    const std::string &program_name() const { return program_name_; }
 
     // Renders the monitors now and hands them to the page. A frame that scans
     // the same as the last one drawn, under the same monitor settings, shows
@@ -58,10 +68,15 @@ class Session {
 
   private:
     void wait_for_key();
+    uint64_t unanswered_writes() const;
 
     std::unique_ptr<sim::Machine> machine_;
     sim::MonitorOptions monitors_;
     bool clock_running_ = true;
+    bool paused_ = false;
+    unsigned steps_ = 0;
+    uint32_t frames_run_ = 0; // frames of machine time this run
+    std::string machine_name_, program_name_;
     bool stopping_ = false;
     bool running_ = false;
     std::string stderr_text_;

@@ -28,6 +28,7 @@ function serveFolder(dir) {
     }
     response.writeHead(200, {
       'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': fs.statSync(file).size,
       'Cache-Control': 'no-store',
     });
     fs.createReadStream(file).pipe(response);
@@ -68,23 +69,29 @@ async function openBrowser({ site, modules, chromium }) {
   };
 }
 
+// A phone: 390x844 CSS pixels, three device pixels each, touch, no mouse.
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 // A new tab on the page with `query`, its console errors and failed loads
-// gathered in `errors`; resolves once the page's module is loaded.
-async function openPage(session, query, { width = 1280, height = 800 } = {}) {
+// gathered in `errors`; resolves once the page has loaded (not yet its
+// module). `viewport` is puppeteer's (width, height, deviceScaleFactor,
+// isMobile, hasTouch); `before(page)` runs before the page is opened.
+async function openPage(session, query, viewport = {}, before = null) {
   const page = await session.browser.newPage();
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(`console: ${message.text()}`);
   });
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
-  page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
+  page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()} (${request.failure() ? request.failure().errorText : ''})`));
   page.on('response', (response) => {
     if (response.status() >= 400) errors.push(`HTTP ${response.status()}: ${response.url()}`);
   });
-  await page.setViewport({ width, height });
+  await page.setViewport({ width: 1280, height: 800, ...viewport });
+  if (before) await before(page);
   await page.goto(session.url + 'index.html?' + new URLSearchParams(query).toString(),
                   { waitUntil: 'load' });
   return { page, errors };
 }
 
-module.exports = { serveFolder, findChromium, openBrowser, openPage };
+module.exports = { serveFolder, findChromium, openBrowser, openPage, phone };

@@ -1,6 +1,7 @@
-// Screenshots of the web page for the README, in headless Chromium: the
-// desktop at 1280x800 and a phone-width screen (the whole page), on the CGA
-// with both monitors, showing the Mode 4 test card after a bit flip.
+// Screenshots of the web page for the README, in headless Chromium, on the
+// CGA with both monitors showing the Mode 4 test card after a bit flip: a
+// desktop at 1366x768, the same at 200% zoom (683x384) and a phone at
+// 390x844 with touch (the whole page, on-screen keys shown).
 //
 //   node web/test/page_screenshots.js --site DIR --modules DIR --out docs/web
 'use strict';
@@ -10,6 +11,12 @@ const path = require('path');
 
 const driver = require('./page_driver.js');
 
+const views = [
+  { name: 'page-desktop', width: 1366, height: 768 },
+  { name: 'page-zoomed', width: 683, height: 384 },
+  { name: 'page-phone', width: 390, height: 844, phone: true, full: true },
+];
+
 async function main() {
   const options = {};
   const argv = process.argv.slice(2);
@@ -17,18 +24,14 @@ async function main() {
   fs.mkdirSync(options.out, { recursive: true });
   const session = await driver.openBrowser(options);
   try {
-    for (const [name, width, height, full] of [['page-desktop', 1280, 800, false],
-                                               ['page-phone', 390, 844, true]]) {
-      const { page, errors } = await driver.openPage(session, { machine: 'cga', monitor: 'both' },
-                                                     { width, height });
-      await page.waitForFunction(() => window.tavirPage.framesDrawn > 0, { timeout: 20000 });
-      await page.focus('#screens');
-      for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowDown');
-      await page.keyboard.press('Enter');
-      await page.keyboard.press('f');
-      await page.waitForFunction(() => window.tavirPage.framesSinceKey > 2);
-      const file = path.join(options.out, `${name}.png`);
-      await page.screenshot({ path: file, fullPage: full });
+    for (const view of views) {
+      const { page, errors } = await driver.openPage(session, {
+        machine: 'cga', monitor: view.phone ? 'rgbi' : 'both', keys: 'Down*5 Enter f',
+      }, view.phone ? driver.phone : { width: view.width, height: view.height });
+      await page.waitForFunction(() => window.tavirPage.keys.length === 7 &&
+                                 window.tavirPage.framesSinceKey > 2, { timeout: 20000 });
+      const file = path.join(options.out, `${view.name}.png`);
+      await page.screenshot({ path: file, fullPage: !!view.full });
       if (errors.length) throw new Error(errors.join('\n'));
       console.log(`page_screenshots: ${file}`);
       await page.close();

@@ -15,11 +15,12 @@
 // Exit status 77: no browser or no page to test (the ctest skip).
 'use strict';
 
-const { execFileSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
 const driver = require('./page_driver.js');
+const { checks: useChecks } = require('./page_use_checks.js');
 
 // A step: `keys` (host key words; WORD*N repeats), or `click` on a bit of
 // the panel (['3d8', 5]); `end` when the program leaves after it.
@@ -269,14 +270,10 @@ function hostRun(run, name, options) {
   args.push('--keys', script.join(' '));
   if (run.steps[run.steps.length - 1].end) args.push('--shot', `${last}.png`, '--dump', `${last}.json`);
   args.push('--', ...run.words);
-  let status = 0;
-  try {
-    execFileSync(run.program === 'tavir' ? options.tavir : options.monochart, args,
-                 { stdio: ['ignore', 'ignore', 'pipe'] });
-  } catch (error) {
-    status = error.status;
-  }
-  return { files, status };
+  const ran = spawnSync(run.program === 'tavir' ? options.tavir : options.monochart, args,
+                        { stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8' });
+  if (ran.error) throw ran.error;
+  return { files, status: ran.status, stderr: ran.stderr };
 }
 
 // 3D8h and 3D9h as the host's dump has them: the CGA's registers, or the
@@ -405,7 +402,34 @@ async function runPageCheck(name, options) {
   return failures;
 }
 
+const helpers = { hostRun, withDefaults, comparePicture, dumpRegisters, panelRegisters, pressKeys, expand };
+
+// A check of page_use_checks.js in each of its views, a fresh tab each.
+async function runUseCheck(name, options) {
+  const check = useChecks[name];
+  const failures = [];
+  const session = await driver.openBrowser(options);
+  try {
+    for (const view of check.views) {
+      const { page, errors } = await driver.openPage(session, { machine: 'cga', clock: 'stopped', ...check.query },
+                                                     view.viewport, check.before);
+      try {
+        await page.waitForFunction(() => window.tavirPage.framesDrawn > 0, { timeout: 20000 });
+        await check.run(page, failures, options, view, helpers, session);
+      } catch (error) { // what went wrong before is said too
+        failures.push(`${name} (${view.name}) stopped: ${error.message.split('\n')[0]}`);
+      }
+      failures.push(...errors.map((error) => `${name} (${view.name}): ${error}`));
+      await page.close();
+    }
+  } finally {
+    await session.close();
+  }
+  return failures;
+}
+
 async function runCase(name, options) {
+  if (name in useChecks) return runUseCheck(name, options);
   if (name in pageChecks) return runPageCheck(name, options);
   const runs = cases[name].map(withDefaults);
   const failures = [];
@@ -427,13 +451,11 @@ async function runCase(name, options) {
       }
       if (r > 0) await setControls(page, run);
       await page.waitForFunction((runs) => window.tavirPage.runs === runs &&
-                                  window.tavirPage.framesDrawn > 0, { timeout: 20000 }, r + 1);
-      await page.focus('#screens');
+                                  window.tavirPage.runFrames > 0, { timeout: 20000 }, r + 1);
       for (const [i, step] of run.steps.entries()) {
         const before = await panelRegisters(page);
         if (step.click) {
           await page.click(`#reg-${step.click[0]} .bit[data-bit="${step.click[1]}"]`);
-          await page.focus('#screens');
         } else {
           await pressKeys(page, expand(step.keys));
         }
@@ -484,10 +506,10 @@ function parseArguments(argv) {
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   if (options.list) {
-    console.log([...Object.keys(cases), ...Object.keys(pageChecks)].join('\n'));
+    console.log([...Object.keys(cases), ...Object.keys(pageChecks), ...Object.keys(useChecks)].join('\n'));
     return 0;
   }
-  if (!(options.case in cases) && !(options.case in pageChecks)) {
+  if (!(options.case in cases) && !(options.case in pageChecks) && !(options.case in useChecks)) {
     console.error(`web_tests: no case ${options.case}`);
     return 2;
   }
