@@ -120,6 +120,7 @@ const checks = {
           says: /tavir\.wasm could not be loaded: the connection failed.*blocked.*Retry/s },
         { name: 'tavir.js missing', rule: { url: /tavir\.js$/, status: 404 },
           says: /tavir\.js could not be loaded.*Retry/s, retry: true },
+        { name: 'keys.js missing', rule: { url: /keys\.js$/, status: 404 }, says: /keys\.js could not be loaded/ },
         { name: 'no WebAssembly', noWasm: true, says: /no WebAssembly.*current/s },
       ];
       for (const c of cases) {
