@@ -29,6 +29,10 @@ if [ "$want" = test ]; then
                mtools dpkg-dev file groff-base desktop-file-utils clang libclang-rt-14-dev
                x11-apps xclip)
 
+    # The Markdown files rendered as a reader's browser would (GitHub's
+    # dialect) to find a block left open.
+    packages+=(cmark-gfm)
+
     # The translator against an MSP430: mspdebug's simulator, LLVM's MSP430
     # assembler and Unicorn's 8086.
     packages+=(mspdebug llvm python3-unicorn)

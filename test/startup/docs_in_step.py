@@ -6,14 +6,19 @@ README's section on running the programs, and every option those name must
 be one --help lists: an option added, renamed or dropped in one place fails
 here until the others follow. Each built page's option section must hold
 every option with --help's own words for it (both are made from one table),
-and no page may keep a placeholder the build did not fill.
+and no page may keep a placeholder the build did not fill. Every frame rate
+the texts give ("59.92 Hz", "70.09 Hz on the VGA") must be one the machines
+run at as --list-machines gives them, and the rate of the adapter it names.
 """
 
 import argparse
+import pathlib
 import re
 import subprocess
 import sys
 
+RATE_TEXTS = ["README.md", "docs/dos.md", "docs/gallery/README.md", "host/README.md",
+              "sim/README.md", "docs/dos/README.TXT.in"]
 WINDOW_KEYS = ["F11", "F12", "Ctrl+F1", "Ctrl+F2", "Ctrl+F3", "Ctrl+F4", "Ctrl+F5", "Ctrl+F6",
                "Ctrl+F7", "Ctrl+F8", "Ctrl+F9", "Alt+Enter"]
 # --help's entry of an option: its name, then its words up to the next entry.
@@ -58,6 +63,31 @@ def man_text(path):
         return f.read().replace("\\-", "-").replace("\\&", "")
 
 
+RATE = re.compile(r"(\d+\.\d\d) Hz(?:(?: for| on| at)(?: the)? (CGA|EGA|VGA|MDA)\b)?")
+ADAPTER_OF = {"cga": "CGA", "ega": "EGA", "vga": "VGA", "mda": "MDA"}
+
+
+def rate_faults(tavir, texts):
+    listing = subprocess.run([tavir, "--list-machines"], capture_output=True, text=True,
+                             check=True).stdout
+    rates = {}
+    for machine, block in re.findall(r"^(\S+) .*\n((?: .*\n)*)", listing, re.M):
+        if machine in ADAPTER_OF:
+            rates[ADAPTER_OF[machine]] = set(re.findall(r"(\d+\.\d\d) Hz", block))
+    every = set().union(*rates.values()) if rates else set()
+    if len(rates) != 4:
+        return [f"--list-machines gave the rates of {sorted(rates)}, not the four adapters'"]
+    faults = []
+    for place, text in texts:
+        for rate, adapter in RATE.findall(" ".join(text.split())):
+            if rate not in every:
+                faults.append(f"{place} says {rate} Hz; the machines run at {sorted(every)}")
+            elif adapter and rate not in rates[adapter]:
+                faults.append(f"{place} gives the {adapter} {rate} Hz; it runs at "
+                              f"{sorted(rates[adapter])}")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tavir", required=True)
@@ -93,6 +123,11 @@ def main():
         for key in WINDOW_KEYS:
             if key not in help_text:
                 faults.append(f"{name} --help does not name the window's key {key}")
+    texts = [(name, (pathlib.Path(args.source) / name).read_text(encoding="utf-8"))
+             for name in RATE_TEXTS if (pathlib.Path(args.source) / name).exists()]
+    texts += [(f"build/man/{page}.1", man_text(f"{args.man}/{page}.1"))
+              for page in ("tavir", "monochart")]
+    faults += rate_faults(args.tavir, texts)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
