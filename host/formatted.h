@@ -13,4 +13,9 @@ template <typename... Args> std::string formatted(const char *format, Args... ar
     return text;
 }
 
+// "1 frame", "2 frames", "0 frames": a count and its noun, plural but for one.
+inline std::string counted(long count, const char *noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 } // namespace frontend

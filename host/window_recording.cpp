@@ -9,6 +9,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "host/formatted.h"
 #include "host/recorder.h"
 #include "host/run_outputs.h"
 #include "host/window_commands.h"
@@ -158,9 +159,10 @@ void stop_window_recording() {
         abandon(std::strerror(errno));
         return;
     }
-    std::fprintf(stderr, "%s: recording written to %s: %ld frames, %.1f s\n",
-                 recording.program.c_str(), absolute(recording.name).c_str(),
-                 recording.recorder->gif_frames(), recording.recorder->seconds());
+    std::fprintf(stderr, "%s: recording written to %s: %s, %.1f s\n", recording.program.c_str(),
+                 absolute(recording.name).c_str(),
+                 counted(recording.recorder->gif_frames(), "frame").c_str(),
+                 recording.recorder->seconds());
     g_recording.reset();
 }
 

@@ -10,10 +10,11 @@ program's start (TICKS.COM notes the count just before it) to its first key
 wait. Prints a table and whether each step is within its goal (a flip 0.2 s,
 anything else 1 s).
 
-    bench/dos/dos_speed.py --build build [--cycles 300] [--node node]
+    bench/dos/dos_speed.py --build build-test [--cycles 300] [--node node]
 
-Needs the build tree's DOS programs, KEYDUMP.COM and the npm package
-emulators (ctest -R dosx_npm_ci installs it), nasm and node.
+Needs a test build's DOS programs, KEYDUMP.COM, KEYGATE.COM and the npm
+package emulators (./test.sh, or ctest -R dosx_npm_ci, makes them; run.sh's
+build has no tests and none of these), nasm and node.
 """
 import argparse
 import os
@@ -82,13 +83,21 @@ def measure(program, machine, steps, options, work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default="build")
+    parser.add_argument("--build", default="build-test")
     parser.add_argument("--cycles", type=int, default=300)
     parser.add_argument("--node", default="node")
     options = parser.parse_args()
     options.helper = os.path.join(options.build, "dos", "test", "KEYDUMP.COM")
     options.gate = os.path.join(options.build, "dosx", "KEYGATE.COM")
     options.modules = os.path.join(options.build, "dosx", "node")
+    needed = [options.helper, options.gate, options.modules,
+              os.path.join(options.build, "dos", "TAVIR.EXE")]
+    missing = [path for path in needed if not os.path.exists(path)]
+    if missing:
+        print(f"dos_speed: {options.build} has no {', '.join(missing)}: give a test build "
+              f"(./test.sh makes build-test; ctest -R dosx_npm_ci installs the npm package)",
+              file=sys.stderr)
+        return 2
     with tempfile.TemporaryDirectory(prefix="dos-speed-") as work:
         subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(work, "TICKS.COM"),
                         os.path.join(HERE, "ticks.asm")], check=True)

@@ -10,7 +10,8 @@ if [ "${1:-}" = "--no-clang" ]; then
     echo "fuzz tests skipped: clang++ with libFuzzer (libclang-rt-14-dev) is not installed"
     exit 77
 fi
-fuzzer=$1 seeds=$2 work=$3
+# Made absolute: the fuzzer runs in the work folder.
+fuzzer=$(realpath -m -- "$1") seeds=$(realpath -m -- "$2") work=$(realpath -m -- "$3")
 seconds=${TAVIR_FUZZ_SECONDS:-5}
 jobs=${TAVIR_FUZZ_JOBS:-1}
 if [ ! -x "$fuzzer" ]; then

@@ -28,7 +28,7 @@ from window_test import Display, wait_for  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from verdicts import SKIP, Failure, check  # noqa: E402
 
-WRITTEN = re.compile(r"tavir: recording written to (\S+): (\d+) frames, ([0-9.]+) s")
+WRITTEN = re.compile(r"tavir: recording written to (\S+): (\d+) frames?, ([0-9.]+) s")
 
 
 def gif_size(path):
