@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/cpu_registers.h"
+#include "sim/bios/cpu_registers.h"
 
 namespace sim {
 

@@ -40,6 +40,7 @@ bool run_service(Machine &machine, uint8_t number, CpuRegisters &regs) {
 
 Machine::Machine(const MachineOptions &options) : options_(options) {
     build_devices();
+    main_adapter_ = &colour_adapter();
     bus_.map_ram(0, kConventionalEnd, ram_.data());
     for (const std::unique_ptr<Card> &card : cards_)
         card->attach(bus_);
@@ -49,11 +50,10 @@ Machine::Machine(const MachineOptions &options) : options_(options) {
 
 Machine::~Machine() = default;
 
-const VideoAdapter &Machine::main_adapter() const {
+void Machine::show_mode_on(MonitorSide side) {
     const VideoAdapter &mono = mono_adapter();
-    if (mono.side() == MonitorSide::Mono && bda_byte(bda::kMode) == 7)
-        return mono;
-    return colour_adapter();
+    main_adapter_ =
+        side == MonitorSide::Mono && mono.side() == MonitorSide::Mono ? &mono : &colour_adapter();
 }
 
 VideoEquipment Machine::video_equipment() const {

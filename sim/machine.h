@@ -8,46 +8,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
-#include <span>
-
+#include "sim/bios/cpu_registers.h"
+#include "sim/bios/pc.h"
 #include "sim/bus/bus.h"
+#include "sim/bus/zero_filled.h"
 #include "sim/card/video_adapter.h"
-#include "sim/cpu_registers.h"
 #include "sim/keyboard/queue.h"
 #include "sim/log.h"
-#include "sim/zero_filled.h"
 
 namespace sim {
-
-// How the INT 15h AX=06FFh / port 37Ah probe of the plane hardware answers.
-enum class PlaneProbeAnswer {
-    Normal,       // what the preset's hardware answers
-    CarrySet,     // BX not 0 but carry set
-    BxZero,       // carry clear but BX 0
-    PortBit5Clear // INT 15h succeeds but port 37Ah reads with bit 5 clear (1Fh)
-};
-
-struct MachineOptions {
-    std::string preset = "cga";     // a name from sim/presets.h
-    int start_mode = -1;            // -1: the mode the preset's BIOS leaves at boot
-    bool multiplex_answers = false; // INT 2Fh AX=12FFh answers AX=0000h and CX = multiplex_cx
-    uint16_t multiplex_cx = 0x0001;
-    PlaneProbeAnswer plane_probe = PlaneProbeAnswer::Normal;
-    // What port 37Ah reads, where a device answers there (the plane hardware,
-    // or the stand-in of PortBit5Clear); -1: 20h on the plane hardware, 1Fh
-    // for the stand-in.
-    int plane_status_value = -1;
-};
-
-// Thrown out of a service call when the program ends: INT 21h AH=4Ch, or
-// Ctrl+C read at INT 21h AH=08h.
-struct ProgramExit {
-    int code;
-    bool by_ctrl_c;
-};
 
 // What each kind of access costs in CPU time. A port access is about a
 // microsecond on a PC's bus; a BIOS or DOS call some tens of instructions.
@@ -58,7 +31,7 @@ constexpr uint64_t kServiceCallNs = 10000;
 
 constexpr uint32_t kConventionalEnd = 0xA0000; // RAM below, adapters and ROM above
 
-class Machine {
+class Machine final : public Pc {
   public:
     explicit Machine(const MachineOptions &options); // std::invalid_argument on a bad preset
     ~Machine();
@@ -70,8 +43,8 @@ class Machine {
     // The CPU side, as the platform back end uses it. Port accesses, memory
     // writes outside the video windows and interrupts are logged.
     void interrupt(uint8_t number, CpuRegisters &regs);
-    uint8_t port_in(uint16_t port);
-    void port_out(uint16_t port, uint8_t value);
+    uint8_t port_in(uint16_t port) override;
+    void port_out(uint16_t port, uint8_t value) override;
     void set_interrupt_flag(bool enabled) { interrupt_flag_ = enabled; }
     bool interrupt_flag() const { return interrupt_flag_; }
     // A look at memory that changes nothing (dumps, tests, the BIOS's own
@@ -94,7 +67,7 @@ class Machine {
     };
     std::vector<UnansweredWindow> unanswered_video_writes() const;
 
-    KeyboardQueue &keyboard() { return keyboard_; }
+    KeyboardQueue &keyboard() override { return keyboard_; }
 
     const std::vector<LogEvent> &log() const { return log_.events(); }
     // Events past the log's limit, counted but not kept.
@@ -111,10 +84,10 @@ class Machine {
         return {const_cast<const VideoAdapter *const *>(adapters_.data()), adapter_count_};
     }
     // What the BIOS finds of them.
-    VideoEquipment video_equipment() const;
+    VideoEquipment video_equipment() const override;
 
     // Time, counted from power-on in frames of the adapter that shows the
-    // current mode (0449h): the frame counters drive blinking and the
+    // current mode (the last mode set's): the frame counters drive blinking and the
     // vertical-retrace bit. Time advances with every port access and service
     // call.
     uint64_t frame_number() const { return main_adapter().frames(); }
@@ -138,31 +111,24 @@ class Machine {
     int add_frame_observer(std::function<void()> observer);
     void remove_frame_observer(int id);
 
-    const MachineOptions &options() const { return options_; }
-    // The adapter whose frames count as the machine's: the one showing the
-    // current mode (0449h), so that on a machine with both a CGA and an MDA
-    // the MDA's frames count in mode 7 even while the CGA is unprogrammed.
-    const VideoAdapter &main_adapter() const;
+    const MachineOptions &options() const override { return options_; }
+    // The adapter whose frames count as the machine's: the one whose monitor
+    // the last mode set made show the mode, so that on a machine with both a
+    // CGA and an MDA the MDA's frames count in mode 7 even while the CGA is
+    // unprogrammed. What a program writes at 0449h changes no clock.
+    const VideoAdapter &main_adapter() const { return *main_adapter_; }
 
-    // ---- For the BIOS and DOS service models (sim/bios/) -------------------
+    // ---- For the BIOS and DOS service models (sim/bios/, through Pc) -------
 
-    // A store the BIOS makes itself (clearing video memory): through the bus,
-    // not logged.
-    void bios_store(uint32_t linear, uint8_t value) { bus_.write(linear, value); }
+    void bios_store(uint32_t linear, uint8_t value) override { bus_.write(linear, value); }
+    void show_mode_on(MonitorSide side) override;
 
     // The conventional memory, 0 to 9FFFFh, as the bus maps it.
     const ZeroFilled<kConventionalEnd> &ram() const { return ram_; }
 
-    // The BIOS data area at 0040:0000.
-    uint8_t bda_byte(uint16_t offset) const { return ram_[0x400 + offset]; }
-    uint16_t bda_word(uint16_t offset) const {
-        return uint16_t(bda_byte(offset) | (bda_byte(uint16_t(offset + 1)) << 8));
-    }
-    void set_bda_byte(uint16_t offset, uint8_t value) { ram_[0x400 + offset] = value; }
-    void set_bda_word(uint16_t offset, uint16_t value) {
-        set_bda_byte(offset, uint8_t(value));
-        set_bda_byte(uint16_t(offset + 1), uint8_t(value >> 8));
-    }
+    // The BIOS data area at 0040:0000 (bda_word and set_bda_word from Pc).
+    uint8_t bda_byte(uint16_t offset) const override { return ram_[0x400 + offset]; }
+    void set_bda_byte(uint16_t offset, uint8_t value) override { ram_[0x400 + offset] = value; }
 
     // Time.
     void spend(uint64_t ns);
@@ -189,6 +155,7 @@ class Machine {
     // The installed adapters, colour first; built once.
     std::array<VideoAdapter *, 2> adapters_{};
     size_t adapter_count_ = 0;
+    const VideoAdapter *main_adapter_ = nullptr;
 
     ZeroFilled<kConventionalEnd> ram_;
     Bus bus_;

@@ -1,6 +1,6 @@
 // INT 21h: the DOS console input, writes to a handle, and program exit.
+#include "sim/bios/pc.h"
 #include "sim/bios/services.h"
-#include "sim/machine.h"
 
 namespace sim {
 
@@ -10,7 +10,7 @@ constexpr uint8_t kCtrlC = 0x03;
 
 } // namespace
 
-bool dos_service(Machine &pc, CpuRegisters &regs) {
+bool dos_service(Pc &pc, CpuRegisters &regs) {
     switch (hi(regs.ax)) {
     case 0x08: {
         // DOS checks for Ctrl+C on this call; its default handler ends the

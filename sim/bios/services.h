@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "sim/cpu_registers.h"
+#include "sim/bios/cpu_registers.h"
 
 namespace sim {
 
-class Machine;
+class Pc;
 
-bool bios_video_service(Machine &machine, CpuRegisters &regs);
-bool bios_system_service(Machine &machine, CpuRegisters &regs);   // INT 15h
-bool dos_multiplex_service(Machine &machine, CpuRegisters &regs); // INT 2Fh
-bool dos_service(Machine &machine, CpuRegisters &regs);           // INT 21h
+bool bios_video_service(Pc &machine, CpuRegisters &regs);
+bool bios_system_service(Pc &machine, CpuRegisters &regs);   // INT 15h
+bool dos_multiplex_service(Pc &machine, CpuRegisters &regs); // INT 2Fh
+bool dos_service(Pc &machine, CpuRegisters &regs);           // INT 21h
 
 // The BIOS's start-up work on the video side: the equipment word and the
 // mode set of the mode the machine starts in. Throws std::invalid_argument
 // when the machine has no such mode.
-void bios_power_on_video(Machine &machine, int start_mode);
+void bios_power_on_video(Pc &machine, int start_mode);
 
 } // namespace sim

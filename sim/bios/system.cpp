@@ -1,7 +1,7 @@
 // INT 15h (BIOS system services) and INT 2Fh (the DOS multiplex interrupt),
 // for the calls the programs make.
+#include "sim/bios/pc.h"
 #include "sim/bios/services.h"
-#include "sim/machine.h"
 
 namespace sim {
 
@@ -13,7 +13,7 @@ constexpr uint16_t kPlaneProbeAnswer = 0x0001;
 
 enum class ProbeReply { Unsupported, Present, CarrySetBxNonZero, CarryClearBxZero };
 
-ProbeReply probe_reply(const Machine &pc) {
+ProbeReply probe_reply(const Pc &pc) {
     switch (pc.options().plane_probe) {
     case PlaneProbeAnswer::CarrySet:
         return ProbeReply::CarrySetBxNonZero;
@@ -33,7 +33,7 @@ ProbeReply probe_reply(const Machine &pc) {
 // it answers like any AT BIOS for a function it lacks: carry set, AH=86h.
 // With it: carry clear and BX not 0. The two faulty answers of the option
 // give carry set with BX not 0, or carry clear with BX 0.
-bool bios_system_service(Machine &pc, CpuRegisters &regs) {
+bool bios_system_service(Pc &pc, CpuRegisters &regs) {
     if (regs.ax != 0x06FF)
         return false;
     switch (probe_reply(pc)) {
@@ -61,7 +61,7 @@ bool bios_system_service(Machine &pc, CpuRegisters &regs) {
 // AX=12FFh: nothing resident answers on a plain DOS; with the option, a
 // resident service answers AX=0000h with the CX the option gives (0001h
 // unless told otherwise).
-bool dos_multiplex_service(Machine &pc, CpuRegisters &regs) {
+bool dos_multiplex_service(Pc &pc, CpuRegisters &regs) {
     if (regs.ax != 0x12FF)
         return false;
     if (pc.options().multiplex_answers) {

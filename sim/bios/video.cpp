@@ -25,9 +25,9 @@
 
 #include "sim/bios/data_area.h"
 #include "sim/bios/mode_tables.h"
+#include "sim/bios/pc.h"
 #include "sim/bios/services.h"
 #include "sim/crtc6845/frame_view.h"
-#include "sim/machine.h"
 #include "sim/monitor/palettes.h"
 #include "sim/video/character_rom.h"
 
@@ -53,11 +53,11 @@ constexpr uint8_t kVideoEnable = cga_mode::kVideoEnable; // the same bit on the 
 
 enum class Display { None, Cga, Mda, EgaVga };
 
-bool has_vga(const Machine &pc) {
+bool has_vga(const Pc &pc) {
     return pc.video_equipment().vga;
 }
 
-Display display_for_mode(const Machine &pc, int mode) {
+Display display_for_mode(const Pc &pc, int mode) {
     const VideoEquipment equipment = pc.video_equipment();
     if (mode == 7)
         return equipment.mono_text ? Display::Mda : equipment.vga ? Display::EgaVga : Display::None;
@@ -71,7 +71,7 @@ Display display_for_mode(const Machine &pc, int mode) {
     return Display::None;
 }
 
-Display current_display(const Machine &pc) {
+Display current_display(const Pc &pc) {
     Display d = display_for_mode(pc, pc.bda_byte(kMode));
     if (d != Display::None)
         return d;
@@ -87,18 +87,19 @@ uint16_t crtc_port(Display d) {
 
 // An index register and the data register after it (the 6845, the sequencer,
 // the graphics controller).
-void write_indexed(Machine &pc, uint16_t base, uint8_t reg, uint8_t value) {
+void write_indexed(Pc &pc, uint16_t base, uint8_t reg, uint8_t value) {
     pc.port_out(base, reg);
     pc.port_out(uint16_t(base + 1), value);
 }
 
-void fill(Machine &pc, uint32_t start, uint32_t bytes, uint16_t word) {
+void fill(Pc &pc, uint32_t start, uint32_t bytes, uint16_t word) {
     for (uint32_t k = 0; k < bytes; ++k)
         pc.bios_store(start + k, uint8_t(k & 1 ? word >> 8 : word));
 }
 
-void store_mode(Machine &pc, int mode, uint8_t columns, uint16_t page_size, uint16_t crtc_base) {
+void store_mode(Pc &pc, int mode, uint8_t columns, uint16_t page_size, uint16_t crtc_base) {
     pc.set_bda_byte(kMode, uint8_t(mode));
+    pc.show_mode_on(mode == 7 ? MonitorSide::Mono : MonitorSide::Colour);
     pc.set_bda_word(kColumns, columns);
     pc.set_bda_word(bda::kPageSize, page_size);
     pc.set_bda_word(kPageStart, 0);
@@ -109,7 +110,7 @@ void store_mode(Machine &pc, int mode, uint8_t columns, uint16_t page_size, uint
 }
 
 // Equipment word bits 4-5: 10 80x25 colour, 11 80x25 monochrome.
-void select_equipment_display(Machine &pc, bool mono) {
+void select_equipment_display(Pc &pc, bool mono) {
     uint16_t word = pc.bda_word(kEquipment);
     uint16_t bits = (word >> 4) & 3;
     if (mono)
@@ -121,7 +122,7 @@ void select_equipment_display(Machine &pc, bool mono) {
 
 // The IBM BIOS order: video off, the CRT controller, memory, then the
 // registers' real values with their copies in the data area.
-void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
+void set_6845_mode(Pc &pc, Display d, int mode, bool clear) {
     const VideoModeEntry &entry = d == Display::Mda ? mda_mode_entry() : *cga_mode_entry(mode);
     uint16_t base = crtc_port(d);
     pc.port_out(uint16_t(base + 4), entry.mode_control & ~kVideoEnable);
@@ -148,7 +149,7 @@ void set_6845_mode(Machine &pc, Display d, int mode, bool clear) {
 // protection of 00h-07h lifted first), the graphics controller, and the
 // attribute controller (its flip-flop set to the index by a read of the
 // input status register), whose last index write lets the picture show.
-void program_ega_vga(Machine &pc, bool vga, int mode) {
+void program_ega_vga(Pc &pc, bool vga, int mode) {
     const EgaVgaModeRegisters &regs = *ega_vga_mode_registers(vga, mode);
     const EgaVgaCrtcTable &crtc = *ega_vga_crtc_table(vga, mode);
     constexpr uint8_t kSynchronousReset = 0x01;
@@ -182,7 +183,7 @@ void program_ega_vga(Machine &pc, bool vga, int mode) {
 // each code a 32-byte slot from offset 0 (character map 0), written with
 // only plane 2 enabled, odd/even off and the window at A000h; then the
 // mode's sequencer and graphics controller values again.
-void load_font(Machine &pc, bool vga, int mode, const uint8_t *glyphs, int glyph_lines) {
+void load_font(Pc &pc, bool vga, int mode, const uint8_t *glyphs, int glyph_lines) {
     constexpr uint8_t kPlane2 = 0x04;
     constexpr uint8_t kSequentialMemory = 0x06; // 256 KB, odd/even off
     constexpr uint8_t kWindowA000Text = 0x04;   // A000h 64 KB, text
@@ -228,7 +229,7 @@ std::array<uint8_t, 3> dac_entry(int mode, int index) {
     return {level(2, 5), level(1, 4), level(0, 3)};
 }
 
-void load_dac(Machine &pc, int mode) {
+void load_dac(Pc &pc, int mode) {
     pc.port_out(kDacWriteIndexPort, 0);
     for (int index = 0; index < 256; ++index) {
         std::array<uint8_t, 3> entry{};
@@ -247,7 +248,7 @@ void load_dac(Machine &pc, int mode) {
 // into plane 2 in the text modes (the EGA's 8x14 set, the VGA's 8x16), the
 // VGA's DAC, memory cleared through the window, and the data area. The
 // adapter holds nothing else.
-void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
+void set_ega_vga_mode(Pc &pc, int mode, bool clear) {
     const bool vga = has_vga(pc);
     program_ega_vga(pc, vga, mode);
     const VideoModeEntry *entry = mode == 7 ? &mda_mode_entry() : cga_mode_entry(mode);
@@ -283,7 +284,7 @@ void set_ega_vga_mode(Machine &pc, int mode, bool clear) {
     pc.set_bda_byte(kRowsLess1, 24);
 }
 
-bool set_mode(Machine &pc, uint8_t al) {
+bool set_mode(Pc &pc, uint8_t al) {
     int mode = al & 0x7F;
     bool clear = !(al & 0x80);
     Display d = display_for_mode(pc, mode);
@@ -310,7 +311,7 @@ uint8_t emulated_cursor_line(uint8_t line, int char_height) {
     return uint8_t((line & 0xE0) | ((line & 0x1F) + char_height - 9));
 }
 
-void set_cursor_shape(Machine &pc, uint16_t shape) {
+void set_cursor_shape(Pc &pc, uint16_t shape) {
     pc.set_bda_word(kCursorShape, shape);
     Display d = current_display(pc);
     uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
@@ -327,7 +328,7 @@ void set_cursor_shape(Machine &pc, uint16_t shape) {
     write_indexed(pc, base, 11, end);
 }
 
-void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
+void set_cursor_position(Pc &pc, uint8_t page, uint16_t row_column) {
     page &= 7;
     pc.set_bda_word(uint16_t(kCursorPositions + 2 * page), row_column);
     if (page != pc.bda_byte(kActivePage))
@@ -345,7 +346,7 @@ void set_cursor_position(Machine &pc, uint8_t page, uint16_t row_column) {
 // intensity in palettes 1-3, the 640x200 foreground in palettes 1-15.
 // Colours are those of the 200-line display: RGB, and intensity as the
 // secondary green (bit 4).
-void set_ega_vga_colour_select(Machine &pc, uint8_t value) {
+void set_ega_vga_colour_select(Pc &pc, uint8_t value) {
     auto colour = [](uint8_t rgbi) { return uint8_t((rgbi & 7) | ((rgbi & 8) ? 0x10 : 0)); };
     const uint8_t background = colour(value & cga_colour::kColourMask);
     std::vector<std::pair<uint8_t, uint8_t>> writes;
@@ -375,7 +376,7 @@ void set_ega_vga_colour_select(Machine &pc, uint8_t value) {
 // bit; any other BH: bit 0 of BL is the 320x200 palette (bit 5). The value
 // goes to the colour select port of the current adapter (there is none on an
 // MDA; an EGA or VGA keeps it in its palette state).
-void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
+void set_colour_select(Pc &pc, uint8_t bh, uint8_t bl) {
     uint8_t value = pc.bda_byte(kColourSelectCopy);
     constexpr uint8_t background = cga_colour::kColourMask | cga_colour::kIntensity;
     if (bh == 0)
@@ -395,7 +396,7 @@ void set_colour_select(Machine &pc, uint8_t bh, uint8_t bl) {
 // the VGA's mode 7), BL 256 KB, and the feature and switch bits DOSBox gives;
 // the video addressing call (BL=32h) answers AL=12h on a VGA only. Without
 // such a BIOS the registers come back as they went in.
-void alternate_select(Machine &pc, CpuRegisters &regs) {
+void alternate_select(Pc &pc, CpuRegisters &regs) {
     if (!pc.video_equipment().enhanced)
         return;
     if (lo(regs.bx) == 0x10) {
@@ -409,7 +410,7 @@ void alternate_select(Machine &pc, CpuRegisters &regs) {
 
 } // namespace
 
-bool bios_video_service(Machine &pc, CpuRegisters &regs) {
+bool bios_video_service(Pc &pc, CpuRegisters &regs) {
     switch (hi(regs.ax)) {
     case 0x00:
         return set_mode(pc, lo(regs.ax));
@@ -441,7 +442,7 @@ bool bios_video_service(Machine &pc, CpuRegisters &regs) {
     }
 }
 
-void bios_power_on_video(Machine &pc, int start_mode) {
+void bios_power_on_video(Pc &pc, int start_mode) {
     const VideoEquipment found = pc.video_equipment();
     bool mono_start = start_mode == 7 || (start_mode < 0 && !found.colour_text && !found.enhanced);
     int mode = start_mode >= 0 ? start_mode : mono_start ? 7 : 3;

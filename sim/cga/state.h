@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "sim/bus/zero_filled.h"
 #include "sim/crtc6845/crtc.h"
-#include "sim/zero_filled.h"
 
 namespace sim {
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/zero_filled.h"
+#include "sim/bus/zero_filled.h"
 
 namespace sim {
 

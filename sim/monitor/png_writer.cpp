@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "sim/file_output.h"
+#include "sim/monitor/file_output.h"
 #include "sim/monitor/monitor.h"
 
 namespace sim {

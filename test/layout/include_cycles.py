@@ -6,16 +6,26 @@
 Each #include "folder/file.h" from a file in ROOT/A/ is an edge A -> folder
 (with PREFIX, includes are written "PREFIX/folder/file.h", as sim/'s are);
 the folders must form layers (in src/: shell over screens over ui over data
-over platform), so the graph has to be acyclic. Files at the top of ROOT
-belong to no folder. Prints every cycle found."""
+over platform), so the graph has to be acyclic. The files at the top of ROOT
+are one more node, "(top)": a folder that includes one of them and is
+included by one of them closes a circle like any other. Prints every cycle
+found."""
 
 import pathlib
 import re
 import sys
 
+TOP = "(top)"
+
+
 def include_pattern(prefix):
     lead = re.escape(prefix + "/") if prefix else ""
-    return re.compile(r'^\s*#\s*include\s+"' + lead + r'([^"/]+)/[^"]+"', re.MULTILINE)
+    return re.compile(r'^\s*#\s*include\s+"' + lead + r'([^"]+)"', re.MULTILINE)
+
+
+def node_of(parts):
+    """The folder a path inside ROOT belongs to, or TOP for a file at the top."""
+    return parts[0] if len(parts) > 1 else TOP
 
 
 def folder_graph(src, prefix=""):
@@ -24,11 +34,12 @@ def folder_graph(src, prefix=""):
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp", ".S") or not path.is_file():
             continue
-        folder = path.relative_to(src).parts[0]
-        if folder == path.name:
-            continue  # a file at the top of src/
-        for target in include.findall(path.read_text(encoding="utf-8", errors="replace")):
-            if target != folder and (src / target).is_dir():
+        folder = node_of(path.relative_to(src).parts)
+        for included in include.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if not (src / included).is_file():
+                continue  # a system or generated header, or another tree's
+            target = node_of(pathlib.PurePosixPath(included).parts)
+            if target != folder:
                 graph.setdefault(folder, {}).setdefault(target, set()).add(
                     str(path.relative_to(src)))
     return graph

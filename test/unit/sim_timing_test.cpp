@@ -133,15 +133,21 @@ TEST(Frames, CountAtSixtyAndFiftyHertzAndAdvanceOnRequest) {
 
 // The machine's frames are those of the adapter showing the current mode,
 // even where the other adapter's CRT controller was never programmed.
+// The display the last mode set reached: a program that writes another mode
+// into 0449h without a mode set moves no clock over to the other adapter.
 TEST(Frames, AdvanceByFramesOfTheCurrentDisplay) {
     struct Case {
         const char *preset;
         int mode;
         bool mono;
+        int written_mode = -1; // stored at 0449h after the mode set
     };
     for (Case c : {Case{"cga+mda", 7, true}, Case{"cga+mda", 3, false}, Case{"mda", 7, true},
-                   Case{"cga", 3, false}, Case{"vga", 0x13, false}}) {
+                   Case{"cga", 3, false}, Case{"vga", 0x13, false}, Case{"cga+mda", 3, false, 7},
+                   Case{"cga+mda", 7, true, 3}, Case{"vga", 7, false, 3}}) {
         sim::Machine m(machine_options(c.preset, c.mode));
+        if (c.written_mode >= 0)
+            m.write_memory(0x449, uint8_t(c.written_mode));
         uint64_t before = m.frame_number();
         m.advance_frames(30);
         uint64_t own = c.mono ? m.mda_frame_number() : m.colour_frame_number();

@@ -1,4 +1,4 @@
-#include "sim/file_output.h"
+#include "sim/monitor/file_output.h"
 
 #include <unistd.h>
 
