@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """How long each screen of the DOS build takes on the slowest PC it is for.
 
-Runs TAVIR.EXE (and MONOCHRT.COM) in DOSBox-X with cputype=8086 at a fixed
-rate of instructions (--cycles, 300 a millisecond by default: about a
-4.77 MHz 8088's rate) without the screenshot gate, and reads the BIOS tick
-count (0040:006Ch, 18.2 a second) from the dump at every key wait. A step's
-time is from the key that opens it to the next key wait; the first from the
-program's start (TICKS.COM notes the count just before it) to its first key
-wait. Prints a table and whether each step is within its goal (a flip 0.2 s,
-anything else 1 s).
+Runs TAVIR.EXE on cga and MONOCHRT.COM on mda in DOSBox-X with cputype=8086
+at fixed rates of instructions (--cycles, a millisecond; 240 is DOSBox-X's own
+"8088 XT 4.77 MHz" setting, 300 a little faster than an XT), without the
+screenshot gate. TIMER.COM, run just before the program, sets the PIT's
+channel 0 to count through its whole period, times one REP MOVSW of 16,000
+bytes into B800:0000, and notes the PIT time (0.838 us) at every key read
+where the dumps find it. A step's time runs from the key that opens it being
+handed to the program to the program's next key read (or its exit); the first
+from TIMER.COM's end to the first key read. The BIOS ticks (55 ms) between
+the dumps are printed beside it.
 
-    bench/dos/dos_speed.py --build build-test [--cycles 300] [--node node]
+Budgets: every screen 0.4 s, a menu move 0.1 s, a flip 0.05 s, and a
+graphics test card screen (modes 4, 5, 6) at most 3 times the REP MOVSW.
+
+    bench/dos/dos_speed.py --build build-test [--cycles 240 --cycles 300] [--node node]
 
 Needs a test build's DOS programs, KEYDUMP.COM, KEYGATE.COM and the npm
 package emulators (./test.sh, or ctest -R dosx_npm_ci, makes them; run.sh's
@@ -30,8 +35,16 @@ import dos_keys  # noqa: E402
 import dos_tests  # noqa: E402
 import dosx_run  # noqa: E402
 
-TICKS_PER_SECOND = 1193182 / 65536
+PIT_HZ = 1193182
+TICKS_PER_SECOND = PIT_HZ / 65536
 FLIP_KEYS = set("01234567abcdefgh")
+CARD_SCREENS = {"test screen Mode 4", "test screen Mode 5", "test screen Mode 6"}
+SCREEN_BUDGET = 0.4
+MENU_BUDGET = 0.1
+FLIP_BUDGET = 0.05
+CARD_RATIO_BUDGET = 3.0
+ENTRY_TIME = 0xF0   # in the BIOS data area: TIMER.COM's time at this key read
+RETURN_TIME = 0xF4  # and at the return of the one before
 
 
 def tavir_steps():
@@ -54,37 +67,100 @@ def monochart_steps():
     return [("Space", "second chart"), ("Space", "exit")]
 
 
-def measure(program, machine, steps, options, work):
-    ticks = os.path.join(work, "TICKS.COM")
+def pit_clocks(ticks, count):
+    """A time as PIT clocks: the tick count's low word and the count falling
+    from 65536 (read as 0) to 1 within the tick."""
+    return ticks * 65536 + (65536 - count) % 65536
+
+
+def time_at(bda, offset):
+    ticks = int.from_bytes(bda[offset:offset + 2], "little")
+    count = int.from_bytes(bda[offset + 2:offset + 4], "little")
+    return pit_clocks(ticks, count)
+
+
+def elapsed(later, earlier):
+    """Seconds between two PIT times, the tick word allowed to wrap once."""
+    return ((later - earlier) % (65536 * 65536)) / PIT_HZ
+
+
+def console_time(text):
+    return pit_clocks(int(text[:4], 16), int(text[4:], 16))
+
+
+def measure(program, machine, steps, cycles, options, work):
+    """Rows (key, what it opens, seconds by the PIT, seconds by BIOS ticks)
+    and the REP MOVSW's seconds."""
     keys = " ".join(key for key, _ in steps)
-    folder = os.path.join(work, os.path.basename(program) + "-" + machine)
+    folder = os.path.join(work, f"{os.path.basename(program)}-{machine}-{cycles}")
     name = os.path.basename(program).upper()
     result = dosx_run.run(program, machine, dos_keys.key_bytes(keys), options.helper, options.gate,
                           folder=folder, cputype="8086", modules=options.modules, node=options.node,
-                          timeout=600, cycles=options.cycles, gated=False,
-                          check_cpu=True,
-                          dos_command=f"TICKS.COM\r\n{name}", extra_files={"TICKS.COM": ticks})
+                          timeout=600, cycles=cycles, gated=False, check_cpu=True,
+                          dos_command=f"TIMER.COM\r\n{name}",
+                          extra_files={"TIMER.COM": options.timer})
     console = open(os.path.join(folder, "CONSOLE.TXT"), encoding="latin-1").read()
-    start = int(re.search(r"TICKS ([0-9A-F]{8})", console).group(1), 16)
-    # One dump a byte read, and an extended key is two bytes: a word's time
-    # runs from the read of its first byte to the read of the next word's.
-    dumps = [int.from_bytes(step.bda[0x6C:0x70], "little") for step in result.steps]
+    found = re.search(r"TIMER start=([0-9A-F]{8}) movsw=([0-9A-F]{8})-([0-9A-F]{8})", console)
+    if not found:
+        raise SystemExit(f"{name}: TIMER.COM's line is missing from the console")
+    start = console_time(found.group(1))
+    movsw = elapsed(console_time(found.group(3)), console_time(found.group(2)))
+    dumps = [step.bda for step in result.steps]
     if result.final is not None:
-        dumps.append(int.from_bytes(result.final.bda[0x6C:0x70], "little"))
+        dumps.append(result.final.bda)
+    # One dump a byte read, and an extended key is two bytes: a word's time is
+    # the program's between its bytes' reads and up to the next word's.
+    busy = [elapsed(time_at(bda, ENTRY_TIME), time_at(bda, RETURN_TIME)) for bda in dumps]
+    ticks = [int.from_bytes(bda[0x6C:0x70], "little") for bda in dumps]
     firsts, total = dos_tests.key_step_indices(keys)
     firsts.append(total)
-    rows = [("start", "first key wait: " + ("UI screen and menu" if name == "TAVIR.EXE" else
-                                            "first chart"), dumps[0] - start)]
+    first = "UI screen and menu" if name == "TAVIR.EXE" else "first chart"
+    rows = [("start", "first key wait: " + first,
+             elapsed(time_at(dumps[0], ENTRY_TIME), start), None)]
     for k, (key, what) in enumerate(steps):
         if firsts[k + 1] < len(dumps):
-            rows.append((key, what, dumps[firsts[k + 1]] - dumps[firsts[k]]))
-    return rows
+            seconds = sum(busy[firsts[k] + 1:firsts[k + 1] + 1])
+            tick_seconds = (ticks[firsts[k + 1]] - ticks[firsts[k]]) / TICKS_PER_SECOND
+            rows.append((key, what, seconds, tick_seconds))
+    return rows, movsw
+
+
+def budget(key, what):
+    if what in ("Exit", "exit"):
+        return None
+    if len(key) == 1 and key in FLIP_KEYS:
+        return FLIP_BUDGET
+    if key in ("Down", "Up"):
+        return MENU_BUDGET
+    return SCREEN_BUDGET
+
+
+def report(title, rows, movsw):
+    """Prints one program's table; returns the number of steps over budget."""
+    over = 0
+    print(f"\n{title}\n{'key':<7} {'opens':<32} {'PIT s':>7} {'ticks s':>7} {'budget':>7}  "
+          f"{'x movsw':>7}")
+    for key, what, seconds, tick_seconds in rows:
+        limit = budget(key, what)
+        verdict = "" if limit is None else "ok" if seconds <= limit else "OVER"
+        ratio = ""
+        if what in CARD_SCREENS:
+            ratio = f"{seconds / movsw:7.2f}"
+            if seconds > CARD_RATIO_BUDGET * movsw:
+                verdict = "OVER"
+        over += verdict == "OVER"
+        ticks_text = "" if tick_seconds is None else f"{tick_seconds:7.2f}"
+        limit_text = "" if limit is None else f"{limit:7.2f}"
+        print(f"{key:<7} {what:<32} {seconds:7.3f} {ticks_text:>7} {limit_text:>7}  "
+              f"{ratio:>7} {verdict}")
+    return over
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build-test")
-    parser.add_argument("--cycles", type=int, default=300)
+    parser.add_argument("--cycles", type=int, action="append",
+                        help="instructions a millisecond (again for more runs; default 240 and 300)")
     parser.add_argument("--node", default="node")
     options = parser.parse_args()
     options.helper = os.path.join(options.build, "dos", "test", "KEYDUMP.COM")
@@ -98,24 +174,22 @@ def main():
               f"(./test.sh makes build-test; ctest -R dosx_npm_ci installs the npm package)",
               file=sys.stderr)
         return 2
-    with tempfile.TemporaryDirectory(prefix="dos-speed-") as work:
-        subprocess.run(["nasm", "-f", "bin", "-o", os.path.join(work, "TICKS.COM"),
-                        os.path.join(HERE, "ticks.asm")], check=True)
-        tables = [("TAVIR.EXE on cga", measure(os.path.join(options.build, "dos", "TAVIR.EXE"), "cga",
-                                               tavir_steps(), options, work)),
-                  ("MONOCHRT.COM on mda", measure(os.path.join(options.build, "dos", "MONOCHRT.COM"),
-                                                  "mda", monochart_steps(), options, work))]
-    print(f"DOSBox-X, cputype=8086, cycles=fixed {options.cycles}; BIOS ticks (1/18.2 s)")
     over = 0
-    for title, rows in tables:
-        print(f"\n{title}\n{'key':<8} {'opens':<34} {'ticks':>5} {'seconds':>8}  goal")
-        for key, what, ticks in rows:
-            goal = 0.2 if len(key) == 1 and key in FLIP_KEYS else 1.0
-            seconds = ticks / TICKS_PER_SECOND
-            verdict = "ok" if seconds < goal else "OVER"
-            over += verdict == "OVER"
-            print(f"{key:<8} {what:<34} {ticks:>5} {seconds:>8.2f}  < {goal:.1f} {verdict}")
-    print(f"\n{over} step{'s' if over != 1 else ''} over the goal")
+    with tempfile.TemporaryDirectory(prefix="dos-speed-") as work:
+        options.timer = os.path.join(work, "TIMER.COM")
+        subprocess.run(["nasm", "-f", "bin", "-o", options.timer,
+                        os.path.join(HERE, "timer.asm")], check=True)
+        for cycles in options.cycles or [240, 300]:
+            runs = [("TAVIR.EXE on cga", "TAVIR.EXE", "cga", tavir_steps()),
+                    ("MONOCHRT.COM on mda", "MONOCHRT.COM", "mda", monochart_steps())]
+            print(f"\nDOSBox-X, cputype=8086, cycles=fixed {cycles}; seconds by the PIT "
+                  f"(0.84 us) and by BIOS ticks (55 ms)")
+            for title, program, machine, steps in runs:
+                rows, movsw = measure(os.path.join(options.build, "dos", program), machine, steps,
+                                      cycles, options, work)
+                print(f"\n{title}: one REP MOVSW of 16,000 bytes to B800h: {movsw:.4f} s")
+                over += report(title, rows, movsw)
+    print(f"\n{over} step{'s' if over != 1 else ''} over budget")
     return 0
 
 
