@@ -35,11 +35,12 @@ set(DOS_CXX_FLAGS
     -I${CMAKE_SOURCE_DIR}/src -I${DOS_BACKEND_DIR})
 
 # The hand-written part of the platform layer: the entry code first (a .COM
-# starts at its first byte), then ports and memory, the interrupt call and the
-# helpers clang's code calls.
+# starts at its first byte), then ports and memory, the block operations on
+# video memory, the interrupt call and the helpers clang's code calls.
 set(DOS_PRELUDES
     ${DOS_BACKEND_DIR}/start.asm
     ${DOS_BACKEND_DIR}/hardware.asm
+    ${DOS_BACKEND_DIR}/video_blocks.asm
     ${DOS_BACKEND_DIR}/call_interrupt.asm
     ${DOS_BACKEND_DIR}/helpers.asm)
 # The heap and the stack share the segment above the BSS (heap.cpp).

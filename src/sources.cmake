@@ -32,5 +32,4 @@ set(TAVIR_SOURCES
 
 # monochart shares only the platform layer with tavir.
 set(MONOCHART_SOURCES
-    ${PROGRAM_SOURCE_DIR}/monochart/chart_cells.cpp
     ${PROGRAM_SOURCE_DIR}/monochart/monochart.cpp)

@@ -15,9 +15,11 @@ struct Output {
     }
 };
 
+const char lower_digits[] = "0123456789abcdef";
+
 // Digits of value in base 10 or 16, padded to width with pad.
 void put_number(Output &out, u32 value, bool negative, u16 base, bool upper, u16 width, char pad) {
-    const char *digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char *digits = upper ? "0123456789ABCDEF" : lower_digits;
     char reversed[12];
     u16 count = 0;
     do {
@@ -43,6 +45,11 @@ void put_padded_text(Output &out, const char *text, u16 width) {
 }
 
 } // namespace
+
+void rt_hex_byte(char *digits, u8 value) {
+    digits[0] = lower_digits[value >> 4];
+    digits[1] = lower_digits[value & 0x0F];
+}
 
 u16 rt_format(char *buffer, u16 capacity, const char *format, ...) {
     Output out = {buffer, capacity, 0};

@@ -57,3 +57,39 @@ u8 read_raw_key();
 struct FarData;
 u16 far_data_length(const FarData &data);
 u8 far_data_byte(const FarData &data, u16 offset);
+
+// Block operations on memory by segment and offset, for the drawing code:
+// whole bytes and words at a time (REP MOVSW and REP STOSW on DOS), each byte
+// ending as the byte-at-a-time loop would leave it.
+
+// The first count bytes of data to segment:offset.
+void copy_far_data_to_video(u16 segment, u16 offset, const FarData &data, u16 count);
+// count words of value from segment:offset, each low byte first.
+void fill_video_words(u16 segment, u16 offset, u16 count, u16 value);
+// count bytes from segment:offset into buffer, and back.
+void read_video(u16 segment, u16 offset, u8 *buffer, u16 count);
+void write_video(u16 segment, u16 offset, const u8 *buffer, u16 count);
+
+// A run of characters of an 8x8 font (8 bytes a glyph, top row first, bit 7
+// the leftmost dot) drawn side by side, each glyph row as whole bytes: a set
+// font bit takes the foreground, a clear one the background.
+struct GlyphRun {
+    u16 segment;
+    u16 offset; // the first glyph's top left byte
+    const u8 *font;
+    const char *text;
+    u16 count;
+    u8 foreground;
+    u8 background;
+};
+// CGA 2-bit pixels: foreground and background are fills (a pixel value four
+// times over); a glyph row is two bytes, its rows alternate between the two
+// banks (offset on an even scan line), and each glyph two bytes right.
+void draw_cga_glyphs(const GlyphRun &run);
+// VGA mode 13h: a glyph row is eight bytes of colour, rows 320 bytes apart.
+void draw_vga_glyphs(const GlyphRun &run);
+// 160x100 large type on 80x25 text memory: a glyph row is four cells (a
+// right-half block each, its attribute the colour of the left dot in the high
+// nibble and of the right dot in the low one), rows 160 bytes apart, each
+// glyph eight bytes right. Foreground and background are colour nibbles.
+void draw_large_glyphs(const GlyphRun &run);

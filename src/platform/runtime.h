@@ -13,6 +13,10 @@
 // Never pass outside input as the format: print it with %s.
 u16 rt_format(char *buffer, u16 capacity, const char *format, ...);
 
+// The two digits rt_format's %02x writes for value, without a NUL: for the
+// charts that label every byte value, where formatting each would be slow.
+void rt_hex_byte(char *digits, u8 value);
+
 u16 rt_strlen(const char *text);
 
 // Whole-word comparison in which the letters a-z equal A-Z; 1 when equal.

@@ -115,8 +115,7 @@ void test_640x200x16_mode() {
 
     // The status line goes to all four planes: white on black.
     set_plane_write_mask(all_colour_bits);
-    show_status_graphics();
-    register_key_loop(show_status_graphics);
+    show_status_and_edit(show_status_graphics);
 
     leave_extended_mode();
 }

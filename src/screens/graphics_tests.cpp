@@ -4,6 +4,7 @@
 
 #include "data/pictures.h"
 #include "platform/bios.h"
+#include "platform/platform.h"
 #include "platform/video_segments.h"
 #include "screens/register_editor.h"
 
@@ -17,10 +18,13 @@ void copy_image_to_video(const FarData &image, u16 video_offset, u16 count) {
     // An image may be stored without the end of its zero tail: the bytes that
     // are not stored count as zero and are never read.
     u16 stored = far_data_length(image);
-    for (u16 k = 0; k < count; ++k) {
-        u8 value = k < stored ? far_data_byte(image, k) : 0;
-        poke_byte(cga_segment, static_cast<u16>(video_offset + k), value);
-    }
+    u16 copied = stored < count ? stored : count;
+    copy_far_data_to_video(cga_segment, video_offset, image, copied);
+    u16 offset = static_cast<u16>(video_offset + copied);
+    u16 zeros = static_cast<u16>(count - copied);
+    if (zeros & 1)
+        poke_byte(cga_segment, offset++, 0);
+    fill_video_words(cga_segment, offset, static_cast<u16>(zeros / 2), 0);
 }
 
 void load_screen_image(const FarData &image) {
@@ -34,8 +38,7 @@ void run_picture_test(u8 mode, const FarData &image) {
     u8 saved = bios_get_mode();
     bios_set_mode(mode);
     load_screen_image(image);
-    show_status_graphics();
-    register_key_loop(show_status_graphics);
+    show_status_and_edit(show_status_graphics);
     bios_set_mode(saved);
 }
 } // namespace

@@ -13,8 +13,7 @@ namespace {
 
 const u8 escape_key = 0x1B;
 
-const u8 right_half_block = 0xDE;
-const u16 large_cells_a_glyph = 4;
+const u16 large_glyph_bytes = 8; // four cells of two bytes
 const u16 large_glyph_rows = 8;
 const u16 bytes_a_160x100_row = 160;
 const u16 large_glyphs_a_line = 20;
@@ -37,10 +36,68 @@ void flip_copy_bit(u16 copy_offset, u16 port, u8 bit) {
     port_write(port, peek_byte(bios_data_segment, copy_offset));
 }
 
-// The colour of one large-type pixel: the low nibble of colour where the font
-// bit is set, the high nibble where it is clear.
-u8 large_pixel_colour(u8 font_bits, u8 bit, u8 colour) {
-    return (font_bits & bit) ? (colour & 0x0F) : static_cast<u8>(colour >> 4);
+// The run of text drawn from column on along one line, by a status line's kind.
+typedef void (*RunDrawer)(u16 column, u16 row, const char *text, u16 count);
+
+// The status lines' text as last drawn; trusted (status_shown) only while the
+// key loop redraws the status of the screen that drew it.
+const u16 status_lines = 2;
+const u16 status_capacity = 41;
+char shown_status[status_lines][status_capacity];
+bool status_shown = false;
+
+// Draws a status line's text; while the screen shows its earlier text, only
+// the runs of characters that differ from it. The glyphs of the others would
+// be drawn over themselves byte for byte.
+void show_status_line(u16 line, u16 row, const char *text, RunDrawer draw) {
+    char *shown = shown_status[line];
+    u16 shown_length = status_shown ? rt_strlen(shown) : 0;
+    u16 k = 0;
+    while (text[k]) {
+        if (k < shown_length && text[k] == shown[k]) {
+            ++k;
+            continue;
+        }
+        u16 start = k;
+        while (text[k] && !(k < shown_length && text[k] == shown[k]))
+            ++k;
+        draw(start, row, text + start, static_cast<u16>(k - start));
+    }
+    for (k = 0; text[k] && k + 1 < status_capacity; ++k)
+        shown[k] = text[k];
+    shown[k] = 0;
+}
+
+void put_text_run(u16 column, u16 row, const char *text, u16 count) {
+    for (u16 k = 0; k < count; ++k)
+        put_text_cell(static_cast<u16>(column + k), row, 40, static_cast<u8>(text[k]), 0x07);
+}
+
+void put_large_chars(u16 column, u16 row, const char *text, u16 count, u8 colour) {
+    GlyphRun run;
+    run.segment = cga_segment;
+    run.offset =
+        static_cast<u16>(row * bytes_a_160x100_row * large_glyph_rows + column * large_glyph_bytes);
+    run.font = ui_font;
+    run.text = text;
+    run.count = count;
+    run.foreground = colour & 0x0F;
+    run.background = static_cast<u8>(colour >> 4);
+    draw_large_glyphs(run);
+}
+
+// Large type in light grey on black, the 160x100 status lines' colour.
+void put_large_run(u16 column, u16 row, const char *text, u16 count) {
+    put_large_chars(column, row, text, count, 0x07);
+}
+
+// The characters of text from column on that stay on its line before the
+// wrap at width: at least one.
+u16 run_before_wrap(u16 column, const char *text, u16 width) {
+    u16 count = 1;
+    while (text[count] && column + count < width)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -69,9 +126,12 @@ void put_text_string(u16 column, u16 row, u16 width, const char *text, u8 attrib
 }
 
 void put_graphics_string(u16 column, u16 row, const char *text) {
-    for (; *text; ++text) {
-        draw_cga_glyph(column, row, static_cast<u8>(*text));
-        if (++column >= graphics_cells_a_line) {
+    while (*text) {
+        u16 count = run_before_wrap(column, text, graphics_cells_a_line);
+        put_cga_chars(column, row, text, count);
+        text += count;
+        column = static_cast<u16>(column + count);
+        if (column >= graphics_cells_a_line) {
             column = 0;
             ++row;
         }
@@ -79,28 +139,17 @@ void put_graphics_string(u16 column, u16 row, const char *text) {
 }
 
 void put_large_glyph(u16 column, u16 row, u8 character, u8 colour) {
-    // A glyph is 4 cells of 2 pixels wide and 8 cell rows high.
-    u16 offset = static_cast<u16>(row * bytes_a_160x100_row * large_glyph_rows +
-                                  column * large_cells_a_glyph * 2);
-    for (u16 i = 0; i < large_glyph_rows; ++i) {
-        u8 bits = ui_font[8 * character + i];
-        u16 cell = offset;
-        for (u16 c = 0; c < large_cells_a_glyph; ++c) {
-            u8 left = large_pixel_colour(bits, 0x80, colour);
-            u8 right = large_pixel_colour(bits, 0x40, colour);
-            poke_byte(cga_segment, cell, right_half_block);
-            poke_byte(cga_segment, static_cast<u16>(cell + 1), static_cast<u8>(left * 16 + right));
-            cell = static_cast<u16>(cell + 2);
-            bits = static_cast<u8>(bits << 2);
-        }
-        offset = static_cast<u16>(offset + bytes_a_160x100_row);
-    }
+    char text = static_cast<char>(character);
+    put_large_chars(column, row, &text, 1, colour);
 }
 
 void put_large_string(u16 column, u16 row, const char *text, u8 colour) {
-    for (; *text; ++text) {
-        put_large_glyph(column, row, static_cast<u8>(*text), colour);
-        if (++column >= large_glyphs_a_line) {
+    while (*text) {
+        u16 count = run_before_wrap(column, text, large_glyphs_a_line);
+        put_large_chars(column, row, text, count, colour);
+        text += count;
+        column = static_cast<u16>(column + count);
+        if (column >= large_glyphs_a_line) {
             column = 0;
             ++row;
         }
@@ -111,7 +160,7 @@ void show_status_text() {
     char text[41];
     rt_format(text, sizeof text, status_format, mode_control_value(), colour_select_value());
     // Width 40 in every text mode: the 28 characters stay on row 0 either way.
-    put_text_string(0, 0, 40, text, 0x07);
+    show_status_line(0, 0, text, put_text_run);
 }
 
 void show_status_graphics() {
@@ -119,23 +168,40 @@ void show_status_graphics() {
     set_foreground_colour(15);
     char text[41];
     rt_format(text, sizeof text, status_format, mode_control_value(), colour_select_value());
-    put_graphics_string(0, 0, text);
+    show_status_line(0, 0, text, put_cga_chars);
 }
 
 void show_status_160x100() {
     char line[21];
     rt_format(line, sizeof line, "Control reg=%02x", mode_control_value());
-    put_large_string(0, 0, line, 0x07);
+    show_status_line(0, 0, line, put_large_run);
     rt_format(line, sizeof line, "Colour reg= %02x", colour_select_value());
-    put_large_string(0, 1, line, 0x07);
+    show_status_line(1, 1, line, put_large_run);
 }
 
-void register_key_loop(StatusWriter status_writer) {
+namespace {
+// Each key but ESC flips its bit, if it names one, and redraws the status;
+// from the second redraw on only its changes, or from the first when the
+// screen's status was drawn just before.
+void edit_registers(StatusWriter status_writer, bool status_drawn) {
     for (;;) {
         u8 key = read_raw_key();
         if (key == escape_key)
             return;
         flip_register_bit(key);
+        status_shown = status_drawn;
         status_writer();
+        status_shown = false;
+        status_drawn = true;
     }
+}
+} // namespace
+
+void register_key_loop(StatusWriter status_writer) {
+    edit_registers(status_writer, false);
+}
+
+void show_status_and_edit(StatusWriter status_writer) {
+    status_writer();
+    edit_registers(status_writer, true);
 }

@@ -15,4 +15,9 @@ void put_large_glyph(u16 column, u16 row, u8 character, u8 colour);
 void put_large_string(u16 column, u16 row, const char *text, u8 colour);
 
 typedef void (*StatusWriter)();
+// Until ESC, each key flips the bit it names, if any, and the status is
+// redrawn: in full the first time.
 void register_key_loop(StatusWriter status_writer);
+// The status drawn, then the keys as above, each redraw drawing only the
+// characters that changed.
+void show_status_and_edit(StatusWriter status_writer);

@@ -50,7 +50,6 @@ void test_160x100_mode() {
     copy_image_to_video(image_160x100, picture_start, picture_bytes);
     // Blink off, as if key 5 were pressed: all 16 colours become backgrounds.
     flip_register_bit(blink_key);
-    show_status_160x100();
-    register_key_loop(show_status_160x100);
+    show_status_and_edit(show_status_160x100);
     bios_set_mode(saved);
 }

@@ -29,11 +29,31 @@ u8 mda_foreground_nibble(UiColour colour) {
     return 0x01; // underlined: how the MDA tells any other colour apart
 }
 
-// Fills count words from segment:offset with one value, one 16-bit store each.
-void fill_words(u16 segment, u16 offset, u16 count, u16 value) {
-    for (u16 k = 0; k < count; ++k)
-        poke_word(segment, static_cast<u16>(offset + 2 * k), value);
+// A run of characters of the UI font on a graphics screen, in the current
+// colours, from column, row on.
+GlyphRun glyph_run_on(UiScreen screen, u16 column, u16 row, const char *text, u16 count) {
+    GlyphRun run;
+    run.font = ui_font;
+    run.text = text;
+    run.count = count;
+    if (screen == CgaGraphics) {
+        run.segment = cga_segment;
+        run.offset =
+            cga_pixel_address(static_cast<u16>(8 * column), static_cast<u16>(8 * row)).offset;
+        run.foreground = ui_foreground_fill;
+        run.background = ui_background_fill;
+    } else {
+        run.segment = vga_segment;
+        run.offset = static_cast<u16>((row * 320 + column) * 8);
+        run.foreground = ui_foreground_colour;
+        run.background = ui_background_colour;
+    }
+    return run;
 }
+
+// Blanks enough for a whole row of the widest UI screen.
+const char blank_row[] =
+    "                                                                                ";
 
 } // namespace
 
@@ -88,59 +108,56 @@ void put_mda_cell(u16 column, u16 row, u8 character) {
     poke_byte(mda_segment, static_cast<u16>(offset + 1), ui_text_attribute);
 }
 
-void draw_cga_glyph(u16 column, u16 row, u8 character) {
-    const u8 *glyph = &ui_font[character * 8];
-    for (u16 i = 0; i < 8; ++i) {
-        FarAddress p =
-            cga_pixel_address(static_cast<u16>(8 * column), static_cast<u16>(8 * row + i));
-        u8 bit = 0x80;
-        u8 mask = 0xC0;
-        for (u16 j = 0; j < 8; ++j) {
-            u8 fill = (glyph[i] & bit) ? ui_foreground_fill : ui_background_fill;
-            u8 value = peek_byte(p.segment, p.offset);
-            poke_byte(p.segment, p.offset, static_cast<u8>((value & ~mask) | (mask & fill)));
-            bit = static_cast<u8>(bit >> 1);
-            mask = static_cast<u8>(mask >> 2);
-            if (mask == 0) {
-                mask = 0xC0;
-                ++p.offset;
-            }
-        }
+void put_ui_chars(u16 column, u16 row, const char *text, u16 count) {
+    switch (current_ui_screen()) {
+    case MdaText:
+        for (u16 k = 0; k < count; ++k)
+            put_mda_cell(static_cast<u16>(column + k), row, static_cast<u8>(text[k]));
+        break;
+    case CgaGraphics:
+        put_cga_chars(column, row, text, count);
+        break;
+    case VgaGraphics:
+        draw_vga_glyphs(glyph_run_on(VgaGraphics, column, row, text, count));
+        break;
     }
+}
+
+void put_ui_blanks(u16 column, u16 row, u16 count) {
+    put_ui_chars(column, row, blank_row, count);
+}
+
+void put_cga_chars(u16 column, u16 row, const char *text, u16 count) {
+    draw_cga_glyphs(glyph_run_on(CgaGraphics, column, row, text, count));
+}
+
+void draw_cga_glyph(u16 column, u16 row, u8 character) {
+    char text = static_cast<char>(character);
+    put_cga_chars(column, row, &text, 1);
 }
 
 void draw_vga_glyph(u16 column, u16 row, u8 character) {
-    const u8 *glyph = &ui_font[character * 8];
-    u16 line_start = static_cast<u16>((row * 320 + column) * 8);
-    for (u16 i = 0; i < 8; ++i) {
-        for (u16 j = 0; j < 8; ++j) {
-            bool set = (glyph[i] >> (7 - j)) & 1;
-            poke_byte(vga_segment, static_cast<u16>(line_start + j),
-                      set ? ui_foreground_colour : ui_background_colour);
-        }
-        line_start = static_cast<u16>(line_start + 320);
-    }
+    char text = static_cast<char>(character);
+    draw_vga_glyphs(glyph_run_on(VgaGraphics, column, row, &text, 1));
 }
 
 void put_ui_char(u16 column, u16 row, u8 character) {
-    switch (current_ui_screen()) {
-    case MdaText:
-        put_mda_cell(column, row, character);
-        break;
-    case CgaGraphics:
-        draw_cga_glyph(column, row, character);
-        break;
-    case VgaGraphics:
-        draw_vga_glyph(column, row, character);
-        break;
-    }
+    char text = static_cast<char>(character);
+    put_ui_chars(column, row, &text, 1);
 }
 
 void put_ui_string(const char *text) {
     u16 width = ui_row_width();
-    for (const char *c = text; *c; ++c) {
-        put_ui_char(ui_cursor_column, ui_cursor_row, static_cast<u8>(*c));
-        ++ui_cursor_column;
+    while (*text) {
+        // The characters up to the wrap, as one run; a cursor on row 25 goes
+        // to row 0 after one character.
+        u16 count = 1;
+        if (ui_cursor_row != 25)
+            while (text[count] && ui_cursor_column + count != width)
+                ++count;
+        put_ui_chars(ui_cursor_column, ui_cursor_row, text, count);
+        text += count;
+        ui_cursor_column = static_cast<u16>(ui_cursor_column + count);
         if (ui_cursor_column == width) {
             ui_cursor_column = 0;
             ++ui_cursor_row;
@@ -153,15 +170,17 @@ void put_ui_string(const char *text) {
 void clear_ui_screen() {
     switch (current_ui_screen()) {
     case MdaText:
-        fill_words(mda_segment, 0x0000, 2000, make_word(ui_text_attribute, 0x20));
+        fill_video_words(mda_segment, 0x0000, 2000, make_word(ui_text_attribute, 0x20));
         break;
     case CgaGraphics:
-        fill_words(cga_segment, 0x0000, 4000, make_word(ui_background_fill, ui_background_fill));
-        fill_words(cga_segment, 0x2000, 4000, make_word(ui_background_fill, ui_background_fill));
+        fill_video_words(cga_segment, 0x0000, 4000,
+                         make_word(ui_background_fill, ui_background_fill));
+        fill_video_words(cga_segment, 0x2000, 4000,
+                         make_word(ui_background_fill, ui_background_fill));
         break;
     case VgaGraphics:
-        fill_words(vga_segment, 0x0000, 32000,
-                   make_word(ui_background_colour, ui_background_colour));
+        fill_video_words(vga_segment, 0x0000, 32000,
+                         make_word(ui_background_colour, ui_background_colour));
         break;
     }
 }

@@ -23,12 +23,26 @@ struct FarAddress {
     u16 offset;
 };
 
+// The offset of the CGA scan line below line y, which is at offset: the next
+// line of an even one is in the odd bank, that of an odd one in the even bank
+// a row of 80 bytes on.
+inline u16 next_cga_line(u16 offset, u16 y) {
+    return static_cast<u16>((y & 1) ? offset - 0x2000 + 80 : offset + 0x2000);
+}
+
 void set_background_colour(UiColour colour);
 void set_foreground_colour(UiColour colour);
 FarAddress cga_pixel_address(u16 x, u16 y);
 void put_mda_cell(u16 column, u16 row, u8 character);
 void draw_cga_glyph(u16 column, u16 row, u8 character);
 void draw_vga_glyph(u16 column, u16 row, u8 character);
+// count characters of text side by side from column on one row, the whole
+// row drawn in one block operation: on the CGA's 320x200 layout, and on the
+// UI screen.
+void put_cga_chars(u16 column, u16 row, const char *text, u16 count);
+void put_ui_chars(u16 column, u16 row, const char *text, u16 count);
+// count blanks from column on (at most 80).
+void put_ui_blanks(u16 column, u16 row, u16 count);
 void put_ui_char(u16 column, u16 row, u8 character);
 void put_ui_string(const char *text);
 

@@ -63,16 +63,28 @@ SavedArea saved_area(const MenuGeometry &box) {
     return area;
 }
 
-u16 saved_line_offset(const MenuGeometry &box, u16 line) {
+u16 first_saved_line(const MenuGeometry &box) {
     switch (current_ui_screen()) {
     case MdaText:
-        return static_cast<u16>((box.top + line) * 160 + 2 * box.left);
+        return static_cast<u16>(box.top * 160 + 2 * box.left);
     case CgaGraphics:
-        return cga_pixel_address(static_cast<u16>(8 * box.left),
-                                 static_cast<u16>(8 * box.top + line))
+        return cga_pixel_address(static_cast<u16>(8 * box.left), static_cast<u16>(8 * box.top))
             .offset;
     default:
-        return static_cast<u16>((8 * box.top + line) * 320 + 8 * box.left);
+        return static_cast<u16>(8 * box.top * 320 + 8 * box.left);
+    }
+}
+
+// The offset of the saved line after line, which is at offset (the area
+// starts on an even scan line).
+u16 next_saved_line(u16 offset, u16 line) {
+    switch (current_ui_screen()) {
+    case MdaText:
+        return static_cast<u16>(offset + 160);
+    case CgaGraphics:
+        return next_cga_line(offset, line);
+    default:
+        return static_cast<u16>(offset + 320);
     }
 }
 
@@ -92,12 +104,14 @@ void draw_graphics_frame(const MenuGeometry &box, u16 count) {
     u16 left_x = static_cast<u16>(8 * box.left);
     u16 right_x = static_cast<u16>(left_x + 8 * box.width - 1);
     bool on_cga = current_ui_screen() == CgaGraphics;
+    FarAddress first = cga_pixel_address(left_x, first_line);
+    u16 last_byte = static_cast<u16>(right_x / 4 - left_x / 4);
     for (u16 y = first_line; y < last_line; ++y) {
         if (on_cga) {
-            FarAddress first = cga_pixel_address(left_x, y);
-            FarAddress last = cga_pixel_address(right_x, y);
+            u16 last = static_cast<u16>(first.offset + last_byte);
             poke_byte(first.segment, first.offset, peek_byte(first.segment, first.offset) & 0x3F);
-            poke_byte(last.segment, last.offset, peek_byte(last.segment, last.offset) & 0xFC);
+            poke_byte(first.segment, last, peek_byte(first.segment, last) & 0xFC);
+            first.offset = next_cga_line(first.offset, y);
         } else {
             poke_byte(vga_segment, static_cast<u16>(y * 320 + left_x), 0);
             poke_byte(vga_segment, static_cast<u16>(y * 320 + right_x), 0);
@@ -105,11 +119,10 @@ void draw_graphics_frame(const MenuGeometry &box, u16 count) {
     }
     if (on_cga) {
         FarAddress p = cga_pixel_address(left_x, last_line);
-        for (u16 k = 0; k < 2 * box.width; ++k)
-            poke_byte(p.segment, static_cast<u16>(p.offset + k), 0);
+        fill_video_words(p.segment, p.offset, box.width, 0);
     } else {
-        for (u16 k = 0; k < 8 * box.width; ++k)
-            poke_byte(vga_segment, static_cast<u16>(last_line * 320 + left_x + k), 0);
+        fill_video_words(vga_segment, static_cast<u16>(last_line * 320 + left_x),
+                         static_cast<u16>(4 * box.width), 0);
     }
 }
 
@@ -121,46 +134,49 @@ void highlight_mda_row(const MenuGeometry &box, u16 row, bool selected) {
 }
 
 // Item background pixels are value 1 (selected) or 3; text and frame are 0.
+// A pixel of value 1 or 3 (its low bit set) takes the new value, a line of the
+// row at a time.
 void highlight_cga_row(const MenuGeometry &box, u16 row, bool selected) {
+    u8 line_bytes[80];
+    u16 count = static_cast<u16>(2 * box.width);
+    FarAddress p = cga_pixel_address(static_cast<u16>(8 * box.left), static_cast<u16>(8 * row));
     for (u16 line = 0; line < 8; ++line) {
-        FarAddress p =
-            cga_pixel_address(static_cast<u16>(8 * box.left), static_cast<u16>(8 * row + line));
-        for (u16 k = 0; k < 2 * box.width; ++k) {
-            u16 offset = static_cast<u16>(p.offset + k);
-            u8 value = peek_byte(p.segment, offset);
-            for (u8 shift = 0; shift < 8; shift = static_cast<u8>(shift + 2)) {
-                if ((value >> shift) & 1) {
-                    u8 pixel = selected ? 1 : 3;
-                    value = static_cast<u8>((value & ~(3 << shift)) | (pixel << shift));
-                }
-            }
-            poke_byte(p.segment, offset, value);
+        read_video(p.segment, p.offset, line_bytes, count);
+        for (u16 k = 0; k < count; ++k) {
+            u8 value = line_bytes[k];
+            u8 high_bits = static_cast<u8>((value & 0x55) << 1);
+            line_bytes[k] =
+                selected ? static_cast<u8>(value & ~high_bits) : static_cast<u8>(value | high_bits);
         }
+        write_video(p.segment, p.offset, line_bytes, count);
+        p.offset = next_cga_line(p.offset, line);
     }
 }
 
 void highlight_vga_row(const MenuGeometry &box, u16 row, bool selected) {
+    u8 line_bytes[320];
+    u16 count = static_cast<u16>(8 * box.width);
     for (u16 line = 0; line < 8; ++line) {
         u16 start = static_cast<u16>((8 * row + line) * 320 + 8 * box.left);
-        for (u16 k = 0; k < 8 * box.width; ++k) {
-            u16 offset = static_cast<u16>(start + k);
-            u8 value = peek_byte(vga_segment, offset);
-            if (value == 52 || value == 15)
-                poke_byte(vga_segment, offset, selected ? 52 : 15);
-        }
+        read_video(vga_segment, start, line_bytes, count);
+        for (u16 k = 0; k < count; ++k)
+            if (line_bytes[k] == 52 || line_bytes[k] == 15)
+                line_bytes[k] = selected ? 52 : 15;
+        write_video(vga_segment, start, line_bytes, count);
     }
 }
 
-// What the area shows when its contents could not be saved: the UI background
-// (a blank in black on white on the MDA) or the fill the graphics screens use.
-u8 lost_background_byte(u16 index_in_line) {
+// What the area shows when its contents could not be saved, as the word that
+// fills its lines: the UI background (a blank in black on white on the MDA) or
+// the fill the graphics screens use.
+u16 lost_background_word() {
     switch (current_ui_screen()) {
     case MdaText:
-        return (index_in_line & 1) ? 0x70 : 0x20;
+        return make_word(0x70, 0x20);
     case CgaGraphics:
-        return 0xAA;
+        return 0xAAAA;
     default:
-        return 29;
+        return make_word(29, 29);
     }
 }
 
@@ -210,11 +226,11 @@ u16 menu_width(const Menu *menu) {
 }
 
 void draw_menu_item(u16 column, u16 row, u16 width, const MenuItem *item) {
-    u16 x = static_cast<u16>(column + 1);
-    for (const char *c = item->label; *c; ++c, ++x)
-        put_ui_char(x, row, static_cast<u8>(*c));
-    for (; x <= column + width + 1; ++x)
-        put_ui_char(x, row, 0x20);
+    u16 length = rt_strlen(item->label);
+    put_ui_chars(static_cast<u16>(column + 1), row, item->label, length);
+    u16 x = static_cast<u16>(column + 1 + length);
+    if (x <= column + width + 1)
+        put_ui_blanks(x, row, static_cast<u16>(column + width + 2 - x));
     if (current_ui_screen() == MdaText) {
         u8 kept = ui_text_attribute;
         ui_text_attribute = 0x70;
@@ -246,8 +262,7 @@ void draw_menu_box(const Menu *menu) {
         draw_mda_bottom_line(box, bottom_row);
     } else {
         set_background_colour(15);
-        for (u16 k = 0; k < box.width; ++k)
-            put_ui_char(static_cast<u16>(box.left + k), bottom_row, 0x20);
+        put_ui_blanks(box.left, bottom_row, box.width);
         draw_graphics_frame(box, menu->count);
     }
 }
@@ -275,11 +290,12 @@ u8 *save_menu_background(const Menu *menu) {
     u8 *buffer = static_cast<u8 *>(rt_alloc(static_cast<u16>(area.lines * area.line_bytes)));
     if (!buffer)
         return 0;
+    u16 offset = first_saved_line(box);
     u8 *out = buffer;
     for (u16 line = 0; line < area.lines; ++line) {
-        u16 offset = saved_line_offset(box, line);
-        for (u16 k = 0; k < area.line_bytes; ++k)
-            *out++ = peek_byte(area.segment, static_cast<u16>(offset + k));
+        read_video(area.segment, offset, out, area.line_bytes);
+        out += area.line_bytes;
+        offset = next_saved_line(offset, line);
     }
     return buffer;
 }
@@ -287,13 +303,17 @@ u8 *save_menu_background(const Menu *menu) {
 void restore_menu_background(const Menu *menu, u8 *buffer) {
     MenuGeometry box = menu_geometry(menu);
     SavedArea area = saved_area(box);
+    u16 offset = first_saved_line(box);
     const u8 *in = buffer;
     for (u16 line = 0; line < area.lines; ++line) {
-        u16 offset = saved_line_offset(box, line);
-        for (u16 k = 0; k < area.line_bytes; ++k) {
-            u8 value = buffer ? *in++ : lost_background_byte(k);
-            poke_byte(area.segment, static_cast<u16>(offset + k), value);
+        if (buffer) {
+            write_video(area.segment, offset, in, area.line_bytes);
+            in += area.line_bytes;
+        } else {
+            fill_video_words(area.segment, offset, static_cast<u16>(area.line_bytes / 2),
+                             lost_background_word());
         }
+        offset = next_saved_line(offset, line);
     }
     if (buffer)
         rt_free(buffer);

@@ -38,7 +38,7 @@ void show_text_pages(const char *text, const char *title) {
     // The bar leaves white on black behind; the text is black on the page.
     set_foreground_colour(0);
     set_background_colour(29);
-    for (const char *p = text; *p; ++p) {
+    for (const char *p = text; *p;) {
         u8 c = static_cast<u8>(*p);
         if (c == 0x0A || c == 0x0D || column == width) {
             column = 0;
@@ -48,10 +48,17 @@ void show_text_pages(const char *text, const char *title) {
                 line = 0;
             }
         }
-        if (static_cast<s8>(c) >= 32) { // 20h to 7Fh: control codes and high bytes are skipped
-            put_ui_char(column, line, c);
-            ++column;
+        if (static_cast<s8>(c) < 32) { // 20h to 7Fh are shown: control codes and high bytes skipped
+            ++p;
+            continue;
         }
+        // This character and those after it that the line still holds, at once.
+        u16 count = 1;
+        while (column + count < width && static_cast<s8>(p[count]) >= 32)
+            ++count;
+        put_ui_chars(column, line, p, count);
+        column = static_cast<u16>(column + count);
+        p += count;
     }
     wait_for_space(0);
 }

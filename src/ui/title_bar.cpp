@@ -24,7 +24,8 @@ void draw_vga_colour_mark(u16 column, u16 row) {
 }
 
 // Stripes of pixel values 2, 1, 2, 1. Line i starts at pixel 8 x column + 3 - i,
-// which is not byte-aligned, so every pixel goes through its own mask.
+// which is not byte-aligned: the pixels of each byte are gathered under one
+// mask and the byte changed once.
 void draw_cga_colour_mark(u16 column, u16 row) {
     static const u8 first_masks[4] = {0x03, 0x0C, 0x30, 0xC0};
     for (u16 i = 0; i < mark_lines; ++i) {
@@ -32,12 +33,18 @@ void draw_cga_colour_mark(u16 column, u16 row) {
             cga_pixel_address(static_cast<u16>(8 * column), static_cast<u16>(8 * row + i));
         p.offset = static_cast<u16>(p.offset - i / 4);
         u8 mask = first_masks[i % 4];
+        u8 covered = 0;
+        u8 dots = 0;
         for (u16 j = 0; j < mark_pixels; ++j) {
             u8 pattern = (j & 8) ? 0x55 : 0xAA;
-            u8 value = peek_byte(p.segment, p.offset);
-            poke_byte(p.segment, p.offset, static_cast<u8>((value & ~mask) | (mask & pattern)));
+            covered = static_cast<u8>(covered | mask);
+            dots = static_cast<u8>(dots | (mask & pattern));
             mask = static_cast<u8>(mask >> 2);
-            if (mask == 0) {
+            if (mask == 0 || j + 1 == mark_pixels) {
+                u8 value = peek_byte(p.segment, p.offset);
+                poke_byte(p.segment, p.offset, static_cast<u8>((value & ~covered) | dots));
+                covered = 0;
+                dots = 0;
                 mask = 0xC0;
                 ++p.offset;
             }
@@ -69,8 +76,7 @@ void draw_colour_mark(u16 column, u16 row) {
 void draw_text_bar(u16 column, u16 row, u16 width, const char *text) {
     set_background_colour(0);
     set_foreground_colour(15);
-    for (u16 i = 0; i < width; ++i)
-        put_ui_char(static_cast<u16>(column + i), row, 0x20);
+    put_ui_blanks(column, row, width);
     ui_cursor_column = column;
     ui_cursor_row = row;
     put_ui_string(text);
