@@ -91,6 +91,25 @@ _Z11write_videottPKht:
     pop     si
     ret
 
+; Each glyph drawer keeps SI, DI and BP and takes the run's address in BP;
+; its loop over the glyphs ends at .glyph with DX counting them.
+%macro GLYPH_RUN_BEGIN 0
+    push    si
+    push    di
+    push    bp
+    mov     bp, dx
+%endmacro
+
+%macro GLYPH_RUN_END 0
+    dec     dx
+    jnz     .glyph
+.done:
+    pop     bp
+    pop     di
+    pop     si
+    ret
+%endmacro
+
 ; Common to the glyph drawers: BP = the run, then ES:DI its first byte, DX its
 ; count and BP its text; the font in glyph_font. Returns with ZF set when
 ; the run is empty.
@@ -122,10 +141,7 @@ start_glyph_run:
 ; of a byte through cga_colours, made first from the two fills. Glyph row i
 ; lies on scan line i of the cell: bank i % 2, line i / 2 of it.
 _Z15draw_cga_glyphsRK8GlyphRun:
-    push    si
-    push    di
-    push    bp
-    mov     bp, dx
+    GLYPH_RUN_BEGIN
     ; A pixel of a set font bit is foreground, of a clear one background:
     ; background ^ (dots & (foreground ^ background)).
     mov     dl, [bp+RUN_FOREGROUND]
@@ -161,13 +177,7 @@ _Z15draw_cga_glyphsRK8GlyphRun:
 %assign row row + 1
 %endrep
     add     di, 2
-    dec     dx
-    jnz     .glyph
-.done:
-    pop     bp
-    pop     di
-    pop     si
-    ret
+    GLYPH_RUN_END
 
 ; The next font bit from the top of AH as one byte of colour: BL set, BH clear.
 %macro VGA_DOT 0
@@ -182,10 +192,7 @@ _Z15draw_cga_glyphsRK8GlyphRun:
 ; void draw_vga_glyphs(const GlyphRun &run)
 ; A glyph row is eight bytes, each the foreground or the background colour.
 _Z15draw_vga_glyphsRK8GlyphRun:
-    push    si
-    push    di
-    push    bp
-    mov     bp, dx
+    GLYPH_RUN_BEGIN
     mov     bl, [bp+RUN_FOREGROUND]
     mov     bh, [bp+RUN_BACKGROUND]
     call    start_glyph_run
@@ -202,22 +209,13 @@ _Z15draw_vga_glyphsRK8GlyphRun:
     add     di, VGA_LINE - 8
     loop    .row
     sub     di, 8 * VGA_LINE - 8
-    dec     dx
-    jnz     .glyph
-.done:
-    pop     bp
-    pop     di
-    pop     si
-    ret
+    GLYPH_RUN_END
 
 ; void draw_large_glyphs(const GlyphRun &run)
 ; A glyph row is four cells: a right-half block each, with an attribute from
 ; two font bits through large_attributes (left dot's colour high, right low).
 _Z17draw_large_glyphsRK8GlyphRun:
-    push    si
-    push    di
-    push    bp
-    mov     bp, dx
+    GLYPH_RUN_BEGIN
     mov     al, [bp+RUN_BACKGROUND]
     mov     ah, [bp+RUN_FOREGROUND]
     mov     cl, 4
@@ -259,13 +257,7 @@ _Z17draw_large_glyphsRK8GlyphRun:
     dec     cl
     jnz     .row
     sub     di, 8 * TEXT_LINE - 8
-    dec     dx
-    jnz     .glyph
-.done:
-    pop     bp
-    pop     di
-    pop     si
-    ret
+    GLYPH_RUN_END
 
 section .data
 ; Four font bits (bit 3 the leftmost dot) as the mask of their four 2-bit
