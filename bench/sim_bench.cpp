@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "sim/bios/data_area.h"
+#include "sim/bus/ports.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
@@ -69,20 +70,18 @@ std::unique_ptr<sim::Machine> machine_for(const FrameCase &c) {
             machine->write_memory(c.window + k, static_cast<uint8_t>(random()));
     };
     if (c.planes) {
-        constexpr uint16_t kPlaneWriteMask = 0x3DD;
         for (int plane = 0; plane < 4; ++plane) {
-            machine->port_out(kPlaneWriteMask, uint8_t(1 << plane));
+            machine->port_out(sim::port::kPlaneWriteMask, uint8_t(1 << plane));
             fill();
         }
-        machine->port_out(kPlaneWriteMask, 0x0F);
+        machine->port_out(sim::port::kPlaneWriteMask, 0x0F);
     } else {
         fill();
     }
     if (c.burst_on) {
-        constexpr uint16_t kModeControl = 0x3D8;
         constexpr uint8_t kBurstOff = 0x04;
         uint8_t mode_control = machine->read_memory(sim::bda::linear(sim::bda::kModeControlCopy));
-        machine->port_out(kModeControl, uint8_t(mode_control & ~kBurstOff));
+        machine->port_out(sim::port::kColourModeControl, uint8_t(mode_control & ~kBurstOff));
     }
     return machine;
 }

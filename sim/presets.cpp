@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "sim/bus/ports.h"
 #include "sim/cga/adapter.h"
 #include "sim/ega_vga/adapter.h"
 #include "sim/machine.h"
@@ -14,7 +15,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint16_t kPlaneStatusPort = 0x37A;
+constexpr uint16_t kPlaneStatusPort = port::kPlaneStatus;
 
 // A device at port 37Ah that is not the plane hardware: it reads one value
 // and takes no writes.

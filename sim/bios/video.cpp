@@ -27,6 +27,7 @@
 #include "sim/bios/mode_tables.h"
 #include "sim/bios/pc.h"
 #include "sim/bios/services.h"
+#include "sim/bus/ports.h"
 #include "sim/crtc6845/frame_view.h"
 #include "sim/monitor/palettes.h"
 #include "sim/video/character_rom.h"
@@ -35,15 +36,15 @@ namespace sim {
 
 namespace {
 
-constexpr uint16_t kCgaCrtcPort = 0x3D4;
-constexpr uint16_t kMdaCrtcPort = 0x3B4;
+constexpr uint16_t kCgaCrtcPort = port::kColourCrtc;
+constexpr uint16_t kMdaCrtcPort = port::kMonoCrtc;
 // The EGA's and VGA's registers beside the CRT controller.
-constexpr uint16_t kAttributePort = 0x3C0;
-constexpr uint16_t kMiscOutputPort = 0x3C2;
-constexpr uint16_t kSequencerPort = 0x3C4;
-constexpr uint16_t kGraphicsPort = 0x3CE;
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
+constexpr uint16_t kAttributePort = port::kAttribute;
+constexpr uint16_t kMiscOutputPort = port::kMiscOutputWrite;
+constexpr uint16_t kSequencerPort = port::kSequencer;
+constexpr uint16_t kGraphicsPort = port::kGraphics;
+constexpr uint16_t kDacWriteIndexPort = port::kDacWriteIndex;
+constexpr uint16_t kDacDataPort = port::kDacData;
 
 using namespace bda;
 

@@ -11,6 +11,7 @@
 // all four planes alike, and reads and the picture come from plane 0.
 #include "sim/cga/adapter.h"
 
+#include "sim/bus/ports.h"
 #include "sim/crtc6845/crtc.h"
 
 namespace sim {
@@ -21,14 +22,14 @@ constexpr uint32_t kWindowStart = 0xB8000;
 constexpr uint32_t kWindowEnd = 0xC0000; // 16 KB, seen twice
 constexpr uint64_t kDotHz = 14318180;    // the 14.318 MHz crystal: 640 dots a line
 
-constexpr uint16_t kFirstPort = 0x3D0;
-constexpr uint16_t kLastPort = 0x3DF;
-constexpr uint16_t kModeControl = 0x3D8;
-constexpr uint16_t kColourSelect = 0x3D9;
-constexpr uint16_t kStatus = 0x3DA;
-constexpr uint16_t kPlaneWriteMask = 0x3DD;
-constexpr uint16_t kPlaneReadSelect = 0x3DE;
-constexpr uint16_t kPlaneStatus = 0x37A;
+constexpr uint16_t kFirstPort = port::kColourFirst;
+constexpr uint16_t kLastPort = port::kColourLast;
+constexpr uint16_t kModeControl = port::kColourModeControl;
+constexpr uint16_t kColourSelect = port::kColourSelect;
+constexpr uint16_t kStatus = port::kColourStatus;
+constexpr uint16_t kPlaneWriteMask = port::kPlaneWriteMask;
+constexpr uint16_t kPlaneReadSelect = port::kPlaneReadSelect;
+constexpr uint16_t kPlaneStatus = port::kPlaneStatus;
 
 // Status register (3DAh).
 constexpr uint8_t kStatusDisplayInactive = 0x01;

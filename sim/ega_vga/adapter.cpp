@@ -24,7 +24,9 @@
 // as open.
 #include "sim/ega_vga/adapter.h"
 
+#include "sim/bus/ports.h"
 #include "sim/ega_vga/memory_map.h"
+#include "sim/ega_vga/timings.h"
 #include <algorithm>
 #include <iterator>
 
@@ -35,63 +37,26 @@ namespace {
 // Input status register.
 constexpr uint8_t kStatusDisplayInactive = 0x01;
 constexpr uint8_t kStatusVerticalRetrace = 0x08;
-constexpr uint16_t kStatus = 0x3DA;
-constexpr uint16_t kMonoStatus = 0x3BA;
-constexpr uint16_t kCrtcIndex = 0x3D4;
-constexpr uint16_t kMonoCrtcIndex = 0x3B4;
+constexpr uint16_t kStatus = port::kColourStatus;
+constexpr uint16_t kMonoStatus = port::kMonoStatus;
+constexpr uint16_t kCrtcIndex = port::kColourCrtc;
+constexpr uint16_t kMonoCrtcIndex = port::kMonoCrtc;
 
 // The registers beside the CRT controller.
-constexpr uint16_t kAttribute = 0x3C0;     // index and data, alternating
-constexpr uint16_t kAttributeRead = 0x3C1; // VGA: the data register, read
-constexpr uint16_t kMiscOutputWrite = 0x3C2;
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kMiscOutputRead = 0x3CC;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
+constexpr uint16_t kAttribute = port::kAttribute;         // index and data, alternating
+constexpr uint16_t kAttributeRead = port::kAttributeRead; // VGA: the data register, read
+constexpr uint16_t kMiscOutputWrite = port::kMiscOutputWrite;
+constexpr uint16_t kSequencerIndex = port::kSequencer;
+constexpr uint16_t kDacReadIndex = port::kDacReadIndex;
+constexpr uint16_t kDacWriteIndex = port::kDacWriteIndex;
+constexpr uint16_t kDacData = port::kDacData;
+constexpr uint16_t kMiscOutputRead = port::kMiscOutputRead;
+constexpr uint16_t kGraphicsIndex = port::kGraphics;
 constexpr uint16_t kFirstRegisterPort = kAttribute;
-constexpr uint16_t kLastRegisterPort = 0x3CF;
+constexpr uint16_t kLastRegisterPort = port::kLastRegister;
 
 constexpr uint8_t kLastCrtcRegister = kEgaVgaCrtcRegisterCount - 1;
 constexpr uint8_t kLastProtectedRegister = 0x07;
-
-// EGA on its enhanced colour display: 200-line modes at the CGA's 15.7 kHz,
-// 60 Hz; the 350-line text at 21.8 kHz, 60 Hz (365 lines of 45.8 us, the
-// 640 dots at 16.257 MHz). VGA: every mode here is double-scanned to 400
-// lines at 31.5 kHz, 70 Hz.
-RasterTiming ega_timing() {
-    RasterTiming t;
-    t.line_ns = 63695;
-    t.lines = 262;
-    t.active_lines = 200;
-    t.active_ns = 44697;
-    t.vsync_start = 225;
-    t.vsync_lines = 4;
-    return t;
-}
-
-RasterTiming ega_350_line_timing() {
-    RasterTiming t;
-    t.line_ns = 45766;
-    t.lines = 365;
-    t.active_lines = 350;
-    t.active_ns = 39368;
-    t.vsync_start = 350;
-    t.vsync_lines = 13;
-    return t;
-}
-
-RasterTiming vga_timing() {
-    RasterTiming t;
-    t.line_ns = 31778;
-    t.lines = 449;
-    t.active_lines = 400;
-    t.active_ns = 25422;
-    t.vsync_start = 412;
-    t.vsync_lines = 2;
-    return t;
-}
 
 } // namespace
 
@@ -304,9 +269,9 @@ bool EgaVgaAdapter::memory_write(uint32_t linear, uint8_t value) {
 // miscellaneous output register gives: negative vertical sync, 350 lines.
 RasterTiming EgaVgaAdapter::timing() const {
     if (state_.is_vga)
-        return vga_timing();
-    return (state_.misc_output & misc_output::kNegativeVerticalSync) ? ega_350_line_timing()
-                                                                     : ega_timing();
+        return kVga400LineTiming;
+    return (state_.misc_output & misc_output::kNegativeVerticalSync) ? kEga350LineTiming
+                                                                     : kEga200LineTiming;
 }
 
 } // namespace sim

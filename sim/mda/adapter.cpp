@@ -4,6 +4,7 @@
 // memory needs no decoding: the bus reaches it directly.
 #include "sim/mda/adapter.h"
 
+#include "sim/bus/ports.h"
 #include "sim/crtc6845/crtc.h"
 
 namespace sim {
@@ -14,10 +15,10 @@ constexpr uint32_t kWindowStart = 0xB0000;
 constexpr uint32_t kWindowEnd = 0xB8000; // 4 KB, seen eight times
 constexpr uint64_t kDotHz = 16257000;    // 9-dot characters, 720 dots a line, about 50 Hz
 
-constexpr uint16_t kFirstPort = 0x3B0;
-constexpr uint16_t kLastPort = 0x3BB;
-constexpr uint16_t kModeControl = 0x3B8;
-constexpr uint16_t kStatus = 0x3BA;
+constexpr uint16_t kFirstPort = port::kMonoFirst;
+constexpr uint16_t kLastPort = port::kMonoLast;
+constexpr uint16_t kModeControl = port::kMonoModeControl;
+constexpr uint16_t kStatus = port::kMonoStatus;
 
 // Status register (3BAh).
 constexpr uint8_t kStatusHorizontalDrive = 0x01;

@@ -89,6 +89,16 @@ def errorlevel_batch(command, before_exit=()):
     return "\r\n".join(lines) + "\r\n"
 
 
+SHARED_SETTINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox_shared.conf")
+
+
+def shared_settings():
+    """The settings every DOSBox and DOSBox-X run gives, as configuration
+    lines ending in a newline, without the file's comments."""
+    with open(SHARED_SETTINGS) as f:
+        return "".join(line for line in f if line.strip() and not line.startswith("#"))
+
+
 def dosbox_config(machine, folder, mounts=()):
     """DOSBOX.CNF: folder as C:, then the autoexec lines mounts (more
     drives), then the key helper and RUN.BAT from C:."""
@@ -105,30 +115,7 @@ frameskip=0
 [cpu]
 core=normal
 cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-serial3=disabled
-serial4=disabled
-[dos]
-xms=false
-ems=false
-umb=false
-[autoexec]
+{shared_settings()}[autoexec]
 mount c "{folder}"
 {extra}c:
 KEYDUMP.COM KEYS.BIN

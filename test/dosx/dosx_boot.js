@@ -82,6 +82,15 @@ function loadEmulators(modules) {
     return emulators;
 }
 
+// The settings every DOSBox and DOSBox-X run gives, without the file's
+// comments, each line ending in a newline.
+function sharedSettings() {
+    const file = path.join(__dirname, "..", "dos", "dosbox_shared.conf");
+    return fs.readFileSync(file, "utf8").split("\n")
+        .filter((line) => line.trim() !== "" && !line.startsWith("#"))
+        .map((line) => line + "\n").join("");
+}
+
 function dosboxConfig(machine, cputype, checkConfig, cycles, gate, memoryKb) {
     // The start banner stays on: without it about one boot in ten dies in the
     // shell's first console write.
@@ -93,28 +102,7 @@ fastbioslogo=true
 core=normal
 cputype=${cputype}
 cycles=${cycles === "max" ? "max" : `fixed ${Number(cycles)}`}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-tandy=off
-disney=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[midi]
-mpu401=none
-[joystick]
-joysticktype=none
-[serial]
-serial1=disabled
-serial2=disabled
-[dos]
-xms=false
-ems=false
-umb=false
-[autoexec]
+${sharedSettings()}[autoexec]
 mount c .
 c:
 ${checkConfig ? "config -get dosbox machine\nconfig -get cpu cputype\n" : ""}KEYDUMP.COM KEYS.BIN
