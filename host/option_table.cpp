@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/composite_controls.h"
 #include "host/key_file.h"
@@ -166,6 +170,7 @@ std::vector<OptionSpec> build_table() {
              if (!sim::parse_monitor_name(lower_case(v), monitor))
                  parse_choice(v, kMonitors, n); // throws, naming the choices
              o.monitors.cga = monitor;
+             o.monitor_given = true;
          },
          true},
         {"--composite-card", "old|new", K::Text, "old", listed(kCardStyles),
@@ -241,6 +246,20 @@ std::vector<OptionSpec> build_table() {
              o.scale = parse_scale(v);
          },
          true},
+        {"--output-dir", "DIR", K::Text, "the current folder", "",
+         "the folder the window writes its screenshots and recordings to",
+         [](Options &o, const std::string &n, const std::string &v, bool) {
+             struct stat info {};
+             if (stat(v.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                 throw RunnerError(n + " " + shown(v) + " is not a folder");
+             if (access(v.c_str(), W_OK) != 0)
+                 throw RunnerError(n + " " + shown(v) + ": " + std::strerror(errno));
+             o.output_dir = v;
+         },
+         true},
+        {"--no-config", "", K::None, "", "",
+         "leave the settings file ($XDG_CONFIG_HOME/tavir/tavir.conf) unread",
+         [](Options &o, const std::string &, const std::string &, bool) { o.no_config = true; }},
         {"--help", "", K::None, "", "", "this text (also -h)",
          [](Options &o, const std::string &, const std::string &, bool) { o.help = true; }, false,
          true},

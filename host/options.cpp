@@ -6,6 +6,7 @@
 #include "host/formatted.h"
 #include "host/option_table.h"
 #include "host/output_paths.h"
+#include "host/settings_file.h"
 #include "host/suggestion.h"
 #include "host/window_commands.h"
 
@@ -80,9 +81,51 @@ void apply_option(Options &options, const OptionSpec &row, const std::string &na
     row.apply(options, name, value, has_value);
 }
 
+namespace {
+
+// Whether the command line, before any --, holds one of `names` (or a short
+// spelling of it).
+bool given_before_words(int argc, char **argv, std::initializer_list<const char *> names) {
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        std::string word = argv[i];
+        if (!long_option_for_short(word).empty())
+            word = long_option_for_short(word);
+        word = word.substr(0, word.find('='));
+        for (const char *name : names)
+            if (word == name)
+                return true;
+    }
+    return false;
+}
+
+// The settings file's options, before the command line's. A run that asks
+// only for --help, --version or the machines reads none.
+void apply_settings(int argc, char **argv, Options &options) {
+    if (given_before_words(argc, argv, {"--no-config", "--help", "--version", "--list-machines"}))
+        return;
+    std::string path = settings_path();
+    for (const Setting &setting : read_settings(path)) {
+        try {
+            apply_option(options, known_option(setting.name), setting.name, setting.value,
+                         setting.has_value);
+        } catch (const RunnerError &error) {
+            throw RunnerError(shown(path) + ", line " + std::to_string(setting.line) + ": " +
+                              error.what());
+        }
+    }
+    sim::composite::CompositeSettings defaults;
+    options.cga_settings_only = options.monitor_given || !options.composite_option.empty() ||
+                                options.monitors.composite.style != defaults.style;
+    options.monitor_given = false;
+    options.composite_option.clear();
+}
+
+} // namespace
+
 Options parse_options(int argc, char **argv) {
     Options options;
     options.machine.preset = "";
+    apply_settings(argc, argv, options);
     bool words_only = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -114,6 +157,8 @@ Options parse_options(int argc, char **argv) {
     }
     if (options.force_window && options.force_headless)
         throw RunnerError("--window and --headless exclude each other");
+    if (options.monitor_given || !options.composite_option.empty())
+        options.cga_settings_only = false;
 
     return options;
 }

@@ -31,6 +31,12 @@ struct Options {
     bool help = false;
     bool version = false;
     bool list_machines = false;
+    bool no_config = false;
+    // The CGA's monitor options came from the settings file only: a machine
+    // without a CGA leaves them aside rather than refusing the run.
+    bool cga_settings_only = false;
+    bool monitor_given = false; // --monitor was given (on the command line, after settings)
+    std::string output_dir; // the window's screenshots and recordings; "" for the current folder
     bool smooth = false;
     int scale = 1; // the window's first size, times the smallest that shows every dot
     sim::MonitorOptions monitors;

@@ -12,6 +12,7 @@
 #include "host/suggestion.h"
 #include "host/unanswered_writes.h"
 #include "host/window.h"
+#include "host/window_commands.h"
 #include "host_backend.h"
 #include "sim/display.h"
 #include "sim/machine.h"
@@ -72,9 +73,14 @@ bool has_cga(const std::string &preset) {
 
 // A monitor option is refused where the machine has no monitor it could
 // change, as impossible probe answers are.
-void check_monitors(const Options &options) {
+void check_monitors(Options &options) {
     if (has_cga(options.machine.preset))
         return;
+    if (options.cga_settings_only) {
+        options.monitors.cga = sim::CgaMonitor::Rgbi;
+        options.monitors.composite = {};
+        return;
+    }
     std::string machine = lower_case(options.machine.preset);
     if (options.monitors.cga != sim::CgaMonitor::Rgbi)
         throw RunnerError(
@@ -427,6 +433,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         queue_script(*machine, script.items, options.monitors, outputs);
         bool windowed = want_window(options);
         machine->set_logging(!options.log_path.empty());
+        set_window_files_folder(options.output_dir);
         if (windowed)
             attach_window(*machine, program.name,
                           {options.smooth, options.scale, options.monitors});

@@ -62,12 +62,26 @@ std::string window_key_does(const WindowKeyHelp &key, const std::string &program
     return text;
 }
 
+namespace {
+std::string g_files_folder; // "" for the current folder
+} // namespace
+
+void set_window_files_folder(const std::string &folder) {
+    g_files_folder = folder;
+    if (!g_files_folder.empty() && g_files_folder.back() != '/')
+        g_files_folder += '/';
+}
+
+std::string in_window_files_folder(const std::string &name) {
+    return g_files_folder + name;
+}
+
 std::string next_numbered_name(const std::string &program, const char *extension,
                                const std::function<bool(const std::string &)> &exists) {
     for (int n = 1;; ++n) {
         char number[32];
         std::snprintf(number, sizeof number, "-%04d%s", n, extension);
-        std::string name = program + number;
+        std::string name = in_window_files_folder(program + number);
         if (!exists(name))
             return name;
     }

@@ -40,8 +40,15 @@ std::span<const WindowKeyHelp> window_key_help();
 // (PROGRAM-0001.png is tavir-0001.png for tavir).
 std::string window_key_does(const WindowKeyHelp &key, const std::string &program);
 
-// The first free "PROGRAM-NNNN.EXT" (from 0001) for which `exists` is false:
-// the window's screenshots (".png") and recordings (".gif").
+// The folder the window writes its files to (--output-dir); "" for the
+// current folder.
+void set_window_files_folder(const std::string &folder);
+// `name` in that folder.
+std::string in_window_files_folder(const std::string &name);
+
+// The first free "PROGRAM-NNNN.EXT" (from 0001), in the window's folder, for
+// which `exists` is false: the window's screenshots (".png") and recordings
+// (".gif").
 std::string next_numbered_name(const std::string &program, const char *extension,
                                const std::function<bool(const std::string &)> &exists);
 

@@ -75,11 +75,13 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
     auto recording = std::make_unique<Recording>();
     recording->program = program;
     recording->name = next_recording_name(program, path_exists);
-    recording->temp = ".tavir-" + std::to_string(getpid()) + "-recording.tmp";
+    recording->temp =
+        in_window_files_folder(".tavir-" + std::to_string(getpid()) + "-recording.tmp");
     recording->fd = open(recording->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (recording->fd < 0) {
-        std::fprintf(stderr, "%s: cannot start a recording in the current folder: %s\n",
-                     program.c_str(), std::strerror(errno));
+        std::string folder = in_window_files_folder("");
+        std::fprintf(stderr, "%s: cannot start a recording in %s: %s\n", program.c_str(),
+                     folder.empty() ? "the current folder" : folder.c_str(), std::strerror(errno));
         return;
     }
     int fd = recording->fd;
