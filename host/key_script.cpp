@@ -77,7 +77,10 @@ bool key_word(const std::string &word, ScriptItem &item, std::string &reason) {
     }
     item.bytes = sim::named_key_bytes(word);
     if (item.bytes.empty()) {
-        reason = "unknown key name" + did_you_mean(word, sim::named_key_list());
+        std::vector<std::string> names = sim::named_key_list();
+        for (const std::string &alias : sim::named_key_aliases())
+            names.push_back(alias.substr(0, alias.find('=')));
+        reason = "unknown key name" + did_you_mean(word, names);
         return false;
     }
     return true;

@@ -96,6 +96,8 @@ TEST(RunnerOptions, MistypedNamesAreAnsweredWithTheNearestOne) {
          "bad key word 'Dwon': unknown key name; did you mean Down?",
          true},
         {{"--keys", "Ecs"}, "did you mean Esc?", true},
+        {{"--keys", "PageDwn"}, "did you mean PageDown?", true},
+        {{"--keys", "Retrun"}, "did you mean Return?", true},
         {{"--keys", "Sideways"}, "bad key word 'Sideways': unknown key name", false},
     };
     for (const Case &c : cases) {
