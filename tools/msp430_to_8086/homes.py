@@ -20,3 +20,16 @@ INLINE_CALLS = {
 
 def memory_home(number):
     return f"msp_r{number}"
+
+
+
+class Homes:
+    """Where each register lives in a function: an 8086 register (cpu) or a
+    word of the data segment (slots)."""
+
+    def __init__(self):
+        self.cpu = dict(REGISTER_HOMES)
+        self.slots = {number: memory_home(number) for number in MEMORY_REGISTERS}
+
+
+CANONICAL = Homes()

@@ -3,7 +3,8 @@
 from errors import TranslationError
 from flags import (AFTER_ADD, AFTER_LOGIC, AFTER_SUB, AFTER_XOR, CONDITIONAL_JUMPS, FLAG_WRITERS,
                    UNKNOWN, Flags, live_flags_after, reads_flags)
-from homes import BYTE_HALVES, INDEX_REGISTERS, INLINE_CALLS, REGISTER_HOMES, memory_home
+from liveness import high_bytes_live_after
+from homes import BYTE_HALVES, CANONICAL, INDEX_REGISTERS, INLINE_CALLS
 from operands import Operand, parse_operand
 
 JUMP_CONDITIONS = {
@@ -23,6 +24,7 @@ class FunctionTranslator:
         self.chunk = chunk
         self.out = chunk.output
         self.jumps = jumps
+        self.homes = CANONICAL
         self.flags = UNKNOWN.copy()
         # When stack_base is not None, BX holds the MSP430's SP + stack_base:
         # an N(r1) operand is [bx+N-stack_base].
@@ -44,6 +46,7 @@ class FunctionTranslator:
         items = self.chunk.items
         self.items = items
         self.skip = 0
+        self.high_live_after = high_bytes_live_after(self.unit, self.chunk)
         for index, (kind, item) in enumerate(items):
             if self.skip:
                 self.skip -= 1
@@ -58,6 +61,7 @@ class FunctionTranslator:
                 raise TranslationError(f"{self.chunk.name}: data in a text section")
             try:
                 self.live = live_flags_after(items, index)
+                self.high_live = self.high_live_after[index]
                 self.reads_now = reads_flags(item.mnemonic, item.operands)
                 self.instruction(item)
             except TranslationError as error:
@@ -84,38 +88,38 @@ class FunctionTranslator:
             return f"[bx+({disp}){-self.stack_base:+d}]"
         if op.reg in (0, 2, 3):
             raise TranslationError(f"r{op.reg} as an address")
-        home = REGISTER_HOMES.get(op.reg)
+        home = self.homes.cpu.get(op.reg)
         if home in INDEX_REGISTERS:
             return f"[{home}+({disp})]"
-        source = home if home else f"[{memory_home(op.reg)}]"
+        source = home if home else f"[{self.homes.slots[op.reg]}]"
         self.emit(f"mov {scratch}, {source}")
         return f"[{scratch}+({disp})]"
 
     def needs_scratch_base(self, op):
         if op.kind not in ("indexed", "indirect", "autoinc"):
             return False
-        return REGISTER_HOMES.get(op.reg) not in INDEX_REGISTERS
+        return self.homes.cpu.get(op.reg) not in INDEX_REGISTERS
 
     def is_memory(self, op):
         if op.kind in ("indexed", "indirect", "autoinc", "absolute", "symbolic"):
             return True
-        return op.kind == "reg" and op.reg not in REGISTER_HOMES and op.reg != 1
+        return op.kind == "reg" and op.reg not in self.homes.cpu and op.reg != 1
 
     def register_word(self, number):
         if number == 1:
             return "sp"
         if number in (0, 2, 3):
             raise TranslationError(f"r{number} as a general register")
-        home = REGISTER_HOMES.get(number)
-        return home if home else f"word [{memory_home(number)}]"
+        home = self.homes.cpu.get(number)
+        return home if home else f"word [{self.homes.slots[number]}]"
 
     def register_byte(self, number):
         """The low byte of a register, or None where it has no byte name."""
         if number in (0, 1, 2, 3):
             raise TranslationError(f"r{number} as a byte register")
-        home = REGISTER_HOMES.get(number)
+        home = self.homes.cpu.get(number)
         if home is None:
-            return f"byte [{memory_home(number)}]"
+            return f"byte [{self.homes.slots[number]}]"
         halves = BYTE_HALVES.get(home)
         return halves[0] if halves else None
 
@@ -147,11 +151,11 @@ class FunctionTranslator:
 
     def add_to_register(self, number, amount):
         """rN += amount without touching the flags when they are live."""
-        home = REGISTER_HOMES.get(number)
+        home = self.homes.cpu.get(number)
         if home in INDEX_REGISTERS:
             self.emit(f"lea {home}, [{home}+{amount}]")
             return
-        target = home if home else f"word [{memory_home(number)}]"
+        target = home if home else f"word [{self.homes.slots[number]}]"
         # The instruction itself may still read the flags (addc @rN+, ...).
         self.preserve_flags(lambda: self.emit(f"add {target}, {amount}"), self.reads_now)
 
@@ -167,7 +171,7 @@ class FunctionTranslator:
             if byte:
                 name = self.register_byte(op.reg)
                 if name is None:
-                    self.emit(f"mov ax, {REGISTER_HOMES[op.reg]}")
+                    self.emit(f"mov ax, {self.homes.cpu[op.reg]}")
                     return "al", "reg"
                 if name.startswith("byte ["):
                     if dst_needs_scratch:
@@ -209,6 +213,8 @@ class FunctionTranslator:
             # The same flags as the addition (CF, OF, ZF, SF), one instruction.
             self.emit(f"shl {self.register_word(dst_op.reg)}, 1")
             return
+        if x86 == "cmp" and self.compare_register_with_zero(src_op, dst_op, byte):
+            return
         dst_memory = self.is_memory(dst_op)
         dst_scratch = self.needs_scratch_base(dst_op)
         # Two memory operands, or a source that needs BX while the destination does too.
@@ -228,15 +234,7 @@ class FunctionTranslator:
                 return
             name = self.register_byte(dst_op.reg)
             if name is None:
-                # SI or DI: no byte half; work in a scratch register.
-                scratch, low, high = ("bx", "bl", "bh") if src in ("al",) else ("ax", "al", "ah")
-                home = REGISTER_HOMES[dst_op.reg]
-                if x86 != "mov":
-                    self.emit(f"mov {scratch}, {home}")
-                self.emit(f"{x86} {low}, {src}")
-                if keep_result:
-                    self.emit(f"mov {high}, 0")
-                    self.emit(f"mov {home}, {scratch}")
+                self.byte_into_index_register(x86, src, dst_op.reg, keep_result)
                 return
             self.emit(f"{x86} {name}, {src}")
             if keep_result:
@@ -247,11 +245,52 @@ class FunctionTranslator:
         size = "byte" if byte else "word"
         self.emit(f"{x86} {size} {self.address(dst_op)}, {src}")
 
+    def compare_register_with_zero(self, src_op, dst_op, byte):
+        """cmp #0, rN (tst rN) for a register in an 8086 register: TEST
+        leaves the flags CMP with 0 does (CF and OF clear, ZF and SF of the
+        value) in a byte less."""
+        if src_op.kind != "imm" or self.immediate(src_op, byte) != "0" or dst_op.kind != "reg" or \
+                dst_op.reg not in self.homes.cpu:
+            return False
+        if not byte:
+            name = self.homes.cpu[dst_op.reg]
+        else:
+            name = self.register_byte(dst_op.reg)
+            if name is None:
+                self.emit(f"mov ax, {self.homes.cpu[dst_op.reg]}")
+                name = "al"
+        self.emit(f"test {name}, {name}")
+        return True
+
+    def byte_into_index_register(self, x86, src, number, keep_result):
+        """A byte operation into SI, DI or BP, which have no byte half: in a
+        scratch register, or as a word move where bits 15-8 are not read."""
+        home = self.homes.cpu[number]
+        whole = {"al": "ax", "dl": "dx", "cl": "cx"}.get(src)
+        if x86 == "mov" and whole and not self.high_byte_read(number):
+            self.emit(f"mov {home}, {whole}")
+            return
+        scratch, low, high = ("bx", "bl", "bh") if src in ("al",) else ("ax", "al", "ah")
+        if x86 != "mov":
+            self.emit(f"mov {scratch}, {home}")
+        self.emit(f"{x86} {low}, {src}")
+        if keep_result:
+            if self.high_byte_read(number):
+                self.emit(f"mov {high}, 0")
+            self.emit(f"mov {home}, {scratch}")
+
+    def high_byte_read(self, number):
+        """Whether code after this instruction reads bits 15-8 of rN before
+        setting them: a byte result must clear them only then."""
+        return number in self.high_live
+
     def clear_high_byte(self, number):
         """mov.b rN, rN: bits 15-8 cleared, the flags left alone."""
-        home = REGISTER_HOMES.get(number)
+        if not self.high_byte_read(number):
+            return
+        home = self.homes.cpu.get(number)
         if home is None:
-            self.emit(f"mov byte [{memory_home(number)}+1], 0")
+            self.emit(f"mov byte [{self.homes.slots[number]}+1], 0")
         elif home in BYTE_HALVES:
             self.emit(f"mov {BYTE_HALVES[home][1]}, 0")
         else:
@@ -385,6 +424,7 @@ class FunctionTranslator:
         after = self.following(1)
         if after and after[0].mnemonic == "rrc":
             # clrc; rrc X is a logical shift right by one (V not as the MSP430 has it).
+            self.high_live = self.high_live_after[self.index + 1]
             self.unary("shr", parse_operand(after[0].operands[0]), after[0].byte, ", 1")
             self.set_flags(Flags("direct", True, True, False))
             self.skip = 1
@@ -443,10 +483,11 @@ class FunctionTranslator:
             if byte:
                 name = self.register_byte(dst_op.reg)
                 if name is None:
-                    home = REGISTER_HOMES[dst_op.reg]
+                    home = self.homes.cpu[dst_op.reg]
                     self.emit(f"mov bx, {home}")
                     self.emit(f"{x86} bl, al")
-                    self.emit("mov bh, 0")
+                    if self.high_byte_read(dst_op.reg):
+                        self.emit("mov bh, 0")
                     self.emit(f"mov {home}, bx")
                     return
                 self.emit(f"{x86} {name}, al")
@@ -464,10 +505,11 @@ class FunctionTranslator:
                 return
             name = self.register_byte(op.reg)
             if name is None:
-                home = REGISTER_HOMES[op.reg]
+                home = self.homes.cpu[op.reg]
                 self.emit(f"mov ax, {home}")
                 self.emit(f"{x86} al{suffix}")
-                self.emit("mov ah, 0")
+                if self.high_byte_read(op.reg):
+                    self.emit("mov ah, 0")
                 self.emit(f"mov {home}, ax")
                 return
             self.emit(f"{x86} {name}{suffix}")
@@ -482,8 +524,8 @@ class FunctionTranslator:
     def swap_bytes(self, op):
         if op.kind in ("autoinc", "imm"):
             raise TranslationError("operand of a one-operand instruction")
-        if op.kind == "reg" and REGISTER_HOMES.get(op.reg) in BYTE_HALVES:
-            low, high = BYTE_HALVES[REGISTER_HOMES[op.reg]]
+        if op.kind == "reg" and self.homes.cpu.get(op.reg) in BYTE_HALVES:
+            low, high = BYTE_HALVES[self.homes.cpu[op.reg]]
             self.emit(f"xchg {low}, {high}")
             return
         if op.kind == "reg":
@@ -680,3 +722,4 @@ class FunctionTranslator:
                   "notz": "msp_status_notz"}[f.c]
         self.emit(f"call {helper}")
         self.alu_from_scratch("mov", dst, byte)
+

@@ -2,7 +2,8 @@
 """The translator against an MSP430: random functions in the forms clang
 emits run on mspdebug's MSP430 simulator and, translated by msp430_to_8086
 and assembled by NASM, on an 8086 model; r4-r15, SP, the data buffer and the
-live stack must come out the same.
+live stack must come out the same (r11, which the convention leaves dead at
+a return, through r12).
 
     msp430_differential.py --translator msp430_to_8086.py --helpers helpers.asm \\
         [--cases N] [--seed S] [--batch B] [--cpu unicorn] [--work DIR]
@@ -38,6 +39,11 @@ from x86_side import TranslationRefused, X86Side  # noqa: E402
 
 
 
+# The register the calling convention neither keeps nor returns (each case
+# adds it into r12 before its return).
+DEAD_AT_RETURN = 11
+
+
 def case_rng(seed, number):
     return random.Random(seed * 1000003 + number)
 
@@ -51,7 +57,7 @@ def differences(case, expected, actual):
     got = struct.unpack_from(f"<{count}H", actual)
     lines = []
     for k, number in enumerate(REGISTERS + [1]):
-        if want[k] != got[k]:
+        if want[k] != got[k] and number != DEAD_AT_RETURN:
             lines.append(f"r{number}: MSP430 {want[k]:04X}, 8086 {got[k]:04X}")
     offset = 2 * count
     for k in range(BUFFER_SIZE):

@@ -300,6 +300,10 @@ class Generator:
             else:
                 self.emit(f"add\t#{2 * self.depth}, r1")
                 self.depth = 0
+        # r11 is neither kept nor returned by the calling convention, so the
+        # translation may leave its bits 15-8 unset at a return: what the
+        # function computed in it reaches the comparison through r12.
+        self.emit("add\tr11, r12")
         self.emit("ret")
         return self.lines
 
