@@ -215,6 +215,8 @@ class FunctionTranslator:
             return
         if x86 == "cmp" and self.compare_register_with_zero(src_op, dst_op, byte):
             return
+        if x86 == "mov" and byte and self.byte_move_by_word(src_op, dst_op):
+            return
         dst_memory = self.is_memory(dst_op)
         dst_scratch = self.needs_scratch_base(dst_op)
         # Two memory operands, or a source that needs BX while the destination does too.
@@ -244,6 +246,30 @@ class FunctionTranslator:
             raise TranslationError("an immediate or auto-increment destination")
         size = "byte" if byte else "word"
         self.emit(f"{x86} {size} {self.address(dst_op)}, {src}")
+
+    def byte_move_by_word(self, src_op, dst_op):
+        """mov.b between two registers in 8086 registers, where one of them
+        is SI, DI or BP: the word moved, then bits 15-8 cleared where they
+        are read (with AND where the flags are not wanted)."""
+        homes = self.homes.cpu
+        if src_op.kind != "reg" or dst_op.kind != "reg" or src_op.reg not in homes or \
+                dst_op.reg not in homes or src_op.reg == dst_op.reg:
+            return False
+        src, dst = homes[src_op.reg], homes[dst_op.reg]
+        if src in BYTE_HALVES and dst in BYTE_HALVES:
+            return False  # mov dl, cl
+        if dst in BYTE_HALVES:
+            self.emit(f"mov {dst}, {src}")
+            self.clear_high_byte(dst_op.reg)
+            return True
+        if not self.high_byte_read(dst_op.reg):
+            self.emit(f"mov {dst}, {src}")
+            return True
+        if self.live:
+            return False
+        self.emit(f"mov {dst}, {src}")
+        self.emit(f"and {dst}, 255")
+        return True
 
     def compare_register_with_zero(self, src_op, dst_op, byte):
         """cmp #0, rN (tst rN) for a register in an 8086 register: TEST

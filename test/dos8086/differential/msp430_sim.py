@@ -12,6 +12,8 @@ import re
 import struct
 import subprocess
 
+from sequences import CALLEE, CALLEE_LINES
+
 from layout import (BUFFER, BUFFER_SIZE, ENTRY_SP, HARNESS, INITIAL, REGISTERS, RESULT_SIZE,
                     RESULTS, RETURN, STACK, STACK_SIZE, HARNESS_END)
 
@@ -69,6 +71,8 @@ def program_source(cases):
     for index, case in enumerate(cases):
         lines.append(f"case_{index}:")
         lines += ["\t" + line if not line.endswith(":") else line for line in case.msp430_lines(index)]
+    lines.append(f"{CALLEE}:")
+    lines += ["\t" + line for line in CALLEE_LINES]
     lines.append("\t.p2align\t1")
     lines.append("case_table:")
     lines += [f"\t.short\tcase_{index}" for index in range(len(cases))]

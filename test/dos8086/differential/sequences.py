@@ -44,6 +44,12 @@ def compatible(producer, consumer):
 
 
 PAIRS = [(p, c) for p in sorted(PRODUCERS) for c in sorted(CONSUMERS) if compatible(p, c)]
+# The function every case may call: it reads r12-r15 whole and sets them and
+# r11, as a callee may, and keeps r4-r10.
+CALLEE = "differential_callee"
+CALLEE_LINES = ["add\tr13, r12", "xor\tr14, r13", "sub\tr15, r14", "swpb\tr15", "mov\tr12, r11",
+                "ret"]
+CLOBBERED_BY_CALLS = set(range(11, 16))
 INTERESTING = [0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF]
 
 
@@ -259,6 +265,10 @@ class Generator:
 
     def plain(self, in_skipped_block=False):
         """Any instruction that reads no flag."""
+        if self.rng.random() < 0.15 and not CLOBBERED_BY_CALLS & set(self.pointers):
+            self.emit(f"call\t#{CALLEE}")
+            self.flags = ""
+            return
         if not in_skipped_block and self.rng.random() < 0.05:
             # Room for locals, and given back: both set the flags as SUB and ADD do.
             if self.depth + 2 <= MAX_DEPTH and (self.depth == 0 or self.rng.random() < 0.5):

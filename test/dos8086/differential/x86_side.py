@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 
+from sequences import CALLEE, CALLEE_LINES
 from layout import (BUFFER, BUFFER_SIZE, ENTRY_SP, REGISTERS, RETURN, STACK, STACK_SIZE, X86_ORIGIN)
 
 STEP_LIMIT = 100000
@@ -54,6 +55,8 @@ class X86Side:
                 f.write(f"\t.globl\tcase_{index}\n\t.p2align\t1\ncase_{index}:\n")
                 for line in case.msp430_lines(index):
                     f.write(line + "\n" if line.endswith(":") else "\t" + line + "\n")
+            f.write(f"\t.globl\t{CALLEE}\n\t.p2align\t1\n{CALLEE}:\n")
+            f.write("".join(f"\t{line}\n" for line in CALLEE_LINES))
         out = os.path.join(self.work, "cases_x86.asm")
         binary = os.path.join(self.work, "cases_x86.bin")
         map_file = os.path.join(self.work, "cases_x86.map")
