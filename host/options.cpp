@@ -223,7 +223,8 @@ std::string window_key_lines(const std::string &program) {
 // The steps of the composite controls, in lines of at most 80 columns.
 std::string control_steps() {
     std::string text =
-        "Screenshots go to the current folder. The composite controls move in steps:";
+        "Screenshots and recordings go to the current folder, or to --output-dir. The "
+        "composite controls move in steps:";
     for (const CompositeControl &c : composite_controls())
         text += std::string(" ") + c.name + " " + shown_value(c.step) + ",";
     text.back() = ';';

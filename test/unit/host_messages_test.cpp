@@ -4,6 +4,7 @@
 
 #include "host/formatted.h"
 #include "host/key_list_overlay.h"
+#include "host/window_commands.h"
 
 namespace {
 
@@ -27,6 +28,23 @@ TEST(HostMessages, TheWindowsKeyListNamesTheProgramsFiles) {
         EXPECT_NE(all.find(std::string(program) + "-0001.png"), std::string::npos) << all;
         EXPECT_NE(all.find(std::string(program) + "-0001.gif"), std::string::npos) << all;
     }
+}
+
+// --output-dir: the numbered files, and the recording's temporary file
+// beside them, are in the folder named, the first free number taken there.
+TEST(HostMessages, TheWindowsFilesGoToTheOutputFolder) {
+    struct Case {
+        std::string folder, taken, first_free;
+    };
+    for (const Case &c : {Case{"", "", "tavir-0001.png"}, Case{"shots", "", "shots/tavir-0001.png"},
+                          Case{"shots/", "shots/tavir-0001.png", "shots/tavir-0002.png"},
+                          Case{"/tmp/x", "tavir-0001.png", "/tmp/x/tavir-0001.png"}}) {
+        frontend::set_window_files_folder(c.folder);
+        EXPECT_EQ(frontend::next_screenshot_name(
+                      "tavir", [&](const std::string &path) { return path == c.taken; }),
+                  c.first_free);
+    }
+    frontend::set_window_files_folder("");
 }
 
 } // namespace
