@@ -66,6 +66,8 @@ bool is_composite_option(const std::string &name) {
     return name == "--composite-card" || composite_control_for(name) != nullptr;
 }
 
+namespace {
+
 const OptionSpec &known_option(const std::string &name) {
     const OptionSpec *row = find_option(name);
     if (!row)
@@ -80,8 +82,6 @@ void apply_option(Options &options, const OptionSpec &row, const std::string &na
         throw RunnerError(name + " takes no value");
     row.apply(options, name, value, has_value);
 }
-
-namespace {
 
 // Whether the command line, before any --, holds one of `names` (or a short
 // spelling of it).

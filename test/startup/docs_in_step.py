@@ -30,10 +30,15 @@ def words(text):
     return " ".join(text.split())
 
 
+def help_entries(help_text):
+    """(option, its words) for each entry of --help's options."""
+    options = help_text.split("\noptions:\n", 1)[1].split("\n\n", 1)[0] + "\n"
+    return HELP_ENTRY.findall(options)
+
+
 def section_faults(name, help_text, man):
     """Each option of --help in the page's OPTIONS section, in --help's words."""
-    options = help_text.split("\noptions:\n", 1)[1].split("\n\n", 1)[0] + "\n"
-    entries = HELP_ENTRY.findall(options)
+    entries = help_entries(help_text)
     found = re.search(r"^\.SH OPTIONS\n(.*?)^\.SH ", man, re.S | re.M)
     if len(entries) < 20 or not found:
         return [f"{name}: {len(entries)} options read from --help, OPTIONS section found: "

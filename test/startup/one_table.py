@@ -26,12 +26,8 @@ TABLES = {"host/option_table.cpp", "host/composite_controls.cpp", "host/composit
 KEY_TABLE = "sim/keyboard/key_table.def"
 SOURCES = ("host", "src", "sim", "web", "scripts", "docs/man", "test", "bench", "tools")
 SUFFIXES = {".cpp", ".h", ".js", ".html", ".sh", ".in", ".py"}
-HELP_ENTRY = re.compile(r"^  (--[a-z0-9-]+)(?:\[=[A-Z]+\]| [^ ]+)?(?: +|\n +)(.*?)(?=^  [^ ]|^$)",
-                        re.M | re.S)
-
-
-def words(text):
-    return " ".join(text.split())
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from docs_in_step import help_entries, words  # noqa: E402
 
 
 def source_text(path):
@@ -43,9 +39,8 @@ def source_text(path):
 def help_phrases(tavir):
     """Each option's own words: its help before its range and default."""
     text = subprocess.run([tavir, "--help"], capture_output=True, text=True, check=True).stdout
-    options = text.split("\noptions:\n", 1)[1].split("\n\n", 1)[0] + "\n"
     phrases = {}
-    for option, entry in HELP_ENTRY.findall(options):
+    for option, entry in help_entries(text):
         said = words(entry)
         said = re.split(r": | \(default ", said)[0]
         if len(said.split()) >= 4:
