@@ -289,6 +289,14 @@ const OptionSpec *find_option(const std::string &name) {
     return nullptr;
 }
 
+std::vector<std::string> settable_option_names() {
+    std::vector<std::string> names;
+    for (const OptionSpec &row : option_table())
+        if (row.settable)
+            names.push_back(row.name);
+    return names;
+}
+
 std::string long_option_for_short(const std::string &word) {
     if (word == "-h")
         return "--help";

@@ -41,6 +41,9 @@ const std::vector<OptionSpec> &option_table();
 // The row of a long option name ("--scale"), or null.
 const OptionSpec *find_option(const std::string &name);
 
+// The options the settings file may hold, in the table's order.
+std::vector<std::string> settable_option_names();
+
 // The short spellings: "-h" is "--help", "-V" "--version"; "" for others.
 std::string long_option_for_short(const std::string &word);
 

@@ -288,6 +288,12 @@ std::string help_text(const ProgramInfo &program) {
                      "machine with a CGA. Each output option may be given once. Nothing after "
                      "--help or --version is looked at.") +
            "\n" +
+           paragraph("Settings kept from run to run: $XDG_CONFIG_HOME/tavir/tavir.conf "
+                     "(~/.config/tavir/ without XDG_CONFIG_HOME), long options one a line, # "
+                     "starting a comment, read before the command line, which has the last "
+                     "word. It may hold " +
+                     join(settable_option_names()) + ".") +
+           "\n" +
            paragraph("Every output file is checked before the run: a folder is refused, a "
                      "character device (/dev/null) or a FIFO is written in place and never "
                      "replaced, and no file may be named for two outputs. The files appear "

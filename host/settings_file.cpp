@@ -33,14 +33,6 @@ std::string content(const std::string &line) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::vector<std::string> settable_names() {
-    std::vector<std::string> names;
-    for (const OptionSpec &row : option_table())
-        if (row.settable)
-            names.push_back(row.name);
-    return names;
-}
-
 // The option a line sets, or "" for a line of no option.
 std::string option_of(const std::string &line) {
     std::string text = content(line);
@@ -90,11 +82,11 @@ std::vector<Setting> read_settings(const std::string &path) {
         const OptionSpec *row = find_option(setting.name);
         if (!row)
             throw RunnerError(where + "unknown option " + shown(setting.name) +
-                              did_you_mean(setting.name, settable_names()));
+                              did_you_mean(setting.name, settable_option_names()));
         if (!row->settable)
             throw RunnerError(where + setting.name +
                               " is for the command line only; the settings file takes " +
-                              join(settable_names()));
+                              join(settable_option_names()));
         if (row->kind != ValueKind::None && row->kind != ValueKind::Optional &&
             setting.value.empty())
             throw RunnerError(where + setting.name + " needs a value");
