@@ -88,6 +88,7 @@
   let announced = '';
   let shownWrites = 0;
   let notes = []; // what the address asked for that the page could not take
+  let screenTextStale = true;
 
   // ---- Settings: the form, started from the address's query --------------
 
@@ -350,7 +351,12 @@
     page.machineFrames = frame.machineFrames;
     $('loading').hidden = true;
     showRegisters(frame);
-    if (frame.changed || newCanvases) showScreenText();
+    // The program writes its screen before it waits: the text is new on the
+    // first frame after a key (or the start), never between.
+    if (screenTextStale) {
+      screenTextStale = false;
+      showScreenText();
+    }
     if (frame.unansweredWrites !== shownWrites) showWrites(frame.unansweredWrites);
     if (frame.running) {
       showStatus(frame);
@@ -530,6 +536,7 @@
     if (!module || !page.running) return false;
     if (!module._web_push_key(key, character, shift, ctrl, alt)) return false;
     page.framesSinceKey = 0;
+    screenTextStale = true;
     return true;
   }
 
@@ -674,15 +681,18 @@
                        'Open the page in a current Firefox, Chrome, Edge or Safari with WebAssembly allowed.');
     }
     $('loading').hidden = false;
+    // Both files at once; a failure of either is said.
+    const script = moduleFactory ? null : loadScript('tavir.js');
+    const wasm = compiledWasm ? null : compileWasm();
+    const [, compiled] = await Promise.all([script, wasm]);
+    if (compiled) compiledWasm = compiled;
     if (!moduleFactory) {
-      await loadScript('tavir.js');
       if (typeof window.createTavirModule !== 'function') {
         throw problemFor('tavir.js loaded, but it is not the page\'s module.',
                          'Put the tavir.js that scripts/build-web.sh writes beside index.html, then Retry.');
       }
       moduleFactory = window.createTavirModule;
     }
-    if (!compiledWasm) compiledWasm = await compileWasm();
   }
 
   function showProblem(error) {
@@ -755,6 +765,7 @@
       page.runs++;
       page.framesSinceKey = 0;
       page.runFrames = 0;
+      screenTextStale = true;
       shownWrites = 0;
       showWrites(0);
       if (page.runs > 1) page.keys = [];
