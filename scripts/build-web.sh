@@ -42,7 +42,34 @@ for file in font.cpp pictures_host.cpp character_roms.cpp; do
     [ -f "$generated/$file" ] || { echo "build-web: no $generated/$file; build $host first" >&2; exit 2; }
 done
 
-emcmake cmake -S "$root/web" -B "$wasm" -DTAVIR_GENERATED_DIR="$generated" >/dev/null
+# giflib, for the runner's GIF encoder in the page: Debian's source of it,
+# fetched once into the WebAssembly build tree by apt with a list of source
+# archives of its own there (the system's Debian archives as deb-src), so the
+# system's apt setup is left as it is. Without it the page has no recording.
+giflib=$wasm/giflib
+if [ ! -f "$giflib/egif_lib.c" ]; then
+    apt_dir=$wasm/apt-source
+    rm -rf "$apt_dir"
+    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/files"
+    grep -hs '^deb .*debian' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
+        sed 's/^deb /deb-src /' > "$apt_dir/parts/debian-source.list" || true
+    for list in /etc/apt/sources.list.d/*.sources; do
+        if [ -f "$list" ] && grep -q '^URIs:.*debian' "$list"; then
+            sed 's/^Types:.*/Types: deb-src/' "$list" > "$apt_dir/parts/$(basename "$list")"
+        fi
+    done
+    apt=(apt-get -qq -o Dir::Etc::SourceParts="$apt_dir/parts" -o Dir::Etc::SourceList=/dev/null
+         -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
+    if "${apt[@]}" update && (cd "$apt_dir/files" && "${apt[@]}" source --download-only giflib) 2>/dev/null &&
+        mkdir -p "$giflib" && tar -xzf "$apt_dir"/files/giflib_*.orig.tar.gz -C "$giflib" --strip-components=1; then
+        echo "build-web: giflib's source from Debian in $giflib"
+    else
+        rm -rf "$giflib"
+        echo "build-web: giflib's source could not be had from Debian: the page is built without GIF recording" >&2
+    fi
+fi
+
+emcmake cmake -S "$root/web" -B "$wasm" -DTAVIR_GENERATED_DIR="$generated" -DGIFLIB_SOURCE_DIR="$giflib" >/dev/null
 cmake --build "$wasm" -j"$jobs"
 
 mkdir -p "$out"

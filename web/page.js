@@ -351,9 +351,8 @@
     page.machineFrames = frame.machineFrames;
     $('loading').hidden = true;
     showRegisters(frame);
-    // The program writes its screen before it waits: the text is new on the
-    // first frame after a key (or the start), never between.
-    if (screenTextStale) {
+    // The text can be new only where the adapters scan something new.
+    if (screenTextStale || frame.newScan) {
       screenTextStale = false;
       showScreenText();
     }
@@ -490,6 +489,37 @@
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     }, 'image/png');
+  }
+
+  // Record GIF: the module's recorder (the runner's --record) from now until
+  // pressed again, or until the run ends; the file is then downloaded.
+  let recording = false;
+  function startRecording() {
+    if (!module || !module._web_record || !module._web_record(1)) {
+      statusLine.textContent = 'This page was built without GIF recording (no giflib when it was built).';
+      return;
+    }
+    recording = true;
+    $('record').setAttribute('aria-pressed', 'true');
+    $('record').textContent = 'Stop GIF';
+  }
+
+  function finishRecording() {
+    if (!recording) return;
+    recording = false;
+    $('record').setAttribute('aria-pressed', 'false');
+    $('record').textContent = 'Record GIF';
+    module._web_record(0);
+    const at = module._web_recorded_bytes();
+    const bytes = module.HEAPU8.slice(at, at + module._web_recorded_size());
+    const mode = page.registers ? page.registers.mode.toString(16).padStart(2, '0') : 'xx';
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
+    link.download = `${$('program').value}-${$('machine').value}-mode${mode}.gif`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    page.recordedBytes = bytes.length;
+    statusLine.textContent = `Recorded ${bytes.length} bytes of GIF.`;
   }
 
   async function copyToClipboard(text, what) {
@@ -757,6 +787,7 @@
   async function runUntilEnd() {
     while (restartWanted) {
       restartWanted = false;
+      if (module) finishRecording(); // the machine it records goes
       module = await newMachineModule();
       applyMonitors();
       const program = $('program').value;
@@ -778,6 +809,7 @@
                                         { async: true });
       page.running = false;
       page.exitStatus = status;
+      finishRecording();
       replay = [];
       if (status !== -1) {
         const stderr = module.UTF8ToString(module._web_stderr_text()).trim();
@@ -873,6 +905,7 @@
     onButton('pause', () => setPaused(!page.paused));
     onButton('step', () => { if (module) module._web_step(); });
     onButton('screenshot', saveScreenshot);
+    onButton('record', () => (recording ? finishRecording() : startRecording()));
     onButton('copy-text', copyText);
     onButton('copy-link', () => copyToClipboard(location.href, 'the link'));
     onButton('smooth', () => {

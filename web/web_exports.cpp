@@ -131,6 +131,25 @@ EMSCRIPTEN_KEEPALIVE int web_menu() {
     return main_menu.count | main_menu.selected << 8 | (menu_showing ? 1 << 16 : 0);
 }
 
+// 1 starts a GIF recording of the monitors (the one before is dropped), 0
+// ends it; returns 0 where the page cannot record.
+EMSCRIPTEN_KEEPALIVE int web_record(int on) {
+    if (!on) {
+        session.stop_recording();
+        return 1;
+    }
+    return session.start_recording() ? 1 : 0;
+}
+
+// The GIF file of the last recording ended.
+EMSCRIPTEN_KEEPALIVE const char *web_recorded_bytes() {
+    return session.recorded().data();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_recorded_size() {
+    return static_cast<int>(session.recorded().size());
+}
+
 EMSCRIPTEN_KEEPALIVE const char *web_stderr_text() {
     return session.stderr_text().c_str();
 }

@@ -35,7 +35,8 @@ EM_JS(void, page_show_frame, (const int32_t *info, double started_ms), {
         fromBios : HEAP32[at + 4] != 0,
         frameHz : HEAP32[at + 5] / 1000,
         running : HEAP32[at + 6] != 0,
-        changed : HEAP32[at + 7] != 0,
+        changed : (HEAP32[at + 7] & 1) != 0,
+        newScan : (HEAP32[at + 7] & 2) != 0,
         machineFrames : HEAPU32[at + 8],
         unansweredWrites : HEAPU32[at + 9],
         pictures : []
@@ -134,7 +135,41 @@ double frame_period_ms(const sim::Machine &machine) {
 
 } // namespace
 
+void Session::set_monitors(const sim::MonitorOptions &monitors) {
+    monitors_ = monitors;
+#ifdef TAVIR_WEB_GIF
+    if (recorder_)
+        recorder_->set_monitors(monitors);
+#endif
+}
+
+bool Session::start_recording() {
+#ifdef TAVIR_WEB_GIF
+    if (!machine_)
+        return false;
+    stop_recording();
+    recorded_.clear();
+    recorder_ = std::make_unique<frontend::ScreenRecorder>(
+        *machine_, monitors_, [this](const std::string &bytes) { recorded_ += bytes; });
+    recorder_observer_ = machine_->add_frame_observer([this] { recorder_->capture(); });
+    return true;
+#else
+    return false;
+#endif
+}
+
+void Session::stop_recording() {
+#ifdef TAVIR_WEB_GIF
+    if (!recorder_)
+        return;
+    machine_->remove_frame_observer(recorder_observer_);
+    recorder_->finish();
+    recorder_.reset();
+#endif
+}
+
 int Session::run(const RunRequest &request) {
+    stop_recording(); // of the machine about to go
     sim::MachineOptions options;
     options.preset = request.machine;
     stderr_text_.clear();
@@ -240,8 +275,8 @@ void Session::draw_frame() {
     double started = emscripten_get_now();
     // The pictures are a function of the scanned frames and the settings.
     sim::scan_monitors(*machine_, scanned_);
-    bool changed = redraw_every_frame_ || !drawn_ || monitors_ != drawn_monitors_ ||
-                   !same_frames(scanned_, frames_);
+    bool new_scan = !drawn_ || !same_frames(scanned_, frames_);
+    bool changed = redraw_every_frame_ || new_scan || monitors_ != drawn_monitors_;
     std::vector<sim::ShownMonitor> shown = sim::shown_monitors(*machine_, monitors_.cga);
     if (changed) {
         sim::render_monitors(*machine_, monitors_, frames_, pictures_);
@@ -254,7 +289,8 @@ void Session::draw_frame() {
     }
     frontend::ScreenFacts facts = frontend::screen_facts(*machine_, monitors_.cga);
     // count, BIOS mode, 3D8h, 3D9h, registers from the BIOS copies, frame
-    // rate in mHz, running, pictures changed since the last frame, frames of
+    // rate in mHz, running, pictures changed since the last frame (1; 2: the
+    // adapters scanned something new, whatever the redrawing), frames of
     // machine time this run, writes no adapter answered; then for each
     // picture its RGBA bytes, width, height, monitor kind, the times each
     // scan line is shown and where the first active dot and line are.
@@ -265,7 +301,7 @@ void Session::draw_frame() {
                                  facts.registers_from_bios ? 1 : 0,
                                  static_cast<int32_t>(std::lround(facts.frame_hz * 1000)),
                                  running_ ? 1 : 0,
-                                 changed ? 1 : 0,
+                                 (changed ? 1 : 0) | (new_scan ? 2 : 0),
                                  static_cast<int32_t>(frames_run_),
                                  static_cast<int32_t>(unanswered_writes())};
     for (size_t i = 0; i < pictures_.size(); ++i) {

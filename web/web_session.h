@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifdef TAVIR_WEB_GIF
+#include "host/recorder.h"
+#endif
 #include "host/window.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
@@ -41,7 +44,16 @@ class Session {
     // no program runs.
     bool push_key(const frontend::HostKeyPress &press);
 
-    void set_monitors(const sim::MonitorOptions &monitors) { monitors_ = monitors; }
+    void set_monitors(const sim::MonitorOptions &monitors);
+
+    // A GIF of the monitors shown, a picture each frame of the machine's
+    // time, as the runner's --record makes it. false where the page was
+    // built without giflib, or before the first run.
+    bool start_recording();
+    // Ends it (also a new run does); the file stays in recorded() until the
+    // next start.
+    void stop_recording();
+    const std::string &recorded() const { return recorded_; }
     // A stopped clock moves only with the program, as in the headless runner,
     // so the pictures match its screenshots whatever the page's timing.
     void set_clock_running(bool running) { clock_running_ = running; }
@@ -89,6 +101,11 @@ class Session {
     bool drawn_ = false;
     std::vector<sim::Picture> pictures_;
     std::vector<std::vector<uint8_t>> rgba_;
+#ifdef TAVIR_WEB_GIF
+    std::unique_ptr<frontend::ScreenRecorder> recorder_;
+    int recorder_observer_ = 0;
+#endif
+    std::string recorded_;
 };
 
 } // namespace web

@@ -461,4 +461,59 @@ const checks = {
   },
 };
 
+// Record GIF: the file downloaded is the runner's kind of GIF of what the
+// monitors showed, its last picture the screen's.
+checks.gif_recording = {
+  views: [desktop],
+  query: { clock: 'running', monitor: 'both' },
+  async run(page, failures, options) {
+    const folder = path.join(options.work, 'gif_recording');
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.mkdirSync(folder, { recursive: true });
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await page.click('#record');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter'); // Mode 0, blinking
+    await page.waitForFunction(() => window.tavirPage.machineFrames > 40, { timeout: 20000 });
+    await page.keyboard.press('5');
+    await waitFrames(page, 5);
+    await page.click('#record');
+    let saved = [];
+    for (let i = 0; i < 100 && saved.length === 0; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      saved = fs.readdirSync(folder).filter((f) => f.endsWith('.gif'));
+    }
+    if (saved.length !== 1) {
+      failures.push(`Record GIF saved ${saved.length} GIF files`);
+      return;
+    }
+    const gif = fs.readFileSync(path.join(folder, saved[0]));
+    if (gif.subarray(0, 6).toString() !== 'GIF89a') failures.push(`${saved[0]} is no GIF89a`);
+    const result = await page.evaluate(async (data) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const decoder = new ImageDecoder({ data: bytes, type: 'image/gif' });
+      await decoder.tracks.ready;
+      const count = decoder.tracks.selectedTrack.frameCount;
+      const { image } = await decoder.decode({ frameIndex: count - 1 });
+      const canvas = new OffscreenCanvas(image.displayWidth, image.displayHeight);
+      canvas.getContext('2d').drawImage(image, 0, 0);
+      const last = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const shot = window.tavirPage.screenshotCanvas();
+      const now = shot.getContext('2d').getImageData(0, 0, shot.width, shot.height).data;
+      let differing = 0;
+      if (last.length === now.length) {
+        for (let i = 0; i < last.length; i += 4) {
+          if (last[i] !== now[i] || last[i + 1] !== now[i + 1] || last[i + 2] !== now[i + 2]) ++differing;
+        }
+      }
+      return { count, size: `${canvas.width}x${canvas.height}`, shot: `${shot.width}x${shot.height}`, differing };
+    }, gif.toString('base64'));
+    if (result.count < 3) failures.push(`the GIF holds ${result.count} pictures`);
+    if (result.size !== result.shot) failures.push(`the GIF is ${result.size}, the monitors ${result.shot}`);
+    // The composite monitor's colours beyond 256 come out near, not equal.
+    else if (result.differing > 720 * 480 / 100) failures.push(`${result.differing} pixels of its last picture differ from the screen`);
+  },
+};
+
 module.exports = { checks };
