@@ -232,13 +232,14 @@
 
   // A picture's height on `height` device pixels: the largest whole multiple
   // of its scan lines, so that every scan line is drawn the same number of
-  // times, sharp (a narrow screen then shows fewer dots across than the
-  // card makes, each whole: the colours stay the card's); all of it, shrunk
-  // smoothly, where not even one of each fits, or smooth was chosen.
+  // times, sharp (where that is narrower than the card's dots, some dots
+  // are left out, each shown one whole: the colours stay the card's). Where
+  // it would leave more than a quarter of the height unused, or smooth was
+  // chosen, all of the height, scaled smoothly.
   function screenHeight(height, picture, smoothly) {
     if (smoothly || picture.scanLines <= 0) return height;
     const whole = Math.floor(height / picture.scanLines) * picture.scanLines;
-    return whole > 0 ? whole : height;
+    return whole > 0 && whole >= height * 3 / 4 ? whole : height;
   }
 
   // Each picture's screen (device pixels) in a box of width x height, side by

@@ -94,4 +94,27 @@ async function openPage(session, query, viewport = {}, before = null) {
   return { page, errors };
 }
 
-module.exports = { serveFolder, findChromium, openBrowser, openPage, phone };
+// Downloads of `page` saved into `folder` (emptied first); next() resolves
+// to the names of the files there once the next download has finished.
+async function catchDownloads(page, folder) {
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  const cdp = await page.createCDPSession();
+  let finished = 0, waiting = null;
+  cdp.on('Browser.downloadProgress', (event) => {
+    if (event.state !== 'completed' && event.state !== 'canceled') return;
+    finished++;
+    if (waiting) waiting();
+  });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  let taken = 0;
+  return {
+    async next() {
+      while (finished === taken) await new Promise((resolve) => { waiting = resolve; });
+      taken++;
+      return fs.readdirSync(folder).filter((f) => !f.endsWith('.crdownload'));
+    },
+  };
+}
+
+module.exports = { serveFolder, findChromium, openBrowser, openPage, catchDownloads, phone };

@@ -468,10 +468,7 @@ checks.gif_recording = {
   query: { clock: 'running', monitor: 'both' },
   async run(page, failures, options) {
     const folder = path.join(options.work, 'gif_recording');
-    fs.rmSync(folder, { recursive: true, force: true });
-    fs.mkdirSync(folder, { recursive: true });
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    const downloads = await driver.catchDownloads(page, folder);
     await page.click('#record');
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter'); // Mode 0, blinking
@@ -479,11 +476,7 @@ checks.gif_recording = {
     await page.keyboard.press('5');
     await waitFrames(page, 5);
     await page.click('#record');
-    let saved = [];
-    for (let i = 0; i < 100 && saved.length === 0; ++i) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      saved = fs.readdirSync(folder).filter((f) => f.endsWith('.gif'));
-    }
+    const saved = (await downloads.next()).filter((f) => f.endsWith('.gif'));
     if (saved.length !== 1) {
       failures.push(`Record GIF saved ${saved.length} GIF files`);
       return;

@@ -158,18 +158,11 @@ const pageChecks = {
   // The Screenshot button downloads a PNG of the host runner's --shot.
   screenshot_button: async (page, failures, options) => {
     const folder = path.join(options.work, 'screenshot_button');
-    fs.rmSync(folder, { recursive: true, force: true });
-    fs.mkdirSync(folder, { recursive: true });
-    const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    const downloads = await driver.catchDownloads(page, folder);
     await pressKeys(page, expand(['Down*4', 'Enter', '5'])); // Mode 3, blink off
     await page.waitForFunction(() => window.tavirPage.framesSinceKey > 0);
     await page.click('#screenshot');
-    let saved = [];
-    for (let i = 0; i < 100 && saved.length === 0; ++i) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      saved = fs.readdirSync(folder).filter((f) => f.endsWith('.png'));
-    }
+    const saved = (await downloads.next()).filter((f) => f.endsWith('.png'));
     if (saved.length !== 1) {
       failures.push(`the Screenshot button saved ${saved.length} PNG files`);
       return;
