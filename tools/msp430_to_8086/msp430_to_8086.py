@@ -11,6 +11,7 @@ register homes and the code shape are described in docs/dos.md; in short:
     r1 = SP, r12 = DX, r13 = CX, r10 = SI, r9 = DI, r8 = BP, every other
     register a word in the data segment (msp_rN); AX and BX are scratch, and
     BX also reaches the stack (mov bx, sp, kept while nothing else needs BX).
+    Inside a function the callee-saved r4-r10 may trade homes (allocation.py).
 
 Anything this translator does not know (an instruction, an addressing mode, a
 flag read it cannot map) stops it with the unit and line: guessing would make
@@ -23,7 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from errors import TranslationError  # noqa: E402
 from program import assemble, check_bss_end, reachable, write_program  # noqa: E402
-from translator import FunctionTranslator  # noqa: E402
+from translator import translate_function  # noqa: E402
 from units import parse_unit  # noqa: E402
 
 
@@ -49,7 +50,7 @@ def main():
         for unit in units:
             for c in unit.chunks:
                 if c.kind == "text" and c.keep:
-                    FunctionTranslator(unit, c, jumps).translate()
+                    translate_function(unit, c, jumps)
         long_jumps = set()
         # A conditional jump of the 8086 reaches -128..+127 bytes: those NASM
         # finds farther become a short jump around a near one, until none is.

@@ -3,6 +3,7 @@
 from errors import TranslationError
 from flags import (AFTER_ADD, AFTER_LOGIC, AFTER_SUB, AFTER_XOR, CONDITIONAL_JUMPS, FLAG_WRITERS,
                    UNKNOWN, Flags, live_flags_after, reads_flags)
+from allocation import choose_homes
 from liveness import high_bytes_live_after
 from homes import BYTE_HALVES, CANONICAL, INDEX_REGISTERS, INLINE_CALLS
 from operands import Operand, parse_operand
@@ -19,12 +20,12 @@ INVERSE_CONDITION = {"z": "nz", "nz": "z", "s": "ns", "ns": "s", "ge": "l", "l":
 class FunctionTranslator:
     """Translates the instructions of one text chunk."""
 
-    def __init__(self, unit, chunk, jumps):
+    def __init__(self, unit, chunk, jumps, homes=CANONICAL, out=None):
         self.unit = unit
         self.chunk = chunk
-        self.out = chunk.output
+        self.out = chunk.output if out is None else out
         self.jumps = jumps
-        self.homes = CANONICAL
+        self.homes = homes
         self.flags = UNKNOWN.copy()
         # When stack_base is not None, BX holds the MSP430's SP + stack_base:
         # an N(r1) operand is [bx+N-stack_base].
@@ -47,7 +48,9 @@ class FunctionTranslator:
         self.items = items
         self.skip = 0
         self.high_live_after = high_bytes_live_after(self.unit, self.chunk)
+        self.starts = []  # where each item's 8086 lines begin in out
         for index, (kind, item) in enumerate(items):
+            self.starts.append(len(self.out))
             if self.skip:
                 self.skip -= 1
                 continue
@@ -749,3 +752,7 @@ class FunctionTranslator:
         self.emit(f"call {helper}")
         self.alu_from_scratch("mov", dst, byte)
 
+
+def translate_function(unit, chunk, jumps):
+    """The function in the homes that make its code cheapest."""
+    FunctionTranslator(unit, chunk, jumps, choose_homes(FunctionTranslator, unit, chunk, jumps)).translate()

@@ -50,6 +50,9 @@ CALLEE = "differential_callee"
 CALLEE_LINES = ["add\tr13, r12", "xor\tr14, r13", "sub\tr15, r14", "swpb\tr15", "mov\tr12, r11",
                 "ret"]
 CLOBBERED_BY_CALLS = set(range(11, 16))
+CALLEE_SAVED = list(range(4, 11))
+SAVED = len(CALLEE_SAVED)
+assert ENTRY_SP + 2 + 2 * SAVED <= STACK + STACK_SIZE
 INTERESTING = [0, 1, 2, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0x8001, 0xFFFE, 0xFFFF]
 
 
@@ -110,10 +113,12 @@ class Generator:
         return BUFFER + size * self.rng.randrange(0, BUFFER_SIZE // size)
 
     def stack_address(self, size, write):
-        """An address at or above SP in the stack region, not the return address when written."""
+        """An address at or above SP in the stack region, outside the saved
+        registers and the return address: the function's own pushes and
+        locals, or its caller's words."""
         low, high = self.sp(), STACK + STACK_SIZE - size
-        choices = [a for a in range(low, high + 1, size)
-                   if not (write and a + size > ENTRY_SP and a < ENTRY_SP + 2)]
+        saved = ENTRY_SP - 2 * SAVED
+        choices = [a for a in range(low, high + 1, size) if not (a + size > saved and a < ENTRY_SP + 2)]
         return self.rng.choice(choices) if choices else None
 
     def pointer_fits(self, pointer, size):
@@ -215,9 +220,9 @@ class Generator:
             self.emit(f"clr{self.suffix(byte)}\t{self.destination(byte)}")
         elif name == "swpb":
             self.emit(f"swpb\t{self.destination(False)}")
-        elif name == "push" and self.depth < MAX_DEPTH:
+        elif name == "push" and self.depth < SAVED + MAX_DEPTH:
             self.push()
-        elif name == "pop" and self.depth > 0:
+        elif name == "pop" and self.depth > SAVED:
             self.emit(f"pop\tr{self.rng.choice(self.data)}")
             self.depth -= 1
         elif name in ("clrc", "setc"):
@@ -271,15 +276,15 @@ class Generator:
             return
         if not in_skipped_block and self.rng.random() < 0.05:
             # Room for locals, and given back: both set the flags as SUB and ADD do.
-            if self.depth + 2 <= MAX_DEPTH and (self.depth == 0 or self.rng.random() < 0.5):
+            if self.depth + 2 <= SAVED + MAX_DEPTH and (self.depth == SAVED or self.rng.random() < 0.5):
                 # clang's code stores into its locals before it reads them.
                 self.emit("sub\t#4, r1")
                 self.emit(f"mov\t{self.immediate(False)}, 0(r1)")
                 self.emit(f"mov\tr{self.rng.choice(REGISTERS)}, 2(r1)")
                 self.depth += 2
-            elif self.depth:
-                self.emit(f"add\t#{2 * self.depth}, r1")
-                self.depth = 0
+            elif self.depth > SAVED:
+                self.emit(f"add\t#{2 * (self.depth - SAVED)}, r1")
+                self.depth = SAVED
             self.flags, self.carry_logical = ARITHMETIC, False
             return
         if self.rng.random() < 0.4:
@@ -300,16 +305,31 @@ class Generator:
         self.consumer(consumer)
 
     def function(self):
+        # As clang's code does: the callee-saved registers pushed first and
+        # popped last (the translation may give them other homes inside).
+        for number in CALLEE_SAVED:
+            self.emit(f"push\tr{number}")
+        self.depth = SAVED
+        # Their values are the function's own from here: what the caller
+        # left in them is not the function's to read.
+        for number in CALLEE_SAVED:
+            self.emit(f"mov\t#{self.start_values[number]}, r{number}")
         self.segment(self.pair)
         for _ in range(self.rng.randrange(0, 4)):
             self.segment(self.rng.choice(PAIRS))
-        while self.depth > 0:
+        while self.depth > SAVED:
             if self.rng.random() < 0.5:
                 self.emit(f"pop\tr{self.rng.choice(self.data)}")
                 self.depth -= 1
             else:
-                self.emit(f"add\t#{2 * self.depth}, r1")
-                self.depth = 0
+                self.emit(f"add\t#{2 * (self.depth - SAVED)}, r1")
+                self.depth = SAVED
+        # What they came to, into the caller's words above the return
+        # address, before they are restored.
+        for k, number in enumerate(CALLEE_SAVED):
+            self.emit(f"mov\tr{number}, &{ENTRY_SP + 2 + 2 * k}")
+        for number in reversed(CALLEE_SAVED):
+            self.emit(f"pop\tr{number}")
         # r11 is neither kept nor returned by the calling convention, so the
         # translation may leave its bits 15-8 unset at a return: what the
         # function computed in it reaches the comparison through r12.
@@ -325,6 +345,9 @@ def make_case(rng, number):
     generator = Generator(rng, pair)
     registers = {n: generator.value() for n in REGISTERS}
     registers.update(generator.pointers)  # before the function moves them
+    generator.start_values = dict(registers)
+    # The caller's values of the callee-saved registers, which must come back.
+    registers.update({n: rng.getrandbits(16) for n in CALLEE_SAVED})
     lines = generator.function()
     buffer = bytes(rng.getrandbits(8) for _ in range(BUFFER_SIZE))
     stack = bytearray(rng.getrandbits(8) for _ in range(STACK_SIZE))
