@@ -114,14 +114,16 @@ void fill(benchmark::State &state, const FrameCase &c) {
     sim::Picture picture;
     machine->video_cards().front()->scan(0, indexed);
     sim::to_picture(indexed, picture);
+    // In locals: the byte stores could alias the picture's own fields.
+    uint8_t *const rgb = picture.rgb.data();
+    const size_t bytes = picture.rgb.size();
     uint8_t level = 0;
     for (auto _ : state) {
-        sim::Rgb colour{level, uint8_t(level + 1), uint8_t(level + 2)};
-        uint8_t *rgb = picture.rgb.data();
-        for (size_t i = 0; i < picture.rgb.size(); i += 3) {
-            rgb[i] = colour.r;
-            rgb[i + 1] = colour.g;
-            rgb[i + 2] = colour.b;
+        const uint8_t r = level, g = uint8_t(level + 1), b = uint8_t(level + 2);
+        for (size_t i = 0; i < bytes; i += 3) {
+            rgb[i] = r;
+            rgb[i + 1] = g;
+            rgb[i + 2] = b;
         }
         ++level;
         benchmark::DoNotOptimize(picture.rgb.data());

@@ -123,18 +123,53 @@ class CgaScan {
         return mode_.video_on ? memory_.planes[plane][offset & (kCgaMemorySize - 1)] : 0;
     }
 
-    void draw_line(ActiveLine &dots, int row, int ra) {
-        if (!memory_.plane_mode) {
+    void draw_line(ActiveLine &dots, int row, int ra) const {
+        if (memory_.plane_mode)
+            draw_plane_line(dots, row, ra);
+        else
             draw_graphics_line(dots, row, ra);
-            return;
-        }
-        for (int column = 0; column < crtc_.chars_per_row; ++column) {
-            int x0 = column * mode_.char_dots;
-            if (x0 >= dots.end)
+    }
+
+    // The plane mode: each dot's colour a bit of each of the four planes,
+    // eight dots at a time from one byte of each (the planes' dot masks, each
+    // kept to its own bit of the colour), then the colour select's mask.
+    // (Everything in locals: the byte stores could alias the members. Kept
+    // out of draw_line, whose plain road it would otherwise slow.)
+    __attribute__((noinline)) void draw_plane_line(ActiveLine &dots, int row, int ra) const {
+        static const uint8_t blank[kCgaMemorySize] = {};
+        constexpr uint64_t kEachDot = 0x0101010101010101ull;
+        const uint8_t *const p0 = mode_.video_on ? memory_.planes[0] : blank;
+        const uint8_t *const p1 = mode_.video_on ? memory_.planes[1] : blank;
+        const uint8_t *const p2 = mode_.video_on ? memory_.planes[2] : blank;
+        const uint8_t *const p3 = mode_.video_on ? memory_.planes[3] : blank;
+        const uint64_t *const of = masks_.of;
+        const uint64_t shown = foreground_ * kEachDot;
+        const int bytes = mode_.char_dots / 8; // the 16-bit word, or its even byte
+        const int char_dots = mode_.char_dots, end = dots.end;
+        const CrtcFrame crtc = crtc_;
+        uint8_t *const out = dots.dots;
+        for (int column = 0; column < crtc.chars_per_row; ++column) {
+            const int x0 = column * char_dots;
+            if (x0 >= end)
                 break;
+            const uint16_t ma = crtc.address(row, column);
+            const int offset = ((ma & 0x0FFF) * 2) | ((ra & 1) << 13);
+            // Each eight dots stored as they are made: a cell put together
+            // first and copied out whole would stall on store forwarding.
+            const bool whole = x0 + char_dots <= end;
             uint8_t cell[16];
-            graphics_char(cell, crtc_.address(row, column), ra);
-            put_cell(dots, x0, cell);
+            uint8_t *const to = whole ? out + x0 : cell;
+            for (int k = 0; k < bytes; ++k) {
+                const int at = (offset + k) & int(kCgaMemorySize - 1);
+                uint64_t eight = (of[p0[at]] & kEachDot) | (of[p1[at]] & (kEachDot << 1)) |
+                                 (of[p2[at]] & (kEachDot << 2)) | (of[p3[at]] & (kEachDot << 3));
+                eight &= shown;
+                std::memcpy(to + 8 * k, &eight, 8);
+            }
+            if (!whole) { // cut at the tube's edge
+                std::copy_n(cell, end - x0, out + x0);
+                break;
+            }
         }
     }
 
@@ -229,21 +264,6 @@ class CgaScan {
                 }
             }
         }
-    }
-
-    // A character clock of the plane mode: four planes to each dot.
-    void graphics_char(uint8_t *cell, uint16_t ma, int ra) const {
-        uint16_t offset = static_cast<uint16_t>(((ma & 0x0FFF) * 2) | ((ra & 1) << 13));
-        for (int i = 0; i < mode_.char_dots; ++i)
-            cell[i] = colour_640(static_cast<uint16_t>(offset + i / 8), 0x80 >> (i % 8));
-    }
-
-    uint8_t colour_640(uint16_t at, int bit) const {
-        int colour = 0;
-        for (int plane = 0; plane < 4; ++plane)
-            if (fetch(plane, at) & bit)
-                colour |= 1 << plane;
-        return uint8_t(colour & foreground_);
     }
 
     const CgaRegisters &regs_;

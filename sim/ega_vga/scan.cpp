@@ -119,12 +119,31 @@ void scan_256_colours(const EgaVgaState &adapter, IndexedFrame &out) {
     const EgaVgaCrtc &crtc = adapter.crtc;
     const uint32_t start = uint32_t(crtc[R::StartAddressH] << 8 | crtc[R::StartAddressL]) * 4;
     const uint32_t row_bytes = crtc[R::Offset] * 8u;
+    // (The planes in locals: the byte stores could alias the adapter.)
+    const uint8_t *const planes[4] = {adapter.planes[0].data(), adapter.planes[1].data(),
+                                      adapter.planes[2].data(), adapter.planes[3].data()};
     for (int y = 0; y < kMode13hLines; ++y) {
-        uint8_t *dots = out.active_line(y).dots;
-        for (int x = 0; x < kMode13hPixels; ++x) {
-            uint32_t address = (start + uint32_t(y) * row_bytes + uint32_t(x)) & 0xFFFF;
-            dots[2 * x] = dots[2 * x + 1] = adapter.planes[address & 3][address & ~3u];
+        uint8_t *const dots = out.active_line(y).dots;
+        const uint32_t first = start + uint32_t(y) * row_bytes;
+        auto put_pixel = [&](int x) {
+            const uint32_t address = (first + uint32_t(x)) & 0xFFFF;
+            const uint16_t two = uint16_t(planes[address & 3][address & ~3u] * 0x0101);
+            std::memcpy(dots + 2 * size_t(x), &two, 2);
+        };
+        const int lead = int((4 - (first & 3)) & 3); // pixels before plane 0's
+        int x = 0;
+        for (; x < lead; ++x)
+            put_pixel(x);
+        // Four pixels from the four planes at one offset: eight dots, one store.
+        for (; x + 4 <= kMode13hPixels; x += 4) {
+            const uint32_t at = (first + uint32_t(x)) & 0xFFFF;
+            const uint64_t eight = (uint64_t(planes[0][at]) | uint64_t(planes[1][at]) << 16 |
+                                    uint64_t(planes[2][at]) << 32 | uint64_t(planes[3][at]) << 48) *
+                                   0x0101;
+            std::memcpy(dots + 2 * x, &eight, 8);
         }
+        for (; x < kMode13hPixels; ++x)
+            put_pixel(x);
     }
 }
 
@@ -162,30 +181,45 @@ void scan_cga_graphics(const EgaVgaState &adapter, IndexedFrame &out) {
                                              kDisplayEnd8, kDisplayEnd9) +
                               1;
     const int lines = std::min(out.active_lines_shown(), display_lines / scale);
+    // The eight dots of each byte: in the interleaved shift four pixels of
+    // two bits, each two dots wide.
+    constexpr uint64_t kEachDot = 0x0101010101010101ull;
+    std::array<uint64_t, 256> pixel_pairs{};
+    if (interleaved)
+        for (int bits = 0; bits < 256; ++bits)
+            for (int k = 0; k < 4; ++k)
+                pixel_pairs[size_t(bits)] |= uint64_t(palette[(bits >> (6 - 2 * k)) & 3]) * 0x0101
+                                             << (16 * k);
+    const uint64_t *const of = dot_masks().of;
+    // (In locals: the byte stores could alias the adapter.)
+    const uint8_t *const planes[4] = {adapter.planes[0].data(), adapter.planes[1].data(),
+                                      adapter.planes[2].data(), adapter.planes[3].data()};
     for (int y = 0; y < lines; ++y) {
         int line = y * scale / (double_scan ? 2 : 1);
         int row = line / lines_per_row, ra = line % lines_per_row;
         ActiveLine dots = out.active_line(y);
-        for (int b = 0; b < bytes_shown; ++b) {
+        for (int b = 0; b < bytes_shown && b * 8 < dots.end; ++b) {
             uint32_t offset = (start + uint32_t(row) * row_bytes + uint32_t(b)) & 0xFFFF;
             if (bank_from_row)
                 offset = (offset & ~0x2000u) | ((ra & 1) ? 0x2000u : 0u);
+            uint64_t eight = 0;
             if (interleaved) {
                 // Odd/even: the CPU's byte n is plane (n & 1)'s byte at n & ~1.
-                uint8_t bits = adapter.planes[offset & 1][offset & ~1u];
-                for (int k = 0; k < 4; ++k) {
-                    uint8_t c = palette[(bits >> (6 - 2 * k)) & 3];
-                    dots.put(b * 8 + 2 * k, c);
-                    dots.put(b * 8 + 2 * k + 1, c);
-                }
+                eight = pixel_pairs[planes[offset & 1][offset & ~1u]];
             } else {
-                for (int k = 0; k < 8; ++k) {
-                    int value = 0;
-                    for (int p = 0; p < kEgaVgaPlanes; ++p)
-                        value |= ((adapter.planes[p][offset] >> (7 - k)) & 1) << p;
-                    dots.put(b * 8 + k, palette[value]);
-                }
+                // Each pixel one bit of every plane, dot by dot through the palette.
+                uint64_t values = 0;
+                for (int p = 0; p < kEgaVgaPlanes; ++p)
+                    values |= of[planes[p][offset]] & (kEachDot << p);
+                for (int k = 0; k < 8; ++k)
+                    eight |= uint64_t(palette[(values >> (8 * k)) & 0x0F]) << (8 * k);
             }
+            if (b * 8 + 8 <= dots.end) {
+                std::memcpy(dots.dots + b * 8, &eight, 8);
+                continue;
+            }
+            for (int k = 0; b * 8 + k < dots.end; ++k) // cut at the tube's edge
+                dots.dots[b * 8 + k] = uint8_t(eight >> (8 * k));
         }
     }
 }

@@ -89,19 +89,30 @@ void store_four_doubled(uint8_t *rgb, const PackedPalette &p, uint64_t eight) {
     std::memcpy(rgb + 16, &w2, 8);
 }
 
-// Mode 13h's frames are all doubled pixels, border included; any other
-// eight dots go one at a time.
+// Any eight dots' 24 bytes: one lookup a dot, merged into three stores.
+void store_eight(uint8_t *rgb, const PackedPalette &p, uint64_t eight) {
+    uint64_t c[8];
+    for (int k = 0; k < 8; ++k)
+        c[k] = p.colour[(eight >> (8 * k)) & 0xFF];
+    uint64_t w0 = c[0] | c[1] << 24 | c[2] << 48;
+    uint64_t w1 = c[2] >> 16 | c[3] << 8 | c[4] << 32 | c[5] << 56;
+    uint64_t w2 = c[5] >> 8 | c[6] << 16 | c[7] << 40;
+    std::memcpy(rgb, &w0, 8);
+    std::memcpy(rgb + 8, &w1, 8);
+    std::memcpy(rgb + 16, &w2, 8);
+}
+
+// Mode 13h's frames are all doubled pixels, border included, which take
+// half the lookups; any other eight dots one lookup each.
 void convert_row_256(const uint8_t *dots, int width, const PackedPalette &p, uint8_t *rgb) {
     int x = 0;
     for (; x + 8 <= width; x += 8, rgb += 24) {
         uint64_t eight;
         std::memcpy(&eight, dots + x, 8);
-        if (four_doubled_pixels(eight)) {
+        if (four_doubled_pixels(eight))
             store_four_doubled(rgb, p, eight);
-            continue;
-        }
-        for (int k = 0; k < 8; ++k)
-            std::memcpy(rgb + 3 * k, &p.colour[dots[x + k]], 3);
+        else
+            store_eight(rgb, p, eight);
     }
     for (; x < width; ++x, rgb += 3)
         std::memcpy(rgb, &p.colour[dots[x]], 3);
