@@ -98,7 +98,7 @@ void Cpu::decode_modrm(ModRm &m) {
     if (m.mod == 3) {
         // LEA, LES and LDS of a register use the last address computed.
         m.offset = last_offset_;
-        m.seg = seg_override_ >= 0 ? uint8_t(seg_override_) : DS;
+        m.seg = seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS);
         return;
     }
     uint16_t offset = 0;

@@ -520,25 +520,25 @@ void Cpu::execute(uint8_t op) {
         break;
     case 0xA0: { // MOV AL, [moffs]
         uint16_t offset = fetch16();
-        reg8(AL) = mem_read8(seg_override_ >= 0 ? uint8_t(seg_override_) : DS, offset);
+        reg8(AL) = mem_read8(seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS), offset);
         add_clocks(c::kMovAccMem);
         break;
     }
     case 0xA1: {
         uint16_t offset = fetch16();
-        r_.gp[AX] = mem_read16(seg_override_ >= 0 ? uint8_t(seg_override_) : DS, offset);
+        r_.gp[AX] = mem_read16(seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS), offset);
         add_clocks(c::kMovAccMem);
         break;
     }
     case 0xA2: {
         uint16_t offset = fetch16();
-        mem_write8(seg_override_ >= 0 ? uint8_t(seg_override_) : DS, offset, uint8_t(r_.gp[AX]));
+        mem_write8(seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS), offset, uint8_t(r_.gp[AX]));
         add_clocks(c::kMovAccMem);
         break;
     }
     case 0xA3: {
         uint16_t offset = fetch16();
-        mem_write16(seg_override_ >= 0 ? uint8_t(seg_override_) : DS, offset, r_.gp[AX]);
+        mem_write16(seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS), offset, r_.gp[AX]);
         add_clocks(c::kMovAccMem);
         break;
     }
@@ -606,7 +606,7 @@ void Cpu::execute(uint8_t op) {
         uint16_t offset = mem_read16(m.seg, m.offset);
         uint16_t segment = mem_read16(m.seg, uint16_t(m.offset + 2));
         r_.gp[m.reg] = offset;
-        r_.seg[op == 0xC4 ? ES : DS] = segment;
+        r_.seg[op == 0xC4 ? uint8_t(ES) : uint8_t(DS)] = segment;
         add_clocks(c::kLoadFar);
         break;
     }
@@ -693,7 +693,7 @@ void Cpu::execute(uint8_t op) {
         add_clocks(c::kFlagOp);
         break;
     case 0xD7: { // XLAT
-        uint8_t seg = seg_override_ >= 0 ? uint8_t(seg_override_) : DS;
+        uint8_t seg = seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS);
         reg8(AL) = mem_read8(seg, uint16_t(r_.gp[BX] + uint8_t(r_.gp[AX])));
         add_clocks(c::kXlat);
         break;

@@ -23,7 +23,7 @@ constexpr StringClocks kStringClocks[6] = {
 // One element; whether a CMPS or SCAS leaves ZF as the prefix repeats on.
 bool Cpu::string_once(uint8_t op) {
     const bool word = op & 1;
-    const uint8_t src = seg_override_ >= 0 ? uint8_t(seg_override_) : DS;
+    const uint8_t src = seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS);
     const int16_t step = int16_t((r_.flags & DF) ? (word ? -2 : -1) : (word ? 2 : 1));
     uint16_t &si = r_.gp[SI], &di = r_.gp[DI];
     uint16_t &f = r_.flags;
