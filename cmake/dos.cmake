@@ -196,4 +196,5 @@ install(FILES ${DOS_EXECUTABLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavir/dos 
 if(TAVIR_BUILD_TESTS)
     include(${CMAKE_SOURCE_DIR}/test/dos/dos_tests.cmake)
     include(${CMAKE_SOURCE_DIR}/test/dos8086/translator_tests.cmake)
+    include(${CMAKE_SOURCE_DIR}/test/dos_cpu/dos_cpu_tests.cmake)
 endif()

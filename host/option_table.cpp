@@ -94,6 +94,7 @@ const char *const kPhosphors[] = {"green", "amber", "white"};
 const sim::Phosphor kPhosphorValues[] = {sim::Phosphor::Green, sim::Phosphor::Amber,
                                          sim::Phosphor::White};
 const char *const kCardStyles[] = {"old", "new"};
+const char *const kSpeeds[] = {"xt", "max"};
 
 template <size_t N> std::string listed(const char *const (&names)[N]) {
     std::string list;
@@ -188,6 +189,18 @@ std::vector<OptionSpec> build_table() {
     for (const CompositeControl &control : composite_controls())
         rows.push_back(composite_row(control));
     std::vector<OptionSpec> more = {
+        {"--dos", "FILE", K::Text, "", "",
+         "run the DOS executable FILE (TAVIR.EXE, MONOCHRT.COM) on the simulated PC's own 8088 "
+         "instead of the native program, every other option unchanged",
+         [](Options &o, const std::string &n, const std::string &v, bool) {
+             take_output(o.dos_path, n, v);
+         }},
+        {"--speed", "PACE", K::Text, "xt in the window, else max", listed(kSpeeds),
+         "with --dos: xt runs the 8088 at 4.77 MHz in real time, max as fast as the host can",
+         [](Options &o, const std::string &n, const std::string &v, bool) {
+             o.speed = parse_choice(v, kSpeeds, n) == 0 ? Options::Speed::Xt : Options::Speed::Max;
+         },
+         true},
         {"--dump", "FILE", K::Text, "", "",
          "JSON dump of the BIOS data bytes, the adapters' registers and video memory when the "
          "run ends (- is standard output)",

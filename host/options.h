@@ -37,6 +37,11 @@ struct Options {
     bool cga_settings_only = false;
     bool monitor_given = false; // --monitor was given (on the command line, after settings)
     std::string output_dir; // the window's screenshots and recordings; "" for the current folder
+    // --dos: the DOS executable the simulated 8088 runs instead of the
+    // native program; its pace (--speed): a 4.77 MHz PC's in real time, or
+    // as fast as the host can (the default without a window).
+    std::string dos_path;
+    enum class Speed { Default, Xt, Max } speed = Speed::Default;
     bool smooth = false;
     int scale = 1; // the window's first size, times the smallest that shows every dot
     sim::MonitorOptions monitors;

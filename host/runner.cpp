@@ -1,5 +1,6 @@
 #include "host/runner.h"
 
+#include "host/dos_executable.h"
 #include "host/dump.h"
 #include "host/formatted.h"
 #include "host/key_script.h"
@@ -272,9 +273,10 @@ bool restart_asked(bool windowed) {
            (window_end() == WindowEnd::Restart || window_end() == WindowEnd::RestartNextPreset);
 }
 
-// Runs the program; returns its exit status as the runner reports it.
+// Runs the program (or with --dos the executable `dos_file`); returns its
+// exit status as the runner reports it.
 int run_program(const ProgramInfo &program, sim::Machine &machine, const Options &options,
-                bool windowed) {
+                bool windowed, const std::vector<uint8_t> &dos_file) {
     std::vector<std::string> words = {program.name};
     words.insert(words.end(), options.program_words.begin(), options.program_words.end());
     std::vector<char *> argv;
@@ -285,7 +287,9 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
     host::bind_machine(&machine);
     int status = 0;
     try {
-        status = program.entry(static_cast<int>(words.size()), argv.data());
+        status = options.dos_path.empty()
+                     ? program.entry(static_cast<int>(words.size()), argv.data())
+                     : run_dos_executable(dos_file, machine, options, windowed);
     } catch (const sim::ProgramExit &exit) {
         status = exit.code;
         if (exit.by_ctrl_c)
@@ -422,6 +426,9 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         if (options.machine.preset.empty())
             options.machine.preset = program.default_machine;
         const ScriptParse &script = options.keys.result();
+        std::vector<uint8_t> dos_file;
+        if (!options.dos_path.empty())
+            dos_file = read_dos_executable(options.dos_path);
         std::unique_ptr<sim::Machine> machine = checked_machine(options.machine);
         check_monitors(options);
         reserve_outputs(options, script, outputs);
@@ -437,7 +444,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         if (windowed)
             attach_window(*machine, program.name,
                           {options.smooth, options.scale, options.monitors});
-        int status = run_program(program, *machine, options, windowed);
+        int status = run_program(program, *machine, options, windowed, dos_file);
         if (restart_asked(windowed))
             restart(program, argc, argv, options, outputs);
         if (windowed)

@@ -177,14 +177,14 @@ void Machine::log_port(LogEvent::Kind kind, uint16_t port, uint8_t value) {
 }
 
 uint8_t Machine::port_in(uint16_t port) {
-    spend(kPortAccessNs);
+    spend(port_access_ns_);
     uint8_t value = bus_.port_read(port);
     log_port(LogEvent::Kind::PortRead, port, value);
     return value;
 }
 
 void Machine::port_out(uint16_t port, uint8_t value) {
-    spend(kPortAccessNs);
+    spend(port_access_ns_);
     bus_.port_write(port, value);
     log_port(LogEvent::Kind::PortWrite, port, value);
 }

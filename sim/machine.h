@@ -134,6 +134,12 @@ class Machine final : public Pc {
     void spend(uint64_t ns);
     uint64_t now_ns() const { return now_ns_; }
 
+    // For a CPU that counts its own time (sim/cpu8088): its port accesses
+    // cost what its clocks say, and it reaches the conventional memory
+    // directly, as its plain pages.
+    void set_port_access_ns(uint64_t ns) { port_access_ns_ = ns; }
+    uint8_t *conventional_memory() { return ram_.data(); }
+
   private:
     void build_devices();
     void note_write_outside_video(WriteTarget target, uint32_t linear, uint8_t value);
@@ -163,6 +169,7 @@ class Machine final : public Pc {
     ObservationLog log_;
     bool interrupt_flag_ = true;
     uint64_t now_ns_ = 0;
+    uint64_t port_access_ns_ = kPortAccessNs;
 
     struct FrameObserver {
         int id;

@@ -21,6 +21,11 @@ bool dos_service(Pc &pc, CpuRegisters &regs) {
         set_lo(regs.ax, byte);
         return true;
     }
+    case 0x09:
+        // The string goes to the console (the CPU's side reads it from the
+        // program's memory); DOS leaves AL = '$'.
+        set_lo(regs.ax, '$');
+        return true;
     case 0x40:
         // The text lives in the program's own memory, which the machine does
         // not hold; the host back end keeps the standard error text itself.

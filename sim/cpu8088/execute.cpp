@@ -532,7 +532,8 @@ void Cpu::execute(uint8_t op) {
     }
     case 0xA2: {
         uint16_t offset = fetch16();
-        mem_write8(seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS), offset, uint8_t(r_.gp[AX]));
+        mem_write8(seg_override_ >= 0 ? uint8_t(seg_override_) : uint8_t(DS), offset,
+                   uint8_t(r_.gp[AX]));
         add_clocks(c::kMovAccMem);
         break;
     }
