@@ -206,7 +206,9 @@ void Cpu::finish_clocks() {
     }
     while (next_refresh_ <= clocks_ + total) {
         next_refresh_ += clocks::kRefreshPeriod;
-        if (bus_clocks_ || stall)
+        // The refresh cycle delays the CPU where it wanted the bus: for
+        // its operands, or to fill the queue.
+        if (bus_clocks_ || stall || queue_ < clocks::kQueueSize)
             total += clocks::kRefreshCycle;
     }
     clocks_ += total;

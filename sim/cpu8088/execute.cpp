@@ -37,8 +37,8 @@ void Cpu::step() {
         case 0x2E:
         case 0x36:
         case 0x3E:
+            // Its 2 clocks count with the effective address (ea_clocks).
             seg_override_ = int8_t((opcode >> 3) & 3);
-            add_clocks(c::kPrefix);
             continue;
         case 0xF0:
         case 0xF1: // LOCK, and its alias
@@ -67,6 +67,7 @@ void Cpu::interrupt(uint8_t number) {
     push(r_.seg[CS]);
     push(r_.ip);
     uint32_t vector = uint32_t(number) * 4;
+    add_clocks(2 * c::kBusCycle); // the vector's two words
     uint16_t ip = uint16_t(read8(vector) | (read8(vector + 1) << 8));
     uint16_t cs = uint16_t(read8(vector + 2) | (read8(vector + 3) << 8));
     far_jump(cs, ip);

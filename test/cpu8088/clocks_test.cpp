@@ -1,0 +1,161 @@
+// The 8088's clocks against the published figures: each case runs one
+// instruction (or a repeated string instruction) from a full queue and
+// compares the clocks it took with the 8088's figure for it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/cpu8088/cpu.h"
+#include "sim/cpu8088/machine_bus.h"
+
+namespace {
+
+using namespace sim::cpu8088;
+
+// Memory from 1000:0000 as plain RAM, and B8000h-BFFFFh waiting as a CGA's.
+class CgaTimedBus : public FlatBus {
+  public:
+    unsigned wait_states(uint32_t linear, uint64_t clock) override {
+        return linear >= 0xB8000 && linear < 0xC0000 ? cga_wait_clocks(clock) : 0;
+    }
+};
+
+struct Case {
+    const char *name;
+    std::vector<uint8_t> code;
+    unsigned published; // the 8088's figure (for a range, its low end)
+    unsigned high;      // the range's high end (0: an exact figure)
+    uint16_t ax = 0, cx = 0, bx = 0x0100, si = 0x0200, di = 0x0300, es = 0x2000;
+};
+
+unsigned clocks_of(const Case &c) {
+    CgaTimedBus bus;
+    Cpu cpu(bus);
+    cpu.set_bus_timing(false); // the published figures assume the queue holds the bytes
+    bus.load(0x10000, c.code.data(), c.code.size());
+    Registers &r = cpu.regs();
+    r.seg[CS] = 0x1000;
+    r.seg[DS] = r.seg[SS] = 0x3000;
+    r.seg[ES] = c.es;
+    r.gp[AX] = c.ax;
+    r.gp[CX] = c.cx;
+    r.gp[BX] = c.bx;
+    r.gp[SI] = c.si;
+    r.gp[DI] = c.di;
+    r.gp[SP] = 0xFFF0;
+    r.gp[BP] = 0x0400;
+    r.gp[DX] = 0x0001;
+    cpu.step();
+    return unsigned(cpu.clocks());
+}
+
+TEST(Cpu8088Clocks, PublishedFigures) {
+    const Case cases[] = {
+        // Strings: 9 + n times the element (a word is two bus cycles more).
+        {"rep movsw, 0 words", {0xF3, 0xA5}, 9, 0, 0, 0},
+        {"rep movsw, 1 word", {0xF3, 0xA5}, 9 + 25, 0, 0, 1},
+        {"rep movsw, 100 words", {0xF3, 0xA5}, 9 + 25 * 100, 0, 0, 100},
+        {"rep movsb, 100 bytes", {0xF3, 0xA4}, 9 + 17 * 100, 0, 0, 100},
+        {"rep stosw, 80 words", {0xF3, 0xAB}, 9 + 14 * 80, 0, 0, 80},
+        {"movsb once", {0xA4}, 18, 0},
+        // Multiplication and division: within the published ranges.
+        {"mul bl, small", {0xF6, 0xE3}, 70, 77, 0x0002, 0, 0x0003},
+        {"mul bl, wide", {0xF6, 0xE3}, 70, 77, 0x00F0, 0, 0x00F0},
+        {"mul bx", {0xF7, 0xE3}, 118, 133, 0x1234, 0, 0x0100},
+        {"div bl", {0xF6, 0xF3}, 80, 90, 0x0100, 0, 0x0010},
+        {"div bx", {0xF7, 0xF3}, 144, 162, 0x1000, 0, 0x0100},
+        {"imul bl", {0xF6, 0xEB}, 80, 98, 0x0002, 0, 0x0003},
+        {"idiv bl", {0xF6, 0xFB}, 101, 112, 0x0100, 0, 0x0010},
+        // Jumps: taken and not (ZF clear after the start).
+        {"jnz taken", {0x75, 0x10}, 16, 0},
+        {"jz not taken", {0x74, 0x10}, 4, 0},
+        {"loop taken", {0xE2, 0x10}, 17, 0, 0, 5},
+        {"loop not taken", {0xE2, 0x10}, 5, 0, 0, 1},
+        {"jmp short", {0xEB, 0x10}, 15, 0},
+        {"call near (a word pushed)", {0xE8, 0x00, 0x01}, 19 + 4, 0},
+        {"int 21h (three words pushed, two read)", {0xCD, 0x21}, 51 + 20, 0},
+        // A byte from memory: 8 + EA, with each effective-address form.
+        {"mov al, [bx]", {0x8A, 0x07}, 8 + 5, 0},
+        {"mov al, [si]", {0x8A, 0x04}, 8 + 5, 0},
+        {"mov al, [disp16]", {0x8A, 0x06, 0x34, 0x12}, 8 + 6, 0},
+        {"mov al, [bx+disp8]", {0x8A, 0x47, 0x10}, 8 + 9, 0},
+        {"mov al, [bp+disp16]", {0x8A, 0x86, 0x00, 0x01}, 8 + 9, 0},
+        {"mov al, [bx+si]", {0x8A, 0x00}, 8 + 7, 0},
+        {"mov al, [bp+di]", {0x8A, 0x03}, 8 + 7, 0},
+        {"mov al, [bx+di]", {0x8A, 0x01}, 8 + 8, 0},
+        {"mov al, [bp+si]", {0x8A, 0x02}, 8 + 8, 0},
+        {"mov al, [bx+si+disp8]", {0x8A, 0x40, 0x01}, 8 + 11, 0},
+        {"mov al, [bp+si+disp16]", {0x8A, 0x82, 0x00, 0x01}, 8 + 12, 0},
+        {"mov al, es:[bx] (override)", {0x26, 0x8A, 0x07}, 8 + 5 + 2, 0},
+        // A word: its second byte is another bus cycle.
+        {"mov ax, [bx]", {0x8B, 0x07}, 8 + 5 + 4, 0},
+        {"add [bx], ax (word read and written)", {0x01, 0x07}, 16 + 5 + 8, 0},
+        {"mov ax, bx", {0x89, 0xD8}, 2, 0},
+        {"out dx, al (one I/O wait state)", {0xEE}, 8 + 1, 0},
+        // Video memory on a CGA: the store waits 3 to 8 clocks for its slot.
+        {"mov es:[di], al into B800h",
+         {0x26, 0x88, 0x05},
+         9 + 5 + 2 + 3,
+         9 + 5 + 2 + 8,
+         0,
+         0,
+         0,
+         0,
+         0x0000,
+         0xB800},
+        {"rep stosb, 40 bytes into B800h",
+         {0xF3, 0xAA},
+         9 + 40 * (10 + 3),
+         9 + 40 * (10 + 8),
+         0,
+         40,
+         0,
+         0,
+         0,
+         0xB800},
+    };
+    for (const Case &c : cases) {
+        unsigned clocks = clocks_of(c);
+        if (c.high == 0) {
+            EXPECT_EQ(clocks, c.published) << c.name;
+        } else {
+            EXPECT_GE(clocks, c.published) << c.name;
+            EXPECT_LE(clocks, c.high) << c.name;
+        }
+    }
+}
+
+// The CGA's slot wait by the CPU clock's phase against the 16-dot character
+// clock: 8 dots, to the next 16-dot boundary, to the next CPU clock.
+TEST(Cpu8088Clocks, CgaWaitByPhase) {
+    const unsigned expected[16] = {6, 5, 4, 8, 7, 6, 5, 4, 3, 7, 6, 5, 4, 3, 8, 7};
+    for (uint64_t clock = 0; clock < 48; ++clock)
+        EXPECT_EQ(cga_wait_clocks(clock), expected[clock % 16]) << "clock " << clock;
+}
+
+// With the bus modelled, code runs no faster than the 8-bit bus fetches it:
+// a run of one-byte, 3-clock NOPs takes 4 clocks each, and the DRAM refresh
+// takes 4 clocks in every 72 on top.
+TEST(Cpu8088Clocks, FetchBoundCodeRunsAtTheBusRate) {
+    FlatBus bus;
+    Cpu cpu(bus);
+    std::vector<uint8_t> nops(7200, 0x90);
+    bus.load(0x10000, nops.data(), nops.size());
+    cpu.regs().seg[CS] = 0x1000;
+    for (int k = 0; k < 7200; ++k)
+        cpu.step();
+    const double per_nop = double(cpu.clocks()) / 7200;
+    const double with_refresh = 4.0 * 72 / 68; // the bus is the CPU's 68 clocks in 72
+    EXPECT_GT(per_nop, with_refresh - 0.05);
+    EXPECT_LT(per_nop, with_refresh + 0.05);
+    // The figure alone, without the bus: 3 each.
+    Cpu bare(bus);
+    bare.set_bus_timing(false);
+    bare.regs().seg[CS] = 0x1000;
+    for (int k = 0; k < 100; ++k)
+        bare.step();
+    EXPECT_EQ(bare.clocks(), 300u);
+}
+
+} // namespace
