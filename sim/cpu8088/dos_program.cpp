@@ -88,7 +88,7 @@ void build_environment(Loader &load) {
 
 DosProgram::DosProgram(Machine &machine, const std::vector<uint8_t> &file,
                        const DosProgramOptions &options)
-    : machine_(machine), bus_(std::make_unique<MachineBus>(machine, options.output)), cpu_(*bus_) {
+    : bus_(std::make_unique<MachineBus>(machine, options.output)), cpu_(*bus_) {
     if (options.command_tail.size() + 1 > kTailLimit)
         throw DosLoadError("the command line is longer than DOS's 126 characters");
     const unsigned memory_kb = std::min(options.memory_kb, 640u);

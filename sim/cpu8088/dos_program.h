@@ -51,7 +51,6 @@ class DosProgram {
     uint16_t psp() const { return kPspSegment; }
 
   private:
-    Machine &machine_;
     std::unique_ptr<MachineBus> bus_;
     Cpu cpu_;
 };

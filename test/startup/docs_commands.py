@@ -97,6 +97,9 @@ COMMANDS = {
                    "installed/share/tavir/dos/MONOCHRT.COM": b"",
                    "installed/bin/tavir": b"\x7fELF",
                    "installed/share/man/man1/tavir.1.gz": b"\x1f\x8b"}),
+    "tavir --dos build/dos/TAVIR.EXE --machine cga-planes": WINDOW,
+    'monochart --dos build/dos/MONOCHRT.COM --keys "Space Esc" --dump chart.json':
+        Run(files={"chart.json": b"{"}),
     "dosbox -machine cga build/dos/TAVIR.EXE -exit": NotRun("opens DOSBox's window"),
     "dosbox -machine hercules build/dos/MONOCHRT.COM -exit": NotRun("opens DOSBox's window"),
     "cmake --build build --target dist": NotRun("builds the DOS disks"),
