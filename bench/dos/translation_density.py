@@ -16,6 +16,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "msp430_to_8086"))
+from program import map_symbols  # noqa: E402
+
 HEADER = re.compile(r"^; (\S+) \((.+)\)$")
 LABEL = re.compile(r"^[A-Za-z_.$][\w.$]*:")
 
@@ -83,16 +86,6 @@ def translated(asm_path):
             if text and not text.startswith(("align", ";")):
                 current[2] += macros.get(text.split()[0], 1)
     return functions
-
-
-def map_symbols(path):
-    symbols = {}
-    with open(path) as f:
-        for line in f:
-            fields = line.split()
-            if len(fields) == 3 and re.fullmatch(r"[0-9A-Fa-f]+", fields[1]):
-                symbols[fields[2]] = int(fields[1], 16)
-    return symbols
 
 
 def main():

@@ -128,17 +128,24 @@ def assemble(nasm, source, binary, map_file, line_of_jump):
     return far
 
 
+def map_symbols(map_file):
+    """{name: address} of the symbols in NASM's map."""
+    symbols = {}
+    with open(map_file) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == 3 and re.fullmatch(r"[0-9A-Fa-f]+", fields[1]):
+                symbols[fields[2]] = int(fields[1], 16)
+    return symbols
+
+
 def check_bss_end(map_file, limit):
     """The heap and the stack need the room above the BSS."""
     if not map_file:
         raise TranslationError("--bss-limit needs --map")
-    with open(map_file) as f:
-        for line in f:
-            fields = line.split()
-            if len(fields) == 3 and fields[2] == "__bss_end":
-                end = int(fields[1], 16)
-                if end > limit:
-                    raise TranslationError(f"code, data and BSS end at {end:04X}h, above {limit:04X}h: "
-                                           "too little room is left for the heap and the stack")
-                return
-    raise TranslationError(f"{map_file} names no __bss_end")
+    end = map_symbols(map_file).get("__bss_end")
+    if end is None:
+        raise TranslationError(f"{map_file} names no __bss_end")
+    if end > limit:
+        raise TranslationError(f"code, data and BSS end at {end:04X}h, above {limit:04X}h: "
+                               "too little room is left for the heap and the stack")

@@ -27,6 +27,8 @@ def translator_homes(translator):
 
 
 def read_map(path):
+    """{name: address} of NASM's map, read here rather than by the
+    translator's own code, which the test is checking."""
     symbols = {}
     with open(path) as f:
         for line in f:
