@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "host/dump.h"
 #include "host/output_paths.h"
 #include "sim/cpu8088/dos_program.h"
 
@@ -56,6 +57,18 @@ int run_dos_executable(const std::vector<uint8_t> &file, sim::Machine &machine,
     } catch (const sim::cpu8088::DosLoadError &refusal) {
         throw RunnerError("--dos " + shown(options.dos_path) + ": " + refusal.what());
     }
+    // The dumps give the processor's time while it runs, and its end's at
+    // the end of the run (the runner clears it when the next run starts).
+    struct TimeSource {
+        explicit TimeSource(sim::cpu8088::Cpu &cpu) : cpu(cpu) {
+            set_cpu_time_source([&cpu] { return CpuTime{cpu.clocks(), cpu.instructions()}; });
+        }
+        ~TimeSource() {
+            CpuTime end{cpu.clocks(), cpu.instructions()};
+            set_cpu_time_source([end] { return end; });
+        }
+        sim::cpu8088::Cpu &cpu;
+    } time_source(program->cpu());
     const bool real_time = options.speed == Options::Speed::Xt ||
                            (options.speed == Options::Speed::Default && windowed);
     if (!real_time) {

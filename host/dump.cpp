@@ -68,7 +68,16 @@ nlohmann::json registers_json(const sim::CpuRegisters &regs) {
             {"carry", regs.carry ? 1 : 0}};
 }
 
+std::function<CpuTime()> &cpu_time_source() {
+    static std::function<CpuTime()> source;
+    return source;
+}
+
 } // namespace
+
+void set_cpu_time_source(std::function<CpuTime()> source) {
+    cpu_time_source() = std::move(source);
+}
 
 std::string dump_json(sim::Machine &machine) {
     // The windows are read as the processor would see them now (on the plane
@@ -90,6 +99,10 @@ std::string dump_json(sim::Machine &machine) {
         dump[std::string(card->name())] = section;
     }
     dump["memory"] = memory;
+    if (cpu_time_source()) {
+        CpuTime time = cpu_time_source()();
+        dump["cpu"] = {{"clocks", time.clocks}, {"instructions", time.instructions}};
+    }
     return dump.dump(1) + "\n";
 }
 

@@ -409,6 +409,7 @@ std::string impossible_machine(const sim::MachineOptions &options) {
 int run(const ProgramInfo &program, int argc, char **argv) {
     // Made first, so that a signal while a key file is read is caught too.
     Outputs outputs(program.name);
+    set_cpu_time_source({}); // a --dos run's time is its own
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/runner.h"
 #include "sim/cpu8088/dos_program.h"
 #include "sim/machine.h"
@@ -130,7 +132,12 @@ TEST_P(DosBuildOnTheCpu, EqualsTheNativeBuildAtEveryKeyWait) {
         for (const auto &entry : fs::directory_iterator(native)) {
             fs::path twin = cpu / entry.path().filename();
             ASSERT_TRUE(fs::exists(twin)) << entry.path().filename() << " has no DOS twin";
-            EXPECT_EQ(first_difference(contents(twin), contents(entry.path())), "")
+            // The DOS run's dumps give the processor's time besides.
+            nlohmann::json dos_dump = nlohmann::json::parse(contents(twin));
+            ASSERT_TRUE(dos_dump.contains("cpu")) << entry.path().filename();
+            EXPECT_GT(dos_dump["cpu"]["clocks"].get<uint64_t>(), 0u);
+            dos_dump.erase("cpu");
+            EXPECT_EQ(first_difference(dos_dump.dump(1) + "\n", contents(entry.path())), "")
                 << "dump " << entry.path().filename();
             ++compared;
         }
