@@ -8,27 +8,15 @@ namespace sim::cpu8088 {
 
 Cpu::Cpu(CpuBus &bus) : bus_(bus) {}
 
-uint8_t Cpu::read8(uint32_t linear) {
-    linear &= 0xFFFFF;
-    bus_clocks_ += clocks::kBusCycle;
-    if (uint8_t *page = fast_[linear >> 12])
-        return page[linear & 0xFFF];
-    uint64_t now = clocks_ + eu_clocks_;
-    bus_.clock_now(now);
-    eu_clocks_ += bus_.wait_states(linear, now);
+// The accesses that are not to plain memory: the device's answer and the
+// wait states it adds.
+uint8_t Cpu::read8_slow(uint32_t linear) {
+    eu_clocks_ += bus_.wait_states(linear, clocks_ + eu_clocks_);
     return bus_.read(linear);
 }
 
-void Cpu::write8(uint32_t linear, uint8_t value) {
-    linear &= 0xFFFFF;
-    bus_clocks_ += clocks::kBusCycle;
-    if (uint8_t *page = fast_[linear >> 12]) {
-        page[linear & 0xFFF] = value;
-        return;
-    }
-    uint64_t now = clocks_ + eu_clocks_;
-    bus_.clock_now(now);
-    eu_clocks_ += bus_.wait_states(linear, now);
+void Cpu::write8_slow(uint32_t linear, uint8_t value) {
+    eu_clocks_ += bus_.wait_states(linear, clocks_ + eu_clocks_);
     bus_.write(linear, value);
 }
 
@@ -58,19 +46,6 @@ void Cpu::port_out(uint16_t port, uint8_t value) {
     add_clocks(clocks::kIoWait);
     bus_.clock_now(clocks_ + eu_clocks_);
     bus_.out(port, value);
-}
-
-uint8_t Cpu::fetch8() {
-    ++fetched_;
-    uint32_t at = linear(CS, r_.ip++);
-    if (uint8_t *page = fast_[at >> 12])
-        return page[at & 0xFFF];
-    return bus_.read(at);
-}
-
-uint16_t Cpu::fetch16() {
-    uint8_t low = fetch8();
-    return uint16_t(low | (fetch8() << 8));
 }
 
 void Cpu::flush_queue() {

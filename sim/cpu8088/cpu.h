@@ -71,9 +71,25 @@ class Cpu {
         uint8_t seg;
     };
 
-    // Bus access with the 8088's clocks.
-    uint8_t read8(uint32_t linear);
-    void write8(uint32_t linear, uint8_t value);
+    // Bus access with the 8088's clocks: plain memory here, the rest
+    // through the bus.
+    uint8_t read8(uint32_t linear) {
+        linear &= 0xFFFFF;
+        bus_clocks_ += 4;
+        if (uint8_t *page = fast_[linear >> 12])
+            return page[linear & 0xFFF];
+        return read8_slow(linear);
+    }
+    void write8(uint32_t linear, uint8_t value) {
+        linear &= 0xFFFFF;
+        bus_clocks_ += 4;
+        if (uint8_t *page = fast_[linear >> 12])
+            page[linear & 0xFFF] = value;
+        else
+            write8_slow(linear, value);
+    }
+    uint8_t read8_slow(uint32_t linear);
+    void write8_slow(uint32_t linear, uint8_t value);
     uint8_t mem_read8(uint8_t seg, uint16_t offset) { return read8(linear(seg, offset)); }
     uint16_t mem_read16(uint8_t seg, uint16_t offset);
     void mem_write8(uint8_t seg, uint16_t offset, uint8_t value) {
@@ -86,8 +102,17 @@ class Cpu {
         return ((uint32_t(r_.seg[seg]) << 4) + offset) & 0xFFFFF;
     }
 
-    uint8_t fetch8();
-    uint16_t fetch16();
+    uint8_t fetch8() {
+        ++fetched_;
+        uint32_t at = linear(CS, r_.ip++);
+        if (uint8_t *page = fast_[at >> 12])
+            return page[at & 0xFFF];
+        return bus_.read(at);
+    }
+    uint16_t fetch16() {
+        uint8_t low = fetch8();
+        return uint16_t(low | (fetch8() << 8));
+    }
     void flush_queue();
     void push(uint16_t value);
     uint16_t pop();

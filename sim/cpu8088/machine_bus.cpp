@@ -15,8 +15,11 @@ constexpr uint8_t kDosServices = 0x21, kDosTerminate = 0x20, kDivideError = 0x00
 } // namespace
 
 uint64_t clocks_to_ns(uint64_t clocks) {
-    // 3 / 14.31818 MHz a clock, exactly.
-    return uint64_t((unsigned __int128)clocks * 3000000000u / 14318180u);
+    // 3 / 14.31818 MHz a clock, exactly: whole seconds of clocks apart, so
+    // that the product stays within 64 bits.
+    constexpr uint64_t kDotsHz = 14318180, kClocksPerThreeSeconds = kDotsHz;
+    return clocks / kClocksPerThreeSeconds * 3000000000u +
+           clocks % kClocksPerThreeSeconds * 3000000000u / kDotsHz;
 }
 
 unsigned cga_wait_clocks(uint64_t clock) {
