@@ -70,6 +70,10 @@ void fill_video_words(u16 segment, u16 offset, u16 count, u16 value);
 void read_video(u16 segment, u16 offset, u8 *buffer, u16 count);
 void write_video(u16 segment, u16 offset, const u8 *buffer, u16 count);
 
+// count text cells from segment:offset: each character of text with the
+// attribute after it, as the text modes keep them.
+void put_text_cells(u16 segment, u16 offset, const char *text, u16 count, u8 attribute);
+
 // A run of characters of an 8x8 font (8 bytes a glyph, top row first, bit 7
 // the leftmost dot) drawn side by side, each glyph row as whole bytes: a set
 // font bit takes the foreground, a clear one the background.

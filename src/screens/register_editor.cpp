@@ -68,9 +68,9 @@ void show_status_line(u16 line, u16 row, const char *text, RunDrawer draw) {
     shown[k] = 0;
 }
 
+// Light grey on black on a 40-column row, the text modes' status.
 void put_text_run(u16 column, u16 row, const char *text, u16 count) {
-    for (u16 k = 0; k < count; ++k)
-        put_text_cell(static_cast<u16>(column + k), row, 40, static_cast<u8>(text[k]), 0x07);
+    put_text_cells(cga_segment, static_cast<u16>(2 * 40 * row + 2 * column), text, count, 0x07);
 }
 
 void put_large_chars(u16 column, u16 row, const char *text, u16 count, u8 colour) {

@@ -111,8 +111,8 @@ void put_mda_cell(u16 column, u16 row, u8 character) {
 void put_ui_chars(u16 column, u16 row, const char *text, u16 count) {
     switch (current_ui_screen()) {
     case MdaText:
-        for (u16 k = 0; k < count; ++k)
-            put_mda_cell(static_cast<u16>(column + k), row, static_cast<u8>(text[k]));
+        put_text_cells(mda_segment, static_cast<u16>((row * 80 + column) * 2), text, count,
+                       ui_text_attribute);
         break;
     case CgaGraphics:
         put_cga_chars(column, row, text, count);

@@ -91,6 +91,27 @@ _Z11write_videottPKht:
     pop     si
     ret
 
+; void put_text_cells(u16 segment, u16 offset, const char *text, u16 count, u8 attribute)
+; The attribute is the first stack argument.
+_Z14put_text_cellsttPKcth:
+    push    si
+    push    di
+    mov     es, dx
+    mov     di, cx
+    mov     si, [msp_r14]
+    mov     cx, [msp_r15]
+    mov     bx, sp
+    mov     ah, [bx+6]              ; above the return address and the two pushes
+    jcxz    .done
+.cell:
+    lodsb
+    stosw
+    loop    .cell
+.done:
+    pop     di
+    pop     si
+    ret
+
 ; Each glyph drawer keeps SI, DI and BP and takes the run's address in BP;
 ; its loop over the glyphs ends at .glyph with DX counting them.
 %macro GLYPH_RUN_BEGIN 0

@@ -45,6 +45,12 @@ void write_video(u16 segment, u16 offset, const u8 *buffer, u16 count) {
         poke_byte(segment, static_cast<u16>(offset + k), buffer[k]);
 }
 
+void put_text_cells(u16 segment, u16 offset, const char *text, u16 count, u8 attribute) {
+    for (u16 k = 0; k < count; ++k)
+        poke_word(segment, static_cast<u16>(offset + 2 * k),
+                  make_word(attribute, static_cast<u8>(text[k])));
+}
+
 void draw_cga_glyphs(const GlyphRun &run) {
     for (u16 n = 0; n < run.count; ++n) {
         const u8 *glyph = glyph_of(run, n);
