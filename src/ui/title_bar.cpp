@@ -24,31 +24,46 @@ void draw_vga_colour_mark(u16 column, u16 row) {
 }
 
 // Stripes of pixel values 2, 1, 2, 1. Line i starts at pixel 8 x column + 3 - i,
-// which is not byte-aligned: the pixels of each byte are gathered under one
-// mask and the byte changed once.
-void draw_cga_colour_mark(u16 column, u16 row) {
-    static const u8 first_masks[4] = {0x03, 0x0C, 0x30, 0xC0};
+// which is not byte-aligned: each line covers parts of ten bytes from the one
+// left of the cell on, each changed once under the mask of its pixels.
+const u16 mark_line_bytes = 10;
+
+struct MarkByte {
+    u8 mask; // the mark's pixels in this byte
+    u8 dots; // and their values
+};
+
+struct CgaMark {
+    MarkByte lines[mark_lines][mark_line_bytes];
+};
+
+constexpr CgaMark make_cga_mark() {
+    CgaMark mark{};
     for (u16 i = 0; i < mark_lines; ++i) {
-        FarAddress p =
-            cga_pixel_address(static_cast<u16>(8 * column), static_cast<u16>(8 * row + i));
-        p.offset = static_cast<u16>(p.offset - i / 4);
-        u8 mask = first_masks[i % 4];
-        u8 covered = 0;
-        u8 dots = 0;
         for (u16 j = 0; j < mark_pixels; ++j) {
-            u8 pattern = (j & 8) ? 0x55 : 0xAA;
-            covered = static_cast<u8>(covered | mask);
-            dots = static_cast<u8>(dots | (mask & pattern));
-            mask = static_cast<u8>(mask >> 2);
-            if (mask == 0 || j + 1 == mark_pixels) {
-                u8 value = peek_byte(p.segment, p.offset);
-                poke_byte(p.segment, p.offset, static_cast<u8>((value & ~covered) | dots));
-                covered = 0;
-                dots = 0;
-                mask = 0xC0;
-                ++p.offset;
-            }
+            u16 pixel = static_cast<u16>(4 + 3 - i + j); // from the byte left of the cell
+            MarkByte &byte = mark.lines[i][pixel / 4];
+            u8 mask = static_cast<u8>(0xC0 >> (2 * (pixel % 4)));
+            byte.mask = static_cast<u8>(byte.mask | mask);
+            byte.dots = static_cast<u8>(byte.dots | (mask & ((j & 8) ? 0x55 : 0xAA)));
         }
+    }
+    return mark;
+}
+
+constexpr CgaMark cga_mark = make_cga_mark();
+
+void draw_cga_colour_mark(u16 column, u16 row) {
+    FarAddress p = cga_pixel_address(static_cast<u16>(8 * column), static_cast<u16>(8 * row));
+    for (u16 i = 0; i < mark_lines; ++i) {
+        u16 offset = static_cast<u16>(p.offset - 1);
+        for (u16 k = 0; k < mark_line_bytes; ++k, ++offset) {
+            const MarkByte &byte = cga_mark.lines[i][k];
+            if (byte.mask)
+                poke_byte(p.segment, offset,
+                          static_cast<u8>((peek_byte(p.segment, offset) & ~byte.mask) | byte.dots));
+        }
+        p.offset = next_cga_line(p.offset, i);
     }
 }
 
