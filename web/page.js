@@ -395,7 +395,11 @@
     let text = module.UTF8ToString(module._web_text_screen());
     if (!text && menuShowing()) {
       const menu = module._web_menu();
-      text = `tavir's menu, item ${((menu >> 8) & 0xFF) + 1} of ${menu & 0xFF} chosen (Up and Down move, Enter opens)`;
+      const labels = [];
+      for (let i = 0; i < (menu & 0xFF); ++i) labels.push(module.UTF8ToString(module._web_menu_label(i)));
+      const chosen = (menu >> 8) & 0xFF;
+      text = `tavir's menu, ${labels[chosen]} chosen (${chosen + 1} of ${labels.length}; Up and Down move, ` +
+        `Enter opens): ${labels.join(', ')}`;
     }
     if (!text) text = 'A graphics screen: no text on it.';
     const box = $('screen-text');

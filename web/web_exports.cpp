@@ -150,6 +150,11 @@ EMSCRIPTEN_KEEPALIVE int web_recorded_size() {
     return static_cast<int>(session.recorded().size());
 }
 
+// The label of item `index` of tavir's main menu ("Mode 4"), or empty.
+EMSCRIPTEN_KEEPALIVE const char *web_menu_label(int index) {
+    return index >= 0 && index < main_menu.count ? main_menu.items[index].label : "";
+}
+
 EMSCRIPTEN_KEEPALIVE const char *web_stderr_text() {
     return session.stderr_text().c_str();
 }

@@ -377,6 +377,13 @@ const checks = {
             .observe(region, { subtree: true, childList: true, characterData: true });
         }
       });
+      // On the graphics menu the screen reader reads its items.
+      await page.keyboard.press('ArrowDown');
+      await waitFrames(page);
+      const menuText = await page.evaluate(() => document.getElementById('screen-text').textContent);
+      if (!/Mode 0 chosen.*Help, Mode 0, Mode 1/.test(menuText)) failures.push(`on the menu the text reads "${menuText}"`);
+      await page.keyboard.press('ArrowUp');
+      await waitFrames(page);
       const frames = await page.evaluate(() => window.tavirPage.framesDrawn);
       await page.waitForFunction((n) => window.tavirPage.framesDrawn > n + 60, { timeout: 30000 }, frames);
       const still = await page.evaluate(() => window.liveChanges.length);
