@@ -15,14 +15,12 @@ namespace sim {
 
 namespace {
 
-constexpr uint16_t kPlaneStatusPort = port::kPlaneStatus;
-
 // A device at port 37Ah that is not the plane hardware: it reads one value
 // and takes no writes.
 class FixedPort : public Card {
   public:
     explicit FixedPort(uint8_t value) : value_(value) {}
-    void attach(Bus &bus) override { bus.map_ports(kPlaneStatusPort, kPlaneStatusPort, this); }
+    void attach(Bus &bus) override { bus.map_ports(port::kPlaneStatus, port::kPlaneStatus, this); }
     void advance_to(uint64_t) override {}
     bool port_read(uint16_t, uint8_t &value) override {
         value = value_;

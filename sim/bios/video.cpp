@@ -36,16 +36,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint16_t kCgaCrtcPort = port::kColourCrtc;
-constexpr uint16_t kMdaCrtcPort = port::kMonoCrtc;
-// The EGA's and VGA's registers beside the CRT controller.
-constexpr uint16_t kAttributePort = port::kAttribute;
-constexpr uint16_t kMiscOutputPort = port::kMiscOutputWrite;
-constexpr uint16_t kSequencerPort = port::kSequencer;
-constexpr uint16_t kGraphicsPort = port::kGraphics;
-constexpr uint16_t kDacWriteIndexPort = port::kDacWriteIndex;
-constexpr uint16_t kDacDataPort = port::kDacData;
-
 using namespace bda;
 
 constexpr uint16_t kBlankText = 0x0720; // space, light grey on black
@@ -83,7 +73,7 @@ Display current_display(const Pc &pc) {
 }
 
 uint16_t crtc_port(Display d) {
-    return d == Display::Mda ? kMdaCrtcPort : kCgaCrtcPort;
+    return d == Display::Mda ? port::kMonoCrtc : port::kColourCrtc;
 }
 
 // An index register and the data register after it (the 6845, the sequencer,
@@ -154,30 +144,30 @@ void program_ega_vga(Pc &pc, bool vga, int mode) {
     const EgaVgaModeRegisters &regs = *ega_vga_mode_registers(vga, mode);
     const EgaVgaCrtcTable &crtc = *ega_vga_crtc_table(vga, mode);
     constexpr uint8_t kSynchronousReset = 0x01;
-    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::Reset), kSynchronousReset);
-    pc.port_out(kMiscOutputPort, regs.misc_output);
+    write_indexed(pc, port::kSequencer, uint8_t(SequencerRegister::Reset), kSynchronousReset);
+    pc.port_out(port::kMiscOutputWrite, regs.misc_output);
     for (uint8_t reg = 1; reg < kSequencerRegisterCount; ++reg)
-        write_indexed(pc, kSequencerPort, reg, regs.sequencer[reg]);
-    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::Reset),
+        write_indexed(pc, port::kSequencer, reg, regs.sequencer[reg]);
+    write_indexed(pc, port::kSequencer, uint8_t(SequencerRegister::Reset),
                   regs.sequencer[int(SequencerRegister::Reset)]);
 
     bool colour = regs.misc_output & misc_output::kColourAddressing;
-    uint16_t crtc_base = colour ? kCgaCrtcPort : kMdaCrtcPort;
+    uint16_t crtc_base = colour ? port::kColourCrtc : port::kMonoCrtc;
     auto retrace_end = uint8_t(EgaVgaCrtcRegister::VerticalRetraceEnd);
     write_indexed(pc, crtc_base, retrace_end, uint8_t(crtc[retrace_end] & ~kVgaProtectRegisters));
     for (uint8_t reg = 0; reg < kEgaVgaCrtcRegisterCount; ++reg)
         write_indexed(pc, crtc_base, reg, crtc[reg]);
 
     for (uint8_t reg = 0; reg < kGraphicsRegisterCount; ++reg)
-        write_indexed(pc, kGraphicsPort, reg, regs.graphics[reg]);
+        write_indexed(pc, port::kGraphics, reg, regs.graphics[reg]);
 
     pc.port_in(uint16_t(crtc_base + 6));
     int attribute_count = vga ? kAttributeRegisterCount : kAttributeRegisterCount - 1;
     for (uint8_t reg = 0; reg < attribute_count; ++reg) {
-        pc.port_out(kAttributePort, reg);
-        pc.port_out(kAttributePort, regs.attribute[reg]);
+        pc.port_out(port::kAttribute, reg);
+        pc.port_out(port::kAttribute, regs.attribute[reg]);
     }
-    pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
+    pc.port_out(port::kAttribute, attribute_index::kPaletteAddressSource);
 }
 
 // The character generator's glyphs, as the BIOS loads them into plane 2:
@@ -188,10 +178,10 @@ void load_font(Pc &pc, bool vga, int mode, const uint8_t *glyphs, int glyph_line
     constexpr uint8_t kPlane2 = 0x04;
     constexpr uint8_t kSequentialMemory = 0x06; // 256 KB, odd/even off
     constexpr uint8_t kWindowA000Text = 0x04;   // A000h 64 KB, text
-    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::MapMask), kPlane2);
-    write_indexed(pc, kSequencerPort, uint8_t(SequencerRegister::MemoryMode), kSequentialMemory);
-    write_indexed(pc, kGraphicsPort, uint8_t(GraphicsRegister::GraphicsMode), 0x00);
-    write_indexed(pc, kGraphicsPort, uint8_t(GraphicsRegister::Miscellaneous), kWindowA000Text);
+    write_indexed(pc, port::kSequencer, uint8_t(SequencerRegister::MapMask), kPlane2);
+    write_indexed(pc, port::kSequencer, uint8_t(SequencerRegister::MemoryMode), kSequentialMemory);
+    write_indexed(pc, port::kGraphics, uint8_t(GraphicsRegister::GraphicsMode), 0x00);
+    write_indexed(pc, port::kGraphics, uint8_t(GraphicsRegister::Miscellaneous), kWindowA000Text);
     constexpr int kSlot = 32;
     for (int code = 0; code < 256; ++code)
         for (int line = 0; line < kSlot; ++line)
@@ -199,9 +189,9 @@ void load_font(Pc &pc, bool vga, int mode, const uint8_t *glyphs, int glyph_line
                           line < glyph_lines ? glyphs[code * glyph_lines + line] : 0);
     const EgaVgaModeRegisters &regs = *ega_vga_mode_registers(vga, mode);
     for (auto reg : {SequencerRegister::MapMask, SequencerRegister::MemoryMode})
-        write_indexed(pc, kSequencerPort, uint8_t(reg), regs.sequencer[int(reg)]);
+        write_indexed(pc, port::kSequencer, uint8_t(reg), regs.sequencer[int(reg)]);
     for (auto reg : {GraphicsRegister::GraphicsMode, GraphicsRegister::Miscellaneous})
-        write_indexed(pc, kGraphicsPort, uint8_t(reg), regs.graphics[int(reg)]);
+        write_indexed(pc, port::kGraphics, uint8_t(reg), regs.graphics[int(reg)]);
 }
 
 // The VGA BIOS's DAC load: in mode 13h the default 256 colours; in the
@@ -231,7 +221,7 @@ std::array<uint8_t, 3> dac_entry(int mode, int index) {
 }
 
 void load_dac(Pc &pc, int mode) {
-    pc.port_out(kDacWriteIndexPort, 0);
+    pc.port_out(port::kDacWriteIndex, 0);
     for (int index = 0; index < 256; ++index) {
         std::array<uint8_t, 3> entry{};
         if (mode == 0x13) {
@@ -241,7 +231,7 @@ void load_dac(Pc &pc, int mode) {
             entry = dac_entry(mode, index);
         }
         for (uint8_t level : entry)
-            pc.port_out(kDacDataPort, level);
+            pc.port_out(port::kDacData, level);
     }
 }
 
@@ -263,18 +253,18 @@ void set_ega_vga_mode(Pc &pc, int mode, bool clear) {
         // A VGA BIOS leaves 0465h/0466h alone in mode 13h.
         if (clear)
             fill(pc, 0xA0000, 0x10000, 0);
-        store_mode(pc, mode, 40, 0xFA00, kCgaCrtcPort);
+        store_mode(pc, mode, 40, 0xFA00, port::kColourCrtc);
         pc.set_bda_word(kCursorShape, cga_mode_entry(3)->cursor_shape);
     } else if (mode == 7) {
         // The VGA's monochrome text: memory at B000h, CRT controller and
         // status at 3B4h/3BAh.
         if (clear)
             fill(pc, 0xB0000, 0x8000, kBlankText);
-        store_mode(pc, mode, entry->columns, entry->page_size, kMdaCrtcPort);
+        store_mode(pc, mode, entry->columns, entry->page_size, port::kMonoCrtc);
     } else {
         if (clear)
             fill(pc, 0xB8000, 0x8000, entry->graphics ? 0 : kBlankText);
-        store_mode(pc, mode, entry->columns, entry->page_size, kCgaCrtcPort);
+        store_mode(pc, mode, entry->columns, entry->page_size, port::kColourCrtc);
     }
     pc.set_bda_byte(kCharHeight, uint8_t(char_height));
     if (mode != 0x13) {
@@ -367,10 +357,10 @@ void set_ega_vga_colour_select(Pc &pc, uint8_t value) {
     uint16_t status = uint16_t(pc.bda_word(kCrtcBase) + 6);
     pc.port_in(status);
     for (auto [reg, colour_value] : writes) {
-        pc.port_out(kAttributePort, reg);
-        pc.port_out(kAttributePort, colour_value);
+        pc.port_out(port::kAttribute, reg);
+        pc.port_out(port::kAttribute, colour_value);
     }
-    pc.port_out(kAttributePort, attribute_index::kPaletteAddressSource);
+    pc.port_out(port::kAttribute, attribute_index::kPaletteAddressSource);
 }
 
 // BH=0: bits 0-4 of BL are the border/background colour and the intensity
@@ -387,7 +377,7 @@ void set_colour_select(Pc &pc, uint8_t bh, uint8_t bl) {
     pc.set_bda_byte(kColourSelectCopy, value);
     Display d = current_display(pc);
     if (d == Display::Cga)
-        pc.port_out(kCgaCrtcPort + 5, value);
+        pc.port_out(port::kColourCrtc + 5, value);
     else if (d == Display::EgaVga)
         set_ega_vga_colour_select(pc, value);
 }
@@ -401,7 +391,7 @@ void alternate_select(Pc &pc, CpuRegisters &regs) {
     if (!pc.video_equipment().enhanced)
         return;
     if (lo(regs.bx) == 0x10) {
-        bool mono = pc.bda_word(kCrtcBase) == kMdaCrtcPort;
+        bool mono = pc.bda_word(kCrtcBase) == port::kMonoCrtc;
         regs.bx = mono ? 0x0103 : 0x0003;
         regs.cx = 0x0009;
     } else if (lo(regs.bx) == 0x32 && has_vga(pc)) {

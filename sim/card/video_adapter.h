@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "sim/card/card.h"
@@ -43,5 +44,15 @@ class VideoAdapter : public Card {
   private:
     RasterClock clock_;
 };
+
+// The card called `name` among `cards` as its own type, or null: for the
+// look at one card's registers that the tests take.
+template <typename Adapter>
+const Adapter *find_card(std::span<const VideoAdapter *const> cards, std::string_view name) {
+    for (const VideoAdapter *card : cards)
+        if (card->name() == name)
+            return static_cast<const Adapter *>(card);
+    return nullptr;
+}
 
 } // namespace sim

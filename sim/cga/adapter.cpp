@@ -22,15 +22,6 @@ constexpr uint32_t kWindowStart = 0xB8000;
 constexpr uint32_t kWindowEnd = 0xC0000; // 16 KB, seen twice
 constexpr uint64_t kDotHz = 14318180;    // the 14.318 MHz crystal: 640 dots a line
 
-constexpr uint16_t kFirstPort = port::kColourFirst;
-constexpr uint16_t kLastPort = port::kColourLast;
-constexpr uint16_t kModeControl = port::kColourModeControl;
-constexpr uint16_t kColourSelect = port::kColourSelect;
-constexpr uint16_t kStatus = port::kColourStatus;
-constexpr uint16_t kPlaneWriteMask = port::kPlaneWriteMask;
-constexpr uint16_t kPlaneReadSelect = port::kPlaneReadSelect;
-constexpr uint16_t kPlaneStatus = port::kPlaneStatus;
-
 // Status register (3DAh).
 constexpr uint8_t kStatusDisplayInactive = 0x01;
 constexpr uint8_t kStatusVerticalSync = 0x08;
@@ -51,21 +42,21 @@ CgaAdapter::CgaAdapter(bool with_planes) {
 void CgaAdapter::attach(Bus &bus) {
     if (state_.has_planes) {
         bus.map_device(kWindowStart, kWindowEnd, this);
-        bus.map_ports(kPlaneStatus, kPlaneStatus, this);
+        bus.map_ports(port::kPlaneStatus, port::kPlaneStatus, this);
     } else {
         bus.map_direct(kWindowStart, kWindowEnd, state_.planes[0].data(), kCgaMemorySize);
     }
-    bus.map_ports(kFirstPort, kLastPort, this);
+    bus.map_ports(port::kColourFirst, port::kColourLast, this);
 }
 
 bool CgaAdapter::port_read(uint16_t port, uint8_t &value) {
-    if (port == kPlaneStatus) {
+    if (port == port::kPlaneStatus) {
         value = state_.plane_status_port;
         return true;
     }
-    if (crtc_port_in(state_.crtc, kFirstPort, port, value))
+    if (crtc_port_in(state_.crtc, port::kColourFirst, port, value))
         return true;
-    if (port == kStatus)
+    if (port == port::kColourStatus)
         value = status();
     else
         value = 0xFF;
@@ -73,15 +64,15 @@ bool CgaAdapter::port_read(uint16_t port, uint8_t &value) {
 }
 
 void CgaAdapter::port_write(uint16_t port, uint8_t value) {
-    if (crtc_port_out(state_.crtc, kFirstPort, port, value))
+    if (crtc_port_out(state_.crtc, port::kColourFirst, port, value))
         return;
-    if (port == kModeControl)
+    if (port == port::kColourModeControl)
         write_mode_control(value);
-    else if (port == kColourSelect)
+    else if (port == port::kColourSelect)
         state_.colour_select = value;
-    else if (port == kPlaneWriteMask && state_.has_planes)
+    else if (port == port::kPlaneWriteMask && state_.has_planes)
         state_.plane_write_mask = value & 0x0F;
-    else if (port == kPlaneReadSelect && state_.has_planes)
+    else if (port == port::kPlaneReadSelect && state_.has_planes)
         state_.plane_read_select = value & 0x03;
     // 37Ah is read-only; 3DBh and 3DCh work the light pen latch, which no
     // pen ever sets here.

@@ -33,10 +33,8 @@ void CgaAdapter::dump(DumpWriter &out, const VideoRecord &) const {
 }
 
 const CgaState *cga_state(std::span<const VideoAdapter *const> cards) {
-    for (const VideoAdapter *card : cards)
-        if (card->name() == "cga")
-            return &static_cast<const CgaAdapter *>(card)->state();
-    return nullptr;
+    const CgaAdapter *card = find_card<CgaAdapter>(cards, "cga");
+    return card ? &card->state() : nullptr;
 }
 
 } // namespace sim

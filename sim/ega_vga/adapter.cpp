@@ -37,23 +37,9 @@ namespace {
 // Input status register.
 constexpr uint8_t kStatusDisplayInactive = 0x01;
 constexpr uint8_t kStatusVerticalRetrace = 0x08;
-constexpr uint16_t kStatus = port::kColourStatus;
-constexpr uint16_t kMonoStatus = port::kMonoStatus;
-constexpr uint16_t kCrtcIndex = port::kColourCrtc;
-constexpr uint16_t kMonoCrtcIndex = port::kMonoCrtc;
 
-// The registers beside the CRT controller.
-constexpr uint16_t kAttribute = port::kAttribute;         // index and data, alternating
-constexpr uint16_t kAttributeRead = port::kAttributeRead; // VGA: the data register, read
-constexpr uint16_t kMiscOutputWrite = port::kMiscOutputWrite;
-constexpr uint16_t kSequencerIndex = port::kSequencer;
-constexpr uint16_t kDacReadIndex = port::kDacReadIndex;
-constexpr uint16_t kDacWriteIndex = port::kDacWriteIndex;
-constexpr uint16_t kDacData = port::kDacData;
-constexpr uint16_t kMiscOutputRead = port::kMiscOutputRead;
-constexpr uint16_t kGraphicsIndex = port::kGraphics;
-constexpr uint16_t kFirstRegisterPort = kAttribute;
-constexpr uint16_t kLastRegisterPort = port::kLastRegister;
+// The registers beside the CRT controller, 3C0h-3CFh.
+constexpr uint16_t kFirstRegisterPort = port::kAttribute;
 
 constexpr uint8_t kLastCrtcRegister = kEgaVgaCrtcRegisterCount - 1;
 constexpr uint8_t kLastProtectedRegister = 0x07;
@@ -66,19 +52,21 @@ EgaVgaAdapter::EgaVgaAdapter(bool is_vga) {
 
 void EgaVgaAdapter::attach(Bus &bus) {
     bus.map_device(kEgaVgaMemoryBase, kEgaVgaMemoryBase + kEgaVgaMemorySize, this);
-    bus.map_ports(kStatus, kStatus, this);
-    bus.map_ports(kMonoStatus, kMonoStatus, this);
-    bus.map_ports(kCrtcIndex, kCrtcIndex + 1, this);
-    bus.map_ports(kMonoCrtcIndex, kMonoCrtcIndex + 1, this);
-    bus.map_ports(kFirstRegisterPort, kLastRegisterPort, this);
+    bus.map_ports(port::kColourStatus, port::kColourStatus, this);
+    bus.map_ports(port::kMonoStatus, port::kMonoStatus, this);
+    bus.map_ports(port::kColourCrtc, port::kColourCrtc + 1, this);
+    bus.map_ports(port::kMonoCrtc, port::kMonoCrtc + 1, this);
+    bus.map_ports(kFirstRegisterPort, port::kLastRegister, this);
 }
 
 uint16_t EgaVgaAdapter::crtc_index_port() const {
-    return (state_.misc_output & misc_output::kColourAddressing) ? kCrtcIndex : kMonoCrtcIndex;
+    return (state_.misc_output & misc_output::kColourAddressing) ? port::kColourCrtc
+                                                                 : port::kMonoCrtc;
 }
 
 uint16_t EgaVgaAdapter::status_port() const {
-    return (state_.misc_output & misc_output::kColourAddressing) ? kStatus : kMonoStatus;
+    return (state_.misc_output & misc_output::kColourAddressing) ? port::kColourStatus
+                                                                 : port::kMonoStatus;
 }
 
 void EgaVgaAdapter::write_attribute(uint8_t value) {
@@ -120,34 +108,34 @@ uint8_t EgaVgaAdapter::read_dac_data() {
 bool EgaVgaAdapter::read_register_port(uint16_t port, uint8_t &value) {
     const EgaVgaState &s = state_;
     switch (port) {
-    case kAttribute:
+    case port::kAttribute:
         value = s.attribute.index;
         return true;
-    case kAttributeRead: {
+    case port::kAttributeRead: {
         int reg = s.attribute.index & attribute_index::kRegisterMask;
         value = reg < kAttributeRegisterCount ? s.attribute.regs[reg] : 0;
         return true;
     }
-    case kSequencerIndex:
+    case port::kSequencer:
         value = s.sequencer.index;
         return true;
-    case kSequencerIndex + 1:
+    case port::kSequencer + 1:
         value =
             s.sequencer.index < kSequencerRegisterCount ? s.sequencer.regs[s.sequencer.index] : 0;
         return true;
-    case kGraphicsIndex:
+    case port::kGraphics:
         value = s.graphics.index;
         return true;
-    case kGraphicsIndex + 1:
+    case port::kGraphics + 1:
         value = s.graphics.index < kGraphicsRegisterCount ? s.graphics.regs[s.graphics.index] : 0;
         return true;
-    case kMiscOutputRead:
+    case port::kMiscOutputRead:
         value = s.misc_output;
         return true;
-    case kDacWriteIndex:
+    case port::kDacWriteIndex:
         value = s.dac.write_index;
         return true;
-    case kDacData:
+    case port::kDacData:
         value = read_dac_data();
         return true;
     default:
@@ -158,35 +146,35 @@ bool EgaVgaAdapter::read_register_port(uint16_t port, uint8_t &value) {
 void EgaVgaAdapter::write_register_port(uint16_t port, uint8_t value) {
     EgaVgaState &s = state_;
     switch (port) {
-    case kAttribute:
+    case port::kAttribute:
         write_attribute(value);
         break;
-    case kMiscOutputWrite:
+    case port::kMiscOutputWrite:
         s.misc_output = value;
         break;
-    case kSequencerIndex:
+    case port::kSequencer:
         s.sequencer.index = value & 0x07;
         break;
-    case kSequencerIndex + 1:
+    case port::kSequencer + 1:
         if (s.sequencer.index < kSequencerRegisterCount)
             s.sequencer.regs[s.sequencer.index] = value;
         break;
-    case kGraphicsIndex:
+    case port::kGraphics:
         s.graphics.index = value & 0x0F;
         break;
-    case kGraphicsIndex + 1:
+    case port::kGraphics + 1:
         if (s.graphics.index < kGraphicsRegisterCount)
             s.graphics.regs[s.graphics.index] = value;
         break;
-    case kDacReadIndex:
+    case port::kDacReadIndex:
         if (s.is_vga)
             s.dac.read_index = value, s.dac.read_component = 0;
         break;
-    case kDacWriteIndex:
+    case port::kDacWriteIndex:
         if (s.is_vga)
             s.dac.write_index = value, s.dac.write_component = 0;
         break;
-    case kDacData:
+    case port::kDacData:
         if (s.is_vga)
             write_dac_data(value);
         break;
@@ -212,7 +200,7 @@ void EgaVgaAdapter::write_crtc_data(uint8_t value) {
 }
 
 bool EgaVgaAdapter::port_read(uint16_t port, uint8_t &value) {
-    if (port >= kFirstRegisterPort && port <= kLastRegisterPort)
+    if (port >= kFirstRegisterPort && port <= port::kLastRegister)
         return state_.is_vga && read_register_port(port, value);
     if (port == crtc_index_port() || port == crtc_index_port() + 1) {
         if (!state_.is_vga)
@@ -236,7 +224,7 @@ bool EgaVgaAdapter::port_read(uint16_t port, uint8_t &value) {
 }
 
 void EgaVgaAdapter::port_write(uint16_t port, uint8_t value) {
-    if (port >= kFirstRegisterPort && port <= kLastRegisterPort)
+    if (port >= kFirstRegisterPort && port <= port::kLastRegister)
         write_register_port(port, value);
     else if (port == crtc_index_port())
         state_.crtc.index = state_.is_vga ? value & 0x3F : value & 0x1F;

@@ -29,10 +29,8 @@ void EgaVgaAdapter::dump(DumpWriter &out, const VideoRecord &record) const {
 }
 
 const EgaVgaState *ega_vga_state(std::span<const VideoAdapter *const> cards) {
-    for (const VideoAdapter *card : cards)
-        if (card->name() == "ega_vga")
-            return &static_cast<const EgaVgaAdapter *>(card)->state();
-    return nullptr;
+    const EgaVgaAdapter *card = find_card<EgaVgaAdapter>(cards, "ega_vga");
+    return card ? &card->state() : nullptr;
 }
 
 } // namespace sim

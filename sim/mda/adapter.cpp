@@ -15,11 +15,6 @@ constexpr uint32_t kWindowStart = 0xB0000;
 constexpr uint32_t kWindowEnd = 0xB8000; // 4 KB, seen eight times
 constexpr uint64_t kDotHz = 16257000;    // 9-dot characters, 720 dots a line, about 50 Hz
 
-constexpr uint16_t kFirstPort = port::kMonoFirst;
-constexpr uint16_t kLastPort = port::kMonoLast;
-constexpr uint16_t kModeControl = port::kMonoModeControl;
-constexpr uint16_t kStatus = port::kMonoStatus;
-
 // Status register (3BAh).
 constexpr uint8_t kStatusHorizontalDrive = 0x01;
 constexpr uint8_t kStatusVideo = 0x08;
@@ -29,18 +24,19 @@ constexpr uint8_t kStatusUndriven = 0xF0;
 
 void MdaAdapter::attach(Bus &bus) {
     bus.map_direct(kWindowStart, kWindowEnd, state_.memory.data(), kMdaMemorySize);
-    bus.map_ports(kFirstPort, kLastPort, this);
+    bus.map_ports(port::kMonoFirst, port::kMonoLast, this);
 }
 
 bool MdaAdapter::port_read(uint16_t port, uint8_t &value) {
-    if (crtc_port_in(state_.crtc, kFirstPort, port, value))
+    if (crtc_port_in(state_.crtc, port::kMonoFirst, port, value))
         return true;
-    value = port == kStatus ? status() : 0xFF;
+    value = port == port::kMonoStatus ? status() : 0xFF;
     return true;
 }
 
 void MdaAdapter::port_write(uint16_t port, uint8_t value) {
-    if (!crtc_port_out(state_.crtc, kFirstPort, port, value) && port == kModeControl)
+    if (!crtc_port_out(state_.crtc, port::kMonoFirst, port, value) &&
+        port == port::kMonoModeControl)
         state_.mode_control = value;
 }
 

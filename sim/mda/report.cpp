@@ -24,10 +24,8 @@ void MdaAdapter::dump(DumpWriter &out, const VideoRecord &) const {
 }
 
 const MdaState *mda_state(std::span<const VideoAdapter *const> cards) {
-    for (const VideoAdapter *card : cards)
-        if (card->name() == "mda")
-            return &static_cast<const MdaAdapter *>(card)->state();
-    return nullptr;
+    const MdaAdapter *card = find_card<MdaAdapter>(cards, "mda");
+    return card ? &card->state() : nullptr;
 }
 
 } // namespace sim
