@@ -10,6 +10,7 @@
 
 #include "host/dump.h"
 #include "host/output_paths.h"
+#include "host/window.h"
 #include "sim/cpu8088/dos_program.h"
 
 namespace frontend {
@@ -71,19 +72,25 @@ int run_dos_executable(const std::vector<uint8_t> &file, sim::Machine &machine,
     } time_source(program->cpu());
     const bool real_time = options.speed == Options::Speed::Xt ||
                            (options.speed == Options::Speed::Default && windowed);
-    if (!real_time) {
-        program->run();
-        return 0; // not reached: the program ends through DOS
-    }
     // A 4.77 MHz PC's pace: the host waits while the machine's time runs
-    // ahead of the wall clock's since the start.
-    const auto start = std::chrono::steady_clock::now();
+    // ahead of the wall clock's since the start. In the window the monitors
+    // are shown as the program draws, at most once a frame of the host's.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     const uint64_t start_ns = machine.now_ns();
+    auto shown_at = start;
     program->run([&] {
-        auto ahead = std::chrono::nanoseconds(machine.now_ns() - start_ns) -
-                     (std::chrono::steady_clock::now() - start);
-        if (ahead > std::chrono::milliseconds(2))
-            std::this_thread::sleep_for(ahead);
+        auto now = Clock::now();
+        if (real_time) {
+            auto ahead = std::chrono::nanoseconds(machine.now_ns() - start_ns) - (now - start);
+            if (ahead > std::chrono::milliseconds(2))
+                std::this_thread::sleep_for(ahead);
+        }
+        if (windowed && Clock::now() - shown_at >= std::chrono::milliseconds(16)) {
+            shown_at = Clock::now();
+            if (!show_in_window(machine))
+                throw sim::KeysExhausted{}; // closed: the run ends as at a key wait
+        }
     });
     return 0;
 }

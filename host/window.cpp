@@ -776,6 +776,30 @@ bool pass_frames_in_window(sim::Machine &machine, long frames) {
     return true;
 }
 
+bool show_in_window(sim::Machine &machine) {
+    const std::shared_ptr<Window> w = g_window;
+    if (!w || !w->window || w->closed())
+        return false;
+    SDL_Event e;
+    while (!w->closed() && sdl().SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            w->end = WindowEnd::Closed;
+            break;
+        }
+        HostKeyPress press;
+        // Keys typed while the program runs wait for it, as in the BIOS's buffer.
+        if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press) &&
+            !window_key(*w, machine, press, e.key.repeat != 0))
+            machine.keyboard().push_bytes(console_bytes(press));
+    }
+    if (w->closed())
+        return false;
+    update_title(*w, machine);
+    present(*w, machine);
+    return true;
+}
+
 void detach_window() {
     stop_window_recording();
     if (g_window)
@@ -809,6 +833,9 @@ bool window_available() {
 }
 void attach_window(sim::Machine &, const char *, const WindowOptions &) {}
 bool pass_frames_in_window(sim::Machine &, long) {
+    return false;
+}
+bool show_in_window(sim::Machine &) {
     return false;
 }
 void detach_window() {}

@@ -44,6 +44,12 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
 // open: the caller lets the frames pass at once.
 bool pass_frames_in_window(sim::Machine &machine, long frames);
 
+// While a program runs on the simulated 8088 (--dos): the monitors shown as
+// they stand, the window's keys working and keys for the program kept for
+// its next read, machine time left to the program. False when no window is
+// open or it was closed (or a restart key pressed): the run should end.
+bool show_in_window(sim::Machine &machine);
+
 // Closes the window; later key waits of an attached machine return without
 // a key.
 void detach_window();

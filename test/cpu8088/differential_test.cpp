@@ -288,14 +288,14 @@ struct Unicorn {
                 error = uc_emu_start(uc, begin, next, 0, 2);
                 if (error != UC_ERR_OK || interrupt >= 0)
                     return;
-                // Stopped at its end address, Unicorn's counter is the
-                // plain offset.
+                // Stopped at its end address, Unicorn's counter reads as the
+                // plain offset or as the linear address: either names `next`.
                 uint64_t pc = 0;
                 uc_reg_read(uc, UC_X86_REG_EIP, &pc);
                 Registers after = get();
-                if (pc < (uint64_t(after.seg[CS]) << 4) ||
-                    pc - (uint64_t(after.seg[CS]) << 4) > 0xFFFF)
-                    ip_fix = int(pc & 0xFFFF);
+                const uint64_t base = uint64_t(after.seg[CS]) << 4;
+                if (pc == next || pc + base == next)
+                    ip_fix = int(next - base);
                 return;
             }
             if (!repeated_string)
@@ -314,7 +314,8 @@ struct Unicorn {
     // Code Unicorn translated before must be translated again.
     void drop_translations() {
         for (auto [first, last] : stale)
-            uc_ctl_remove_cache(uc, first, last);
+            // (and those that begin a little before and run into it)
+            uc_ctl_remove_cache(uc, first >= 64 ? first - 64 : 0, last);
         stale.clear();
     }
     std::vector<std::pair<uint32_t, uint32_t>> stale; // written ranges
