@@ -116,6 +116,36 @@ void tour(benchmark::State &state, const char *preset) {
     }
 }
 
+// The core alone on plain memory: a loop of register and memory arithmetic,
+// a store, a load and a conditional jump, as the programs' translated code
+// runs between its calls.
+void core_loop(benchmark::State &state) {
+    sim::cpu8088::FlatBus bus;
+    sim::cpu8088::Cpu cpu(bus);
+    for (unsigned page = 0; page < 256; ++page)
+        cpu.map_fast_page(page, bus.memory.data() + page * 4096);
+    const uint8_t loop[] = {
+        0x01, 0xD8,       // add ax, bx
+        0x31, 0xC2,       // xor dx, ax
+        0x46,             // inc si
+        0x89, 0x04,       // mov [si], ax
+        0x8B, 0x5C, 0x02, // mov bx, [si+2]
+        0xD1, 0xE0,       // shl ax, 1
+        0x3B, 0xC2,       // cmp ax, dx
+        0x75, 0x00,       // jne +0 (to the next instruction, either way)
+        0xEB, 0xEE,       // jmp to the start
+    };
+    bus.load(0x10000, loop, sizeof loop);
+    cpu.regs().seg[sim::cpu8088::CS] = 0x1000;
+    cpu.regs().seg[sim::cpu8088::DS] = 0x2000;
+    for (auto _ : state)
+        for (int k = 0; k < 100000; ++k)
+            cpu.step();
+    state.counters["instructions/s"] =
+        benchmark::Counter(double(cpu.instructions()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(core_loop)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(tour, cga, "cga")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tour, ega, "ega")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tour, vga, "vga")->Unit(benchmark::kMillisecond);
