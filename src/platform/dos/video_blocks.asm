@@ -200,35 +200,67 @@ _Z15draw_cga_glyphsRK8GlyphRun:
     add     di, 2
     GLYPH_RUN_END
 
-; The next font bit from the top of AH as one byte of colour: BL set, BH clear.
-%macro VGA_DOT 0
-    mov     al, bh
-    shl     ah, 1
-    jnc     %%clear
-    mov     al, bl
-%%clear:
-    stosb
-%endmacro
-
 ; void draw_vga_glyphs(const GlyphRun &run)
-; A glyph row is eight bytes, each the foreground or the background colour.
+; A glyph row is eight bytes, each the foreground or the background colour:
+; each four font bits through vga_colours, the four bytes they become, made
+; again only when the run's colours differ from the last run's.
 _Z15draw_vga_glyphsRK8GlyphRun:
     GLYPH_RUN_BEGIN
     mov     bl, [bp+RUN_FOREGROUND]
     mov     bh, [bp+RUN_BACKGROUND]
+    cmp     bx, [vga_colours_of]
+    je      .ready
+    mov     [vga_colours_of], bx
+    push    ds
+    pop     es
+    mov     di, vga_colours
+    xor     dl, dl                  ; the four font bits, 0 to 15
+.entry:
+    mov     ah, dl
+    mov     cl, 4
+    shl     ah, cl                  ; bit 3, the leftmost dot, at the top
+    mov     ch, 4
+.dot:
+    mov     al, bh
+    shl     ah, 1
+    jnc     .clear
+    mov     al, bl
+.clear:
+    stosb
+    dec     ch
+    jnz     .dot
+    inc     dl
+    cmp     dl, 16
+    jb      .entry
+.ready:
     call    start_glyph_run
     jz      .done
+    xor     bx, bx
 .glyph:
     NEXT_GLYPH
-    mov     cx, 8
+    mov     cl, 8
 .row:
     lodsb
-    mov     ah, al
-%rep 8
-    VGA_DOT
-%endrep
+    mov     ch, al
+    mov     bl, al
+    and     bl, 0xF0
+    shr     bl, 1
+    shr     bl, 1                   ; the left four bits' entry
+    mov     ax, [bx+vga_colours]
+    stosw
+    mov     ax, [bx+vga_colours+2]
+    stosw
+    mov     bl, ch
+    and     bl, 0x0F
+    shl     bl, 1
+    shl     bl, 1                   ; the right four bits' entry
+    mov     ax, [bx+vga_colours]
+    stosw
+    mov     ax, [bx+vga_colours+2]
+    stosw
     add     di, VGA_LINE - 8
-    loop    .row
+    dec     cl
+    jnz     .row
     sub     di, 8 * VGA_LINE - 8
     GLYPH_RUN_END
 
@@ -291,6 +323,12 @@ cga_colours:
     times 16 db 0
 large_attributes:
     times 4 db 0
+vga_colours:
+    times 64 db 0
+; The foreground (low byte) and background vga_colours is made for: at first
+; 0 on 0, which its zeros are.
+vga_colours_of:
+    dw      0
 glyph_font:
     dw      0
 section .text
