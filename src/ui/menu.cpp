@@ -96,11 +96,9 @@ void draw_mda_bottom_line(const MenuGeometry &box, u16 row) {
     put_mda_cell(static_cast<u16>(box.left + box.width - 1), row, 0xBC);
 }
 
-// A one-pixel frame of pixel value 0 down both sides from the first item row
-// and along the last pixel line of the box.
-void draw_graphics_frame(const MenuGeometry &box, u16 count) {
-    u16 first_line = static_cast<u16>(8 * (box.top + 1));
-    u16 last_line = static_cast<u16>(first_line + 8 * count + 7);
+// The frame's sides, pixel value 0 at the box's first and last pixel of each
+// line from first_line up to last_line.
+void draw_frame_sides(const MenuGeometry &box, u16 first_line, u16 last_line) {
     u16 left_x = static_cast<u16>(8 * box.left);
     u16 right_x = static_cast<u16>(left_x + 8 * box.width - 1);
     bool on_cga = current_ui_screen() == CgaGraphics;
@@ -117,7 +115,16 @@ void draw_graphics_frame(const MenuGeometry &box, u16 count) {
             poke_byte(vga_segment, static_cast<u16>(y * 320 + right_x), 0);
         }
     }
-    if (on_cga) {
+}
+
+// A one-pixel frame of pixel value 0 down both sides from the first item row
+// and along the last pixel line of the box.
+void draw_graphics_frame(const MenuGeometry &box, u16 count) {
+    u16 first_line = static_cast<u16>(8 * (box.top + 1));
+    u16 last_line = static_cast<u16>(first_line + 8 * count + 7);
+    u16 left_x = static_cast<u16>(8 * box.left);
+    draw_frame_sides(box, first_line, last_line);
+    if (current_ui_screen() == CgaGraphics) {
         FarAddress p = cga_pixel_address(left_x, last_line);
         fill_video_words(p.segment, p.offset, box.width, 0);
     } else {
@@ -126,44 +133,18 @@ void draw_graphics_frame(const MenuGeometry &box, u16 count) {
     }
 }
 
-void highlight_mda_row(const MenuGeometry &box, u16 row, bool selected) {
-    for (u16 k = 0; k + 2 < box.width; ++k) {
-        u16 offset = static_cast<u16>(row * 160 + 2 * (box.left + 1 + k) + 1);
-        poke_byte(mda_segment, offset, selected ? 0x07 : 0x70);
+// An item row in the colours of its state: black on white, or on the
+// highlight when selected (white on black on the MDA).
+void draw_item_row(const MenuGeometry &box, const Menu *menu, u16 index) {
+    bool selected = index == menu->selected;
+    if (current_ui_screen() == MdaText) {
+        ui_text_attribute = selected ? 0x07 : 0x70;
+    } else {
+        set_background_colour(selected ? 52 : 15);
+        set_foreground_colour(0);
     }
-}
-
-// Item background pixels are value 1 (selected) or 3; text and frame are 0.
-// A pixel of value 1 or 3 (its low bit set) takes the new value, a line of the
-// row at a time.
-void highlight_cga_row(const MenuGeometry &box, u16 row, bool selected) {
-    u8 line_bytes[80];
-    u16 count = static_cast<u16>(2 * box.width);
-    FarAddress p = cga_pixel_address(static_cast<u16>(8 * box.left), static_cast<u16>(8 * row));
-    for (u16 line = 0; line < 8; ++line) {
-        read_video(p.segment, p.offset, line_bytes, count);
-        for (u16 k = 0; k < count; ++k) {
-            u8 value = line_bytes[k];
-            u8 high_bits = static_cast<u8>((value & 0x55) << 1);
-            line_bytes[k] =
-                selected ? static_cast<u8>(value & ~high_bits) : static_cast<u8>(value | high_bits);
-        }
-        write_video(p.segment, p.offset, line_bytes, count);
-        p.offset = next_cga_line(p.offset, line);
-    }
-}
-
-void highlight_vga_row(const MenuGeometry &box, u16 row, bool selected) {
-    u8 line_bytes[320];
-    u16 count = static_cast<u16>(8 * box.width);
-    for (u16 line = 0; line < 8; ++line) {
-        u16 start = static_cast<u16>((8 * row + line) * 320 + 8 * box.left);
-        read_video(vga_segment, start, line_bytes, count);
-        for (u16 k = 0; k < count; ++k)
-            if (line_bytes[k] == 52 || line_bytes[k] == 15)
-                line_bytes[k] = selected ? 52 : 15;
-        write_video(vga_segment, start, line_bytes, count);
-    }
+    draw_menu_item(box.left, static_cast<u16>(box.top + index + 1), static_cast<u16>(box.width - 2),
+                   &menu->items[index]);
 }
 
 // What the area shows when its contents could not be saved, as the word that
@@ -246,17 +227,8 @@ void draw_menu_box(const Menu *menu) {
     MenuGeometry box = menu_geometry(menu);
     bool on_mda = current_ui_screen() == MdaText;
     draw_text_bar(box.left, box.top, box.width, menu->title);
-    for (u16 i = 0; i < menu->count; ++i) {
-        bool selected = i == menu->selected;
-        if (on_mda) {
-            ui_text_attribute = selected ? 0x07 : 0x70;
-        } else {
-            set_background_colour(selected ? 52 : 15);
-            set_foreground_colour(0);
-        }
-        draw_menu_item(box.left, static_cast<u16>(box.top + i + 1), static_cast<u16>(box.width - 2),
-                       &menu->items[i]);
-    }
+    for (u16 i = 0; i < menu->count; ++i)
+        draw_item_row(box, menu, i);
     u16 bottom_row = static_cast<u16>(box.top + menu->count + 1);
     if (on_mda) {
         draw_mda_bottom_line(box, bottom_row);
@@ -267,21 +239,22 @@ void draw_menu_box(const Menu *menu) {
     }
 }
 
+// The item drawn again in its state, with the frame's sides along its row:
+// the row's bytes end as the whole box drawn in the new state leaves them.
+// The drawing colours stay as they were.
 void highlight_menu_item(u16 index, const Menu *menu) {
     MenuGeometry box = menu_geometry(menu);
-    u16 row = static_cast<u16>(box.top + index + 1);
-    bool selected = index == menu->selected;
-    switch (current_ui_screen()) {
-    case MdaText:
-        highlight_mda_row(box, row, selected);
-        break;
-    case CgaGraphics:
-        highlight_cga_row(box, row, selected);
-        break;
-    case VgaGraphics:
-        highlight_vga_row(box, row, selected);
-        break;
+    u8 attribute = ui_text_attribute;
+    UiColour foreground = ui_foreground_colour;
+    UiColour background = ui_background_colour;
+    draw_item_row(box, menu, index);
+    if (current_ui_screen() != MdaText) {
+        u16 first_line = static_cast<u16>(8 * (box.top + index + 1));
+        draw_frame_sides(box, first_line, static_cast<u16>(first_line + 8));
     }
+    set_background_colour(background);
+    set_foreground_colour(foreground);
+    ui_text_attribute = attribute;
 }
 
 u8 *save_menu_background(const Menu *menu) {
