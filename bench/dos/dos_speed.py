@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """How long each screen of the DOS build takes on the slowest PC it is for.
 
-Runs TAVIR.EXE on cga (every screen) and on mda (its help and menu in MDA
-text), and MONOCHRT.COM on mda, in DOSBox-X with cputype=8086
+Runs TAVIR.EXE on cga (every screen) and on mda and vgaonly (its help and
+menu in MDA text and in mode 13h), and MONOCHRT.COM on mda, in DOSBox-X with cputype=8086
 at fixed rates of instructions (--cycles, a millisecond; 240 is DOSBox-X's own
 "8088 XT 4.77 MHz" setting, 300 a little faster than an XT), without the
 screenshot gate. TIMER.COM, run just before the program, sets the PIT's
@@ -64,8 +64,8 @@ def tavir_steps():
     return steps
 
 
-def tavir_mda_steps():
-    """The UI in MDA text: the help pages and the menu."""
+def tavir_ui_steps():
+    """The UI screen's own steps: the help pages and the menu."""
     return [("Enter", "help page 1"), ("Space", "help page 2"), ("Space", "UI screen after help"),
             ("Down", "menu: next item"), ("Esc", "Exit")]
 
@@ -188,7 +188,8 @@ def main():
                         os.path.join(HERE, "timer.asm")], check=True)
         for cycles in options.cycles or [240, 300]:
             runs = [("TAVIR.EXE on cga", "TAVIR.EXE", "cga", tavir_steps()),
-                    ("TAVIR.EXE on mda", "TAVIR.EXE", "mda", tavir_mda_steps()),
+                    ("TAVIR.EXE on mda", "TAVIR.EXE", "mda", tavir_ui_steps()),
+                    ("TAVIR.EXE on vgaonly", "TAVIR.EXE", "vgaonly", tavir_ui_steps()),
                     ("MONOCHRT.COM on mda", "MONOCHRT.COM", "mda", monochart_steps())]
             print(f"\nDOSBox-X, cputype=8086, cycles=fixed {cycles}; seconds by the PIT "
                   f"(0.84 us) and by BIOS ticks (55 ms)")
