@@ -70,6 +70,13 @@ set(differential_command
 add_test(NAME dos8086_msp430_differential
          COMMAND ${differential_command} --cases 1000 --work ${DOS_OUTPUT_DIR}/test-runs/msp430_differential)
 set_tests_properties(dos8086_msp430_differential PROPERTIES LABELS dos8086 SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The same cases with our own 8088 core (sim/cpu8088) as the 8086.
+add_executable(cpu8088_runner ${TRANSLATOR_TEST_DIR}/differential/cpu8088_runner.cpp)
+target_link_libraries(cpu8088_runner PRIVATE sim)
+add_test(NAME dos8086_msp430_differential_cpu8088
+         COMMAND ${differential_command} --cases 1000 --cpu cpu8088 --cpu8088-runner $<TARGET_FILE:cpu8088_runner>
+                 --work ${DOS_OUTPUT_DIR}/test-runs/msp430_differential_cpu8088)
+set_tests_properties(dos8086_msp430_differential_cpu8088 PROPERTIES LABELS dos8086 SKIP_RETURN_CODE 77 TIMEOUT 600)
 # TAVIR_DIFFERENTIAL_CASES=2000000 (and TAVIR_DIFFERENTIAL_SEED, _JOBS) for a
 # long one; the seed and case of a failure are printed.
 add_test(NAME soak_msp430_differential

@@ -3,6 +3,9 @@ that another 8086 model can take Unicorn's place: one 64 KB segment
 (CS = DS = SS = ES = 0), its bytes, the word registers and a run from an
 address until another is reached."""
 
+import struct
+import subprocess
+
 WORD_REGISTERS = ("ax", "bx", "cx", "dx", "si", "di", "bp", "sp", "flags")
 
 
@@ -66,7 +69,51 @@ class UnicornCpu(Cpu8086):
         return self.uc.reg_read(self.ip) == stop
 
 
-def make_cpu(name):
+class Cpu8088(Cpu8086):
+    """Our own 8088 core (sim/cpu8088) through cpu8088_runner, which runs
+    one segment's state a record at a time."""
+
+    RECORD = struct.Struct("<9HHHI")
+
+    def __init__(self, runner):
+        self.memory = bytearray(0x10000)
+        self.values = {name: 0 for name in WORD_REGISTERS}
+        self.process = subprocess.Popen([runner], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def write(self, address, data):
+        self.memory[address:address + len(data)] = data
+
+    def read(self, address, size):
+        return bytes(self.memory[address:address + size])
+
+    def set_registers(self, values):
+        self.values.update({name: value & 0xFFFF for name, value in values.items()})
+
+    def registers(self):
+        return dict(self.values)
+
+    def run(self, start, stop, limit):
+        words = [self.values[name] for name in WORD_REGISTERS]
+        self.process.stdin.write(bytes(self.memory) + self.RECORD.pack(*words, start, stop, limit))
+        self.process.stdin.flush()
+        reply = self.process.stdout.read(1 + 18 + 0x10000)
+        if len(reply) != 1 + 18 + 0x10000:
+            raise RuntimeError("cpu8088_runner stopped")
+        for name, value in zip(WORD_REGISTERS, struct.unpack_from("<9H", reply, 1)):
+            self.values[name] = value
+        self.memory[:] = reply[19:]
+        return reply[0] == 1
+
+    def __del__(self):
+        if getattr(self, "process", None) and self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait()
+
+
+def make_cpu(name, runner=None):
+    """unicorn, or cpu8088 (with the path of cpu8088_runner)."""
     if name == "unicorn":
         return UnicornCpu()
+    if name == "cpu8088":
+        return Cpu8088(runner)
     raise ValueError(f"unknown 8086 model {name}")

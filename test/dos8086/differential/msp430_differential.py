@@ -110,10 +110,13 @@ def refused_case(x86, cases, error):
 
 def tools_missing(options):
     missing = [name for name in (options.mspdebug, options.llvm_mc, options.nasm) if not shutil.which(name)]
-    try:
-        import unicorn  # noqa: F401
-    except ImportError:
-        missing.append("Python's unicorn module")
+    if options.cpu == "unicorn":
+        try:
+            import unicorn  # noqa: F401
+        except ImportError:
+            missing.append("Python's unicorn module")
+    elif not (options.cpu8088_runner and os.access(options.cpu8088_runner, os.X_OK)):
+        missing.append("cpu8088_runner (--cpu8088-runner)")
     return missing
 
 
@@ -125,7 +128,8 @@ class Worker:
         os.makedirs(work, exist_ok=True)
         self.seed = options.seed
         self.msp430 = Msp430Simulator(options.llvm_mc, options.mspdebug, work)
-        self.x86 = X86Side(options.translator, options.nasm, options.helpers, lambda: make_cpu(options.cpu), work)
+        self.x86 = X86Side(options.translator, options.nasm, options.helpers,
+                           lambda: make_cpu(options.cpu, options.cpu8088_runner), work)
 
     def batch(self, numbers, most):
         """The reports of the batch's differing cases (at most most), and
@@ -170,7 +174,8 @@ def main():
     parser.add_argument("--nasm", default="nasm")
     parser.add_argument("--llvm-mc", default="llvm-mc")
     parser.add_argument("--mspdebug", default="mspdebug")
-    parser.add_argument("--cpu", default="unicorn", help="the 8086 model")
+    parser.add_argument("--cpu", default="unicorn", choices=["unicorn", "cpu8088"], help="the 8086 model")
+    parser.add_argument("--cpu8088-runner", help="cpu8088_runner, for --cpu cpu8088")
     parser.add_argument("--cases", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--soak", action="store_true",
