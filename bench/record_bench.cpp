@@ -36,7 +36,8 @@ void record_frames(benchmark::State &state, sim::CgaMonitor monitor, bool record
     monitors.cga = monitor;
     size_t bytes = 0;
     frontend::ScreenRecorder recorder(
-        *machine, monitors, [&bytes](const std::string &piece) { bytes += piece.size(); });
+        *machine, monitors, frontend::PictureShape::Dots,
+        [&bytes](const std::string &piece) { bytes += piece.size(); });
     int observer = recording ? machine->add_frame_observer([&] { recorder.capture(); }) : 0;
     for (auto _ : state)
         machine->advance_frames(1);

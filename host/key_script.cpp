@@ -206,9 +206,11 @@ bool KeyScriptReader::take_word() {
     }
     if (result_.items.empty() || result_.items.back().kind != ScriptItem::Kind::Bytes)
         result_.items.push_back(ScriptItem{});
-    std::vector<uint8_t> &bytes = result_.items.back().bytes;
-    for (long k = 0; k < repeat; ++k)
-        bytes.insert(bytes.end(), item.bytes.begin(), item.bytes.end());
+    ScriptItem &keys = result_.items.back();
+    for (long k = 0; k < repeat; ++k) {
+        keys.bytes.insert(keys.bytes.end(), item.bytes.begin(), item.bytes.end());
+        keys.key_sizes.push_back(static_cast<uint8_t>(item.bytes.size()));
+    }
     return true;
 }
 

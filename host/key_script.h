@@ -30,9 +30,10 @@ constexpr long max_script_wait_frames = 100000;
 struct ScriptItem {
     enum class Kind { Bytes, Shot, Dump, Wait };
     Kind kind = Kind::Bytes;
-    std::vector<uint8_t> bytes; // Kind::Bytes: what DOS delivers, for one or more keys
-    std::string path;           // Kind::Shot and Kind::Dump
-    long frames = 0;            // Kind::Wait: frames of the shown adapter, no key given
+    std::vector<uint8_t> bytes;     // Kind::Bytes: what DOS delivers, for one or more keys
+    std::vector<uint8_t> key_sizes; // Kind::Bytes: each key's share of `bytes`, in order
+    std::string path;               // Kind::Shot and Kind::Dump
+    long frames = 0;                // Kind::Wait: frames of the shown adapter, no key given
 
     bool writes_file() const { return kind == Kind::Shot || kind == Kind::Dump; }
 };

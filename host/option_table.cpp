@@ -95,6 +95,8 @@ const sim::Phosphor kPhosphorValues[] = {sim::Phosphor::Green, sim::Phosphor::Am
                                          sim::Phosphor::White};
 const char *const kCardStyles[] = {"old", "new"};
 const char *const kSpeeds[] = {"xt", "max"};
+const char *const kPictureShapes[] = {"monitor", "dots"};
+const PictureShape kPictureShapeValues[] = {PictureShape::Monitor, PictureShape::Dots};
 
 template <size_t N> std::string listed(const char *const (&names)[N]) {
     std::string list;
@@ -152,6 +154,17 @@ std::vector<OptionSpec> build_table() {
              o.key_file_texts.push_back(read_key_file(v, o.keys));
              o.keys_given = true;
          }},
+        {"--key-interval", "MS", K::Text, std::to_string(kDefaultKeyIntervalMs),
+         "0 to " + std::to_string(kLongestKeyIntervalMs),
+         "milliseconds the program waits before each key of the script is typed, so that a "
+         "recording or the window shows every screen it visits (0 types them at once)",
+         [](Options &o, const std::string &, const std::string &v, bool) {
+             o.key_interval_ms =
+                 parse_number(v, kLongestKeyIntervalMs,
+                              "--key-interval takes milliseconds 0 to " +
+                                  std::to_string(kLongestKeyIntervalMs));
+         },
+         true},
         {"--shot", "FILE.png", K::Text, "", "",
          "picture of every monitor, side by side, when the run ends",
          [](Options &o, const std::string &n, const std::string &v, bool) {
@@ -163,6 +176,14 @@ std::vector<OptionSpec> build_table() {
          [](Options &o, const std::string &n, const std::string &v, bool) {
              take_output(o.record_path, n, v);
          }},
+        {"--picture", "SHAPE", K::Text, "monitor", listed(kPictureShapes),
+         "the shape of the pictures of --shot, --record, shot: and the window's files: monitor "
+         "puts each monitor on its 4:3 screen as the window first shows it, every scan line as "
+         "many rows; dots is one pixel a dot, as the adapter scans",
+         [](Options &o, const std::string &n, const std::string &v, bool) {
+             o.picture = kPictureShapeValues[parse_choice(v, kPictureShapes, n)];
+         },
+         true},
         {"--monitor", "KIND", K::Text, "rgbi", listed(kMonitors),
          "the CGA's monitor, composite being an NTSC one on the RCA jack and both the two "
          "side by side (other adapters keep their own)",

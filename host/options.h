@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/picture_shape.h"
 #include "host/runner.h"
+#include "host/script_engine.h"
 #include "sim/display.h"
 #include "sim/machine.h"
 
@@ -26,6 +28,8 @@ struct Options {
     std::string dump_path;
     std::string log_path;
     std::string record_path;
+    long key_interval_ms = kDefaultKeyIntervalMs; // before each key of the script
+    PictureShape picture = PictureShape::Monitor; // of --shot, --record and the window's files
     bool force_window = false;
     bool force_headless = false;
     bool help = false;

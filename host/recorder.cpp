@@ -27,7 +27,8 @@ bool same_scans(const std::vector<sim::IndexedFrame> &a, const std::vector<sim::
 }
 
 // The picture on a canvas of the recording's size: the same monitors keep
-// the same size, so this only guards the encoder against a mismatch.
+// the same size (one pixel a dot), or are laid out on the first picture's
+// (the monitor's shape), so this only guards the encoder against a mismatch.
 void fit(sim::Picture &picture, int width, int height) {
     if (picture.width == width && picture.height == height)
         return;
@@ -45,8 +46,8 @@ void fit(sim::Picture &picture, int width, int height) {
 } // namespace
 
 ScreenRecorder::ScreenRecorder(const sim::Machine &machine, const sim::MonitorOptions &monitors,
-                               Sink sink)
-    : machine_(machine), monitors_(monitors), sink_(std::move(sink)) {
+                               PictureShape shape, Sink sink)
+    : machine_(machine), monitors_(monitors), sink_(std::move(sink)), maker_(shape) {
     start_ns_ = last_ns_ = machine.now_ns();
     sim::scan_monitors(machine, pending_scan_);
     render(pending_);
@@ -54,8 +55,7 @@ ScreenRecorder::ScreenRecorder(const sim::Machine &machine, const sim::MonitorOp
 }
 
 void ScreenRecorder::render(sim::Picture &out) {
-    sim::render_monitors(machine_, monitors_, frames_, pictures_);
-    out = sim::side_by_side(pictures_);
+    out = maker_.make(machine_, monitors_);
     if (encoder_)
         fit(out, encoder_->width(), encoder_->height());
 }

@@ -1,6 +1,7 @@
 // A recording of what the monitors show (the picture --shot takes: every
-// monitor side by side), one picture for each frame the shown adapter's beam
-// draws, as an animated GIF written out as it is made.
+// monitor side by side, in the shape asked for), one picture for each frame
+// the shown adapter's beam draws, as an animated GIF written out as it is
+// made. Every picture has the size of the first.
 //
 // Timing: a picture is shown from the moment its frame begins to the moment
 // a different picture's does, in the machine's time, so the CGA's 59.9 Hz
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "host/gif_encoder.h"
+#include "host/picture_shape.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 
@@ -34,7 +36,8 @@ class ScreenRecorder {
 
     // Starts with the picture the monitors show now. The machine outlives
     // the recorder; its owner calls capture() at each new frame.
-    ScreenRecorder(const sim::Machine &machine, const sim::MonitorOptions &monitors, Sink sink);
+    ScreenRecorder(const sim::Machine &machine, const sim::MonitorOptions &monitors,
+                   PictureShape shape, Sink sink);
 
     // The picture of the frame that begins now.
     void capture();
@@ -59,10 +62,9 @@ class ScreenRecorder {
     sim::MonitorOptions monitors_;
     Sink sink_;
     std::unique_ptr<GifEncoder> encoder_;
-    std::vector<sim::IndexedFrame> frames_;
+    FilePictures maker_;
     // The adapters' scan of the last picture taken, and the scan of now.
     std::vector<sim::IndexedFrame> pending_scan_, scanned_;
-    std::vector<sim::Picture> pictures_;
     sim::Picture pending_, current_;
     uint64_t start_ns_ = 0, last_ns_ = 0;
     int64_t emitted_cs_ = 0; // the delays written so far, together

@@ -12,6 +12,7 @@
 #include "host/run_outputs.h"
 #include "host/suggestion.h"
 #include "host/unanswered_writes.h"
+#include "host/script_engine.h"
 #include "host/window.h"
 #include "host/window_commands.h"
 #include "host_backend.h"
@@ -179,55 +180,62 @@ void write_output(RunOutputs &files, int index, const std::string &contents) {
         throw RunnerError(reason);
 }
 
-void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors, RunOutputs &files,
-                int index) {
+void write_shot(const sim::Machine &machine, const sim::MonitorOptions &monitors,
+                PictureShape shape, RunOutputs &files, int index) {
     std::string png;
-    if (!sim::png_bytes(sim::side_by_side(sim::render_monitors(machine, monitors)), png))
+    if (!sim::png_bytes(file_picture(machine, monitors, shape), png))
         throw std::bad_alloc(); // an encoding into memory fails only for want of it
     write_output(files, index, png);
 }
 
-void queue_script(sim::Machine &machine, const std::vector<ScriptItem> &items,
-                  const sim::MonitorOptions &monitors, Outputs &outputs) {
+// The key script's steps, for the engine to carry out as the program asks
+// for keys.
+void load_script(ScriptEngine &engine, sim::Machine &machine, const std::vector<ScriptItem> &items,
+                 const Options &options, Outputs &outputs) {
     for (size_t k = 0; k < items.size(); ++k) {
         const ScriptItem &item = items[k];
         int index = outputs.script[k];
         RunOutputs *files = &outputs.files;
         switch (item.kind) {
         case ScriptItem::Kind::Bytes:
-            machine.keyboard().push_bytes(item.bytes);
+            engine.add_keys(item.bytes, item.key_sizes);
             break;
         case ScriptItem::Kind::Shot:
-            machine.keyboard().push_action([&machine, monitors, files, index] {
-                write_shot(machine, monitors, *files, index);
-            });
+            engine.add_action([&machine, monitors = options.monitors, shape = options.picture,
+                               files,
+                               index] { write_shot(machine, monitors, shape, *files, index); });
             break;
         case ScriptItem::Kind::Dump:
-            machine.keyboard().push_action(
+            engine.add_action(
                 [&machine, files, index] { write_output(*files, index, dump_json(machine)); });
             break;
         case ScriptItem::Kind::Wait:
-            // In a window the frames pass at its pace, shown; without one at
-            // once, one at a time, so that a recording sees every one.
-            machine.keyboard().push_action([&machine, frames = item.frames] {
-                if (pass_frames_in_window(machine, frames))
-                    return;
-                for (long k = 0; k < frames; ++k)
-                    machine.advance_frames(1);
-            });
+            engine.add_wait(item.frames);
             break;
         }
     }
+    engine.set_key_interval_ms(options.key_interval_ms);
+}
+
+// Where the script's keys and waits take their time, and what gives keys
+// after it: the window (its frames pass in real time, shown; a close or a
+// restart key drops the rest of the script), or nothing, the frames passing
+// at once, one at a time, so that a recording sees every one.
+void pace_script(ScriptEngine &engine, sim::Machine &machine, bool windowed) {
+    if (!windowed)
+        return;
+    engine.set_pacer(pass_frames_in_window);
+    engine.set_then([&machine] { wait_for_window_key(machine); });
 }
 
 // --record: the recording, fed by the machine at each new frame while it
 // lives, written into its reserved output as it goes.
 class RunRecording {
   public:
-    RunRecording(sim::Machine &machine, const sim::MonitorOptions &monitors, RunOutputs &files,
-                 int index)
+    RunRecording(sim::Machine &machine, const sim::MonitorOptions &monitors, PictureShape shape,
+                 RunOutputs &files, int index)
         : machine_(machine),
-          recorder_(machine, monitors, [&files, index](const std::string &bytes) {
+          recorder_(machine, monitors, shape, [&files, index](const std::string &bytes) {
               if (std::string reason = files.append(index, bytes); !reason.empty())
                   throw RunnerError(reason);
           }) {
@@ -436,15 +444,17 @@ int run(const ProgramInfo &program, int argc, char **argv) {
 
         std::unique_ptr<RunRecording> recording;
         if (outputs.record >= 0)
-            recording = std::make_unique<RunRecording>(*machine, options.monitors, outputs.files,
-                                                       outputs.record);
-        queue_script(*machine, script.items, options.monitors, outputs);
+            recording = std::make_unique<RunRecording>(*machine, options.monitors, options.picture,
+                                                       outputs.files, outputs.record);
+        ScriptEngine engine(*machine);
+        load_script(engine, *machine, script.items, options, outputs);
         bool windowed = want_window(options);
+        pace_script(engine, *machine, windowed);
         machine->set_logging(!options.log_path.empty());
         set_window_files_folder(options.output_dir);
         if (windowed)
             attach_window(*machine, program.name,
-                          {options.smooth, options.scale, options.monitors});
+                          {options.smooth, options.scale, options.monitors, options.picture});
         int status = run_program(program, *machine, options, windowed, dos_file);
         if (restart_asked(windowed))
             restart(program, argc, argv, options, outputs);
@@ -454,7 +464,7 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         if (recording)
             recording->finish();
         if (outputs.shot >= 0)
-            write_shot(*machine, options.monitors, outputs.files, outputs.shot);
+            write_shot(*machine, options.monitors, options.picture, outputs.files, outputs.shot);
         if (outputs.dump >= 0)
             write_output(outputs.files, outputs.dump, dump_json(*machine));
         if (outputs.log >= 0)

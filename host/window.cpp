@@ -173,6 +173,7 @@ struct Window {
     SizedTexture key_list;                 // the overlay of the window's keys
     std::vector<sim::IndexedFrame> frames; // kept from frame to frame, as the pictures
     std::vector<sim::Picture> shown;
+    std::vector<uint8_t> typed; // keys for the program, given at its next key wait
     WindowEnd end = WindowEnd::Running;
     std::string program;
     WindowOptions options; // options.monitors follows the monitor and composite keys
@@ -329,15 +330,7 @@ SDL_Texture *texture_for(Window &w, std::vector<SizedTexture> &list, size_t i, i
 // picture shows each scan line of a 200-line mode twice).
 std::vector<PictureSize> render_pictures(Window &w, const sim::Machine &machine) {
     sim::render_monitors(machine, w.options.monitors, w.frames, w.shown);
-    std::vector<sim::ShownMonitor> kinds = sim::shown_monitors(machine, w.options.monitors.cga);
-    std::vector<PictureSize> sizes;
-    for (size_t i = 0; i < w.shown.size(); ++i) {
-        int repeat = 1;
-        if (!w.frames.empty() && i < kinds.size())
-            repeat = w.frames.at(kinds[i].frame).line_repeat;
-        sizes.push_back({w.shown[i].width, w.shown[i].height / std::max(1, repeat)});
-    }
-    return sizes;
+    return picture_sizes(w.shown, w.frames, sim::shown_monitors(machine, w.options.monitors.cga));
 }
 
 // Draws one picture into its screen rectangle. At a whole line scale the
@@ -458,7 +451,7 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
     std::error_code error;
     std::string shown = std::filesystem::absolute(name, error).string();
     std::string png, cause = "out of memory";
-    if (sim::png_bytes(sim::side_by_side(sim::render_monitors(machine, w.options.monitors)), png))
+    if (sim::png_bytes(file_picture(machine, w.options.monitors, w.options.picture), png))
         cause = write_file_whole(name, png);
     if (cause.empty())
         std::fprintf(stderr, "%s: screenshot written to %s\n", w.program.c_str(), shown.c_str());
@@ -598,7 +591,7 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
         copy_text(w, machine);
         return true;
     case WindowCommand::Recording:
-        toggle_window_recording(machine, w.program, w.options.monitors);
+        toggle_window_recording(machine, w.program, w.options.monitors, w.options.picture);
         return true;
     case WindowCommand::NextControl:
     case WindowCommand::LowerControl:
@@ -632,7 +625,7 @@ WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, 
             !window_key(w, machine, press, e.key.repeat != 0)) {
             std::vector<uint8_t> bytes = console_bytes(press);
             if (!bytes.empty()) {
-                machine.keyboard().push_bytes(bytes);
+                w.typed.insert(w.typed.end(), bytes.begin(), bytes.end());
                 return WindowTurn::KeyForProgram;
             }
         }
@@ -653,18 +646,6 @@ WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, 
     passed += frames;
     last_frame_at += double(frames) * frame_ms;
     return WindowTurn::Shown;
-}
-
-// The machine's key wait: show the monitors and keep time until a key, the
-// window's close or a restart.
-void wait_for_key(const std::shared_ptr<Window> &w, sim::Machine &machine) {
-    if (!w || w->closed())
-        return;
-    double last_frame_at = double(sdl().SDL_GetTicks64());
-    long passed = 0;
-    while (window_turn(*w, machine, last_frame_at, std::numeric_limits<long>::max(), passed) ==
-           WindowTurn::Shown) {
-    }
 }
 
 // The place a restarting run left in the environment, taken out of it so
@@ -712,7 +693,6 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     w->options = options;
     w->options.scale = std::max(1, options.scale);
     g_window = w;
-    machine.keyboard().wait_hook = [w, &machine] { wait_for_key(w, machine); };
     if (!w->video_started) {
         w->close(); // the key waits find no window and end the run
         return;
@@ -760,6 +740,22 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     present(*w, machine, fitted.pictures);
 }
 
+void wait_for_window_key(sim::Machine &machine) {
+    const std::shared_ptr<Window> w = g_window;
+    if (!w || w->closed())
+        return;
+    double last_frame_at = double(sdl().SDL_GetTicks64());
+    long passed = 0;
+    while (w->typed.empty() &&
+           window_turn(*w, machine, last_frame_at, std::numeric_limits<long>::max(), passed) ==
+               WindowTurn::Shown) {
+    }
+    if (w->closed())
+        return;
+    machine.keyboard().push_bytes(w->typed);
+    w->typed.clear();
+}
+
 bool pass_frames_in_window(sim::Machine &machine, long frames) {
     const std::shared_ptr<Window> w = g_window;
     if (!w || !w->window)
@@ -767,13 +763,10 @@ bool pass_frames_in_window(sim::Machine &machine, long frames) {
     double last_frame_at = double(sdl().SDL_GetTicks64());
     long passed = 0;
     while (!w->closed() && passed < frames) {
-        // A key for the program waits behind the rest of the script.
         if (window_turn(*w, machine, last_frame_at, frames - passed, passed) == WindowTurn::Ended)
             break;
     }
-    if (w->closed()) // closed or a restart key: the rest of the script is dropped with the run
-        machine.keyboard().clear();
-    return true;
+    return !w->closed();
 }
 
 bool show_in_window(sim::Machine &machine) {
@@ -832,6 +825,7 @@ bool window_available() {
     return false;
 }
 void attach_window(sim::Machine &, const char *, const WindowOptions &) {}
+void wait_for_window_key(sim::Machine &) {}
 bool pass_frames_in_window(sim::Machine &, long) {
     return false;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/picture_shape.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 
@@ -20,12 +21,13 @@ struct WindowOptions {
     bool smooth = false;          // fill the window, not whole multiples of the scan lines
     int scale = 1;                // the first size: times the smallest that shows every dot
     sim::MonitorOptions monitors; // the CGA's monitor at first, and the composite controls
+    PictureShape picture = PictureShape::Monitor; // of its screenshots and recordings
 };
 
-// Opens the window and makes the machine's key waits show the monitors
-// (side by side when there are two, each on a 4:3 screen) and wait for a
-// key, machine time meanwhile keeping real time (whole frames of the
-// adapter showing the mode) so blinking shows at its rate. The window
+// Opens the window, which shows the monitors (side by side when there are
+// two, each on a 4:3 screen) while the program waits for a key
+// (wait_for_window_key), machine time meanwhile keeping real time (whole
+// frames of the adapter showing the mode) so blinking shows at its rate. The window
 // opens at the smallest size that shows every dot of every monitor, `scale`
 // times, inside the desktop. The title tells the
 // machine, the BIOS mode, the registers of the adapters shown, the monitors
@@ -36,12 +38,16 @@ struct WindowOptions {
 // the screenshots.
 void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});
 
-// A key script's wait:N in the window: the N frames pass in real time,
-// shown as they come, the window's keys working meanwhile (a key for
-// the program waits behind the rest of the script). Closing the window or
-// a restart key during them drops the rest of the script, so that the run
-// ends at its next key wait. False, with nothing done, when no window is
-// open: the caller lets the frames pass at once.
+// The program waits for a key: the monitors shown and time kept until a key
+// for the program is pressed (queued on the machine's console), or the
+// window closes or a restart key ends the run (nothing queued).
+void wait_for_window_key(sim::Machine &machine);
+
+// Frames a key script lets pass (a wait:N, a key interval) in the window:
+// in real time, shown as they come, the window's keys working meanwhile (a
+// key for the program waits behind the rest of the script). False when the
+// window is closed or a restart key came, before or meanwhile: the run is
+// to end at its next key wait.
 bool pass_frames_in_window(sim::Machine &machine, long frames);
 
 // While a program runs on the simulated 8088 (--dos): the monitors shown as

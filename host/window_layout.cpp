@@ -11,13 +11,14 @@ int screen_width(int height) {
 }
 
 // The height a picture gets on a window `height` rows high: the largest
-// whole multiple of its scan lines at which every dot shows, or (when the
-// window is too small for one) all of the height, the picture shrunk.
+// whole multiple of its scan lines that fits, so that every scan line has
+// as many rows (dots may then be lost across), or (when the window is lower
+// than its scan lines) all of the height, the picture shrunk.
 int screen_height(int height, const PictureSize &picture, bool smooth) {
     if (smooth || picture.scan_lines <= 0)
         return height;
     int whole = height / picture.scan_lines * picture.scan_lines;
-    return whole > 0 && screen_width(whole) >= picture.dots ? whole : height;
+    return whole > 0 ? whole : height;
 }
 
 // The width every screen takes side by side, with the gaps between them.
@@ -73,6 +74,14 @@ std::vector<MonitorPlacement> place_monitors(int window_width, int window_height
         x += placement.screen.w + kMonitorGap;
     }
     return placements;
+}
+
+bool every_dot_shown(const std::vector<MonitorPlacement> &placements,
+                     const std::vector<PictureSize> &pictures) {
+    for (size_t i = 0; i < placements.size() && i < pictures.size(); ++i)
+        if (placements[i].line_scale == 0 || placements[i].screen.w < pictures[i].dots)
+            return false;
+    return true;
 }
 
 WindowSize dot_exact_size(const std::vector<PictureSize> &pictures, int scale) {

@@ -1,9 +1,9 @@
 // Where the window draws each monitor's picture, and how big it opens.
 // Every picture fills a 4:3 screen. By default a screen's height is the
-// largest whole multiple of its monitor's scan lines that fits and shows
-// every dot (a screen pixel or more for each across), so every scan line is
-// drawn the same number of times; a window too small for that is filled by
-// shrinking. Smooth scaling fills the window instead.
+// largest whole multiple of its monitor's scan lines that fits, so every
+// scan line is drawn the same number of times (black bars fill the rest);
+// only a window lower than the scan lines shrinks the picture. Smooth
+// scaling fills the window instead.
 #pragma once
 
 #include <vector>
@@ -33,6 +33,11 @@ constexpr int kMonitorGap = 8;
 std::vector<MonitorPlacement> place_monitors(int window_width, int window_height,
                                              const std::vector<PictureSize> &pictures, bool smooth);
 
+// Whether every monitor shows every dot (a screen pixel or more for each
+// across) and each scan line the same whole number of times.
+bool every_dot_shown(const std::vector<MonitorPlacement> &placements,
+                     const std::vector<PictureSize> &pictures);
+
 struct WindowSize {
     int w = 0, h = 0;
     friend bool operator==(const WindowSize &, const WindowSize &) = default;
@@ -51,7 +56,8 @@ struct FittedSize {
 
 // The window for `scale` on a desktop whose usable part is `usable`: the
 // scale is brought down until the window fits; where even the smallest that
-// shows every dot does not, the largest whole-scan-line layout that fits.
+// shows every dot does not, the largest whole-scan-line layout that fits
+// (which loses dots across).
 // An empty `usable` (not known) keeps the size asked for.
 FittedSize fitted_window_size(const std::vector<PictureSize> &pictures, int scale,
                               const ScreenRect &usable);

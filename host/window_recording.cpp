@@ -36,6 +36,7 @@ std::string absolute(const std::string &name) {
 struct Recording {
     sim::Machine *machine = nullptr;
     std::string program, name, temp;
+    PictureShape shape = PictureShape::Monitor;
     int fd = -1;
     int observer = 0;
     std::unique_ptr<ScreenRecorder> recorder;
@@ -71,9 +72,11 @@ void capture() {
     }
 }
 
-void start(sim::Machine &machine, const std::string &program, const sim::MonitorOptions &monitors) {
+void start(sim::Machine &machine, const std::string &program, const sim::MonitorOptions &monitors,
+           PictureShape shape) {
     auto recording = std::make_unique<Recording>();
     recording->program = program;
+    recording->shape = shape;
     recording->name = next_recording_name(program, path_exists);
     recording->temp =
         in_window_files_folder(".tavir-" + std::to_string(getpid()) + "-recording.tmp");
@@ -86,8 +89,8 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
     }
     int fd = recording->fd;
     try {
-        recording->recorder =
-            std::make_unique<ScreenRecorder>(machine, monitors, [fd](const std::string &bytes) {
+        recording->recorder = std::make_unique<ScreenRecorder>(
+            machine, monitors, shape, [fd](const std::string &bytes) {
                 if (!write_all(fd, bytes.data(), bytes.size()))
                     throw WriteFailed{errno};
             });
@@ -112,11 +115,11 @@ std::string next_recording_name(const std::string &program,
 }
 
 void toggle_window_recording(sim::Machine &machine, const std::string &program,
-                             const sim::MonitorOptions &monitors) {
+                             const sim::MonitorOptions &monitors, PictureShape shape) {
     if (g_recording)
         stop_window_recording();
     else
-        start(machine, program, monitors);
+        start(machine, program, monitors, shape);
 }
 
 void window_recording_follow(sim::Machine &machine, const sim::MonitorOptions &monitors) {
@@ -129,8 +132,9 @@ void window_recording_follow(sim::Machine &machine, const sim::MonitorOptions &m
         return;
     }
     std::string program = g_recording->program;
+    PictureShape shape = g_recording->shape;
     stop_window_recording();
-    start(machine, program, monitors);
+    start(machine, program, monitors, shape);
 }
 
 void stop_window_recording() {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "host/picture_shape.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 
@@ -16,7 +17,7 @@ namespace frontend {
 
 // Starts a recording of the machine's monitors, or stops the one running.
 void toggle_window_recording(sim::Machine &machine, const std::string &program,
-                             const sim::MonitorOptions &monitors);
+                             const sim::MonitorOptions &monitors, PictureShape shape);
 
 // The window's monitors changed. A recording running follows them: in
 // place when only the CGA monitor's look changed (or no CGA is shown), else

@@ -9,46 +9,34 @@
 namespace sim {
 
 void KeyboardQueue::push_byte(uint8_t byte) {
-    items_.push_back({false, byte, nullptr});
+    bytes_.push_back(byte);
 }
 
 void KeyboardQueue::push_bytes(const std::vector<uint8_t> &bytes) {
-    for (uint8_t byte : bytes)
-        push_byte(byte);
-}
-
-void KeyboardQueue::push_action(std::function<void()> action) {
-    items_.push_back({true, 0, std::move(action)});
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
 void KeyboardQueue::clear() {
-    items_.clear();
+    bytes_.clear();
     head_ = 0;
 }
 
 bool KeyboardQueue::empty() const {
-    return head_ >= items_.size();
+    return head_ >= bytes_.size();
 }
 
 uint8_t KeyboardQueue::next_byte() {
-    for (;;) {
-        while (head_ < items_.size()) {
-            Item item = std::move(items_[head_++]);
-            if (head_ == items_.size()) {
-                items_.clear();
-                head_ = 0;
-            }
-            if (!item.is_action)
-                return item.byte;
-            if (item.action)
-                item.action(); // may queue more
-        }
-        if (!wait_hook)
-            throw KeysExhausted{};
-        wait_hook();
+    if (empty()) {
+        clear();
+        if (wait_hook)
+            wait_hook();
         if (empty())
             throw KeysExhausted{};
     }
+    uint8_t byte = bytes_[head_++];
+    if (empty())
+        clear();
+    return byte;
 }
 
 namespace {

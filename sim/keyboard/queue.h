@@ -1,5 +1,5 @@
-// The DOS console's input: bytes as INT 21h AH=08h delivers them, and actions
-// (screenshots, dumps) that run when the program next waits for a key.
+// The DOS console's input: the bytes INT 21h AH=08h delivers, in order, and
+// the source asked for more when the program reads a key and none is queued.
 #pragma once
 
 #include <cstddef>
@@ -17,25 +17,19 @@ class KeyboardQueue {
   public:
     void push_byte(uint8_t byte);
     void push_bytes(const std::vector<uint8_t> &bytes);
-    void push_action(std::function<void()> action);
     bool empty() const;
-    // Drops every byte and action still queued.
+    // Drops every byte still queued.
     void clear();
-    // Runs pending actions, then returns the next byte; if none is queued,
-    // calls the wait hook (which may push more) and throws KeysExhausted when
-    // it pushed nothing.
+    // The next byte; if none is queued, asks the wait hook (which may push
+    // more) and throws KeysExhausted when it pushed nothing.
     uint8_t next_byte();
-    // Called when the queue is empty at a key read; returns after pushing keys,
-    // or without pushing anything to end the run.
+    // Where keys come from when none is queued at a key read (a key script,
+    // the window): it returns after pushing keys, or without pushing any to
+    // end the run.
     std::function<void()> wait_hook;
 
   private:
-    struct Item {
-        bool is_action;
-        uint8_t byte;
-        std::function<void()> action;
-    };
-    std::vector<Item> items_;
+    std::vector<uint8_t> bytes_;
     size_t head_ = 0;
 };
 

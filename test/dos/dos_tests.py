@@ -247,8 +247,10 @@ def run_host(scenario, host_dir, folder, host_machine=HOST_MACHINE, shots=False)
     with open(script_path, "w") as f:
         f.write(" ".join(script) + "\n")
     final_path = os.path.join(folder, "host_final.json")
-    command = [program, "--machine", host_machine[scenario.machine], "--key-file", script_path,
-               "--dump", final_path, "--", *scenario.words]
+    # One pixel a dot and the keys typed at once, as the emulator gives them.
+    command = [program, "--machine", host_machine[scenario.machine], "--picture", "dots",
+               "--key-interval", "0", "--key-file", script_path, "--dump", final_path, "--",
+               *scenario.words]
     run = subprocess.run(command, capture_output=True, text=True, timeout=60)
     steps, pictures = [], []
     for k in range(len(words)):

@@ -183,7 +183,8 @@ def run_case(options):
                     f"DOSBox-X in mode {result.steps[step].mode}, not {mode}")
     host_png = os.path.join(folder, "host.png")
     subprocess.run([os.path.join(options.host_dir, "tavir"), "--machine", "cga", "--headless",
-                    "--monitor", "composite", "--keys", f"{keys} shot:{host_png}"],
+                    "--monitor", "composite", "--picture", "dots", "--key-interval", "0",
+                    "--keys", f"{keys} shot:{host_png}"],
                    capture_output=True, timeout=60)
     dos_tests.check(os.path.exists(host_png), "the host wrote no picture")
     host_ppm = pictures.convert(options.node, [host_png], HERE)[0]

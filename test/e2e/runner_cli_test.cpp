@@ -257,30 +257,43 @@ std::pair<int, int> png_size(const std::string &path) {
 
 // --shot and shot: show the CGA's monitor as --monitor chooses, the other
 // adapters as ever; the dump is the machine's state, the same on every monitor.
+// In dots a picture is one pixel a dot; in the monitor's shape each monitor
+// is on its 4:3 screen, side by side 8 pixels apart (the VGA's shot at the
+// menu is of a 200-line mode, at the end of its 400-line text).
 TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
     ScratchDir dir;
     struct Case {
         const char *machine, *monitor;
-        int width;
-    } cases[] = {{"cga", "rgbi", 720},      {"cga", "composite", 720}, {"cga", "both", 1440},
-                 {"cga+mda", "both", 2192}, {"vga", "rgbi", 720},      {"mda", "rgbi", 752}};
-    for (const Case &c : cases) {
-        std::string name = std::string(c.machine) + "-" + c.monitor;
-        auto result =
-            run_process(TAVIR_EXE, {"--machine", c.machine, "--monitor", c.monitor, "--keys",
-                                    "shot:" + dir.path(name + "-item.png") + " Esc", "--shot",
-                                    dir.path(name + ".png"), "--dump", dir.path(name + ".json")});
-        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
-        EXPECT_EQ(png_size(dir.path(name + ".png")).first, c.width) << name;
-        EXPECT_EQ(png_size(dir.path(name + "-item.png")).first, c.width) << name;
-    }
-    EXPECT_EQ(png_size(dir.path("cga-composite.png")).second, 480);
-    EXPECT_NE(testing_support::slurp(dir.path("cga-rgbi.png")),
-              testing_support::slurp(dir.path("cga-composite.png")));
-    EXPECT_EQ(testing_support::slurp(dir.path("cga-rgbi.json")),
-              testing_support::slurp(dir.path("cga-composite.json")));
-    EXPECT_EQ(testing_support::slurp(dir.path("cga-rgbi.json")),
-              testing_support::slurp(dir.path("cga-both.json")));
+        int dots_width, item_width, end_width;
+    } cases[] = {{"cga", "rgbi", 720, 960, 960},    {"cga", "composite", 720, 960, 960},
+                 {"cga", "both", 1440, 1928, 1928}, {"cga+mda", "both", 2192, 2933, 2933},
+                 {"vga", "rgbi", 720, 960, 1280},   {"mda", "rgbi", 752, 997, 997}};
+    for (const Case &c : cases)
+        for (std::string shape : {"dots", "monitor"}) {
+            std::string name = std::string(c.machine) + "-" + c.monitor + "-" + shape;
+            auto result = run_process(
+                TAVIR_EXE, {"--machine", c.machine, "--monitor", c.monitor, "--picture", shape,
+                            "--keys", "shot:" + dir.path(name + "-item.png") + " Esc", "--shot",
+                            dir.path(name + ".png"), "--dump", dir.path(name + ".json")});
+            EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+            bool dots = shape == "dots";
+            EXPECT_EQ(png_size(dir.path(name + ".png")).first, dots ? c.dots_width : c.end_width)
+                << name;
+            EXPECT_EQ(png_size(dir.path(name + "-item.png")).first,
+                      dots ? c.dots_width : c.item_width)
+                << name;
+            EXPECT_EQ(testing_support::slurp(dir.path(name + ".json")),
+                      testing_support::slurp(
+                          dir.path(std::string(c.machine) + "-" + c.monitor + "-dots.json")))
+                << name;
+        }
+    EXPECT_EQ(png_size(dir.path("cga-composite-dots.png")).second, 480);
+    EXPECT_NE(testing_support::slurp(dir.path("cga-rgbi-dots.png")),
+              testing_support::slurp(dir.path("cga-composite-dots.png")));
+    EXPECT_EQ(testing_support::slurp(dir.path("cga-rgbi-dots.json")),
+              testing_support::slurp(dir.path("cga-composite-dots.json")));
+    EXPECT_EQ(testing_support::slurp(dir.path("cga-rgbi-dots.json")),
+              testing_support::slurp(dir.path("cga-both-dots.json")));
     // The composite controls change the picture, not the run.
     auto tinted =
         run_process(TAVIR_EXE, {"--monitor=composite", "--composite-hue=-33.5", "--composite-card",
@@ -289,7 +302,7 @@ TEST(RunnerCli, ShotsShowTheMonitorChosenAndDumpsDoNotChange) {
                                 dir.path("tinted.png")});
     EXPECT_EQ(tinted.status, 0) << tinted.err;
     EXPECT_NE(testing_support::slurp(dir.path("tinted.png")),
-              testing_support::slurp(dir.path("cga-composite.png")));
+              testing_support::slurp(dir.path("cga-composite-monitor.png")));
 }
 
 } // namespace

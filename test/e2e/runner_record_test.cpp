@@ -1,8 +1,8 @@
 // --record and wait:N from outside: the GIF a run leaves, read back with
 // giflib (its size, frames and their timing, the blinking it shows), and the
 // output rules a recording follows like every other output.
-#include "support/run_process.h"
 #include "support/gif_reader.h"
+#include "support/run_process.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,13 @@ constexpr int kHighAttributesTop = 270, kHighAttributesBottom = 390;
 
 constexpr double kCgaHz = 59.92, kMdaHz = 49.82;
 
+// A recording of one pixel a dot, the script's keys typed at once: the
+// recorder's own timing, unmixed with the key interval's.
 testgif::Animation recorded(const std::vector<std::string> &args, const char *exe = TAVIR_EXE) {
     ScratchDir dir;
     std::vector<std::string> all = args;
-    all.insert(all.end(), {"--record", dir.path("run.gif")});
+    all.insert(all.end(),
+               {"--picture", "dots", "--key-interval", "0", "--record", dir.path("run.gif")});
     testing_support::ProcessResult result = run_process(exe, all);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(dir.files(), std::vector<std::string>{"run.gif"});
@@ -101,8 +104,9 @@ TEST(Recording, MergesEqualFramesAndKeepsTheAdaptersTime) {
 // briefly: here the menu with its first entry chosen again.
 TEST(Recording, EndsWithTheRunsLastPicture) {
     ScratchDir dir;
-    auto result = run_process(TAVIR_EXE, {"--keys", "wait:10 Down wait:10 Up", "--record",
-                                          dir.path("r.gif"), "--shot", dir.path("s.png")});
+    auto result =
+        run_process(TAVIR_EXE, {"--keys", "wait:10 Down wait:10 Up", "--key-interval", "0",
+                                "--record", dir.path("r.gif"), "--shot", dir.path("s.png")});
     ASSERT_EQ(result.status, 3) << "the script runs out at the menu: " << result.err;
     testgif::Animation gif = testgif::read_gif_file(dir.path("r.gif"));
     ASSERT_TRUE(gif.ok) << gif.error;
@@ -111,6 +115,47 @@ TEST(Recording, EndsWithTheRunsLastPicture) {
     const testgif::Shown &menu = gif.at(5), &moved = gif.at(5 + 17);
     EXPECT_NE(menu.rgb, moved.rgb);
     EXPECT_EQ(gif.frames.back().rgb, menu.rgb);
+}
+
+// Each key of a script is typed after the key interval, so that a recording
+// shows every screen the script visits, each for that long (a frame or two
+// more where drawing it crosses a frame); the monitor's shape is the
+// window's first size. With no interval the keys come at once: the run is
+// one picture. The dump is the same either way.
+TEST(Recording, ShowsEveryScreenAKeyScriptVisits) {
+    struct Case {
+        const char *interval;
+        size_t pictures;
+        long each_cs;
+    } cases[] = {{"300", 6, 30}, {"100", 6, 10}, {"0", 1, 0}};
+    const char *keys = "Down*2 Enter 5 Esc Esc"; // the menu twice, the chart twice, the menu
+    std::string first_dump;
+    for (const Case &c : cases) {
+        ScratchDir dir;
+        auto result =
+            run_process(TAVIR_EXE, {"--keys", keys, "--key-interval", c.interval, "--record",
+                                    dir.path("r.gif"), "--dump", dir.path("d.json")});
+        ASSERT_EQ(result.status, 0) << result.err;
+        testgif::Animation gif = testgif::read_gif_file(dir.path("r.gif"));
+        ASSERT_TRUE(gif.ok) << gif.error;
+        EXPECT_EQ(gif.width, 960) << c.interval;
+        EXPECT_EQ(gif.height, 720) << c.interval;
+        std::vector<const std::vector<uint8_t> *> distinct;
+        for (const testgif::Shown &frame : gif.frames)
+            if (distinct.empty() || *distinct.back() != frame.rgb)
+                distinct.push_back(&frame.rgb);
+        // The screens, and the chart's cursor blinking meanwhile.
+        if (c.pictures == 1)
+            EXPECT_EQ(distinct.size(), 1u) << c.interval;
+        else
+            EXPECT_GE(distinct.size(), c.pictures) << c.interval;
+        // Six keys, each after the interval; the last picture a moment.
+        EXPECT_NEAR(double(gif.total_cs()), 6.0 * double(c.each_cs), 6.0) << c.interval;
+        std::string dump = testing_support::slurp(dir.path("d.json"));
+        if (first_dump.empty())
+            first_dump = dump;
+        EXPECT_EQ(dump, first_dump) << "the dump does not change with the interval";
+    }
 }
 
 struct RecordRefusal {

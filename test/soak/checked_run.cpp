@@ -226,8 +226,8 @@ RunResult checked_run(const RunSetup &setup) {
     // An observation point before each key: it counts the keys read and
     // keeps the log short.
     for (uint8_t key : setup.keys) {
-        m.machine().keyboard().push_action([&watcher] { watcher.key_read(); });
-        m.machine().keyboard().push_byte(key);
+        m.at_next_key_wait([&watcher] { watcher.key_read(); });
+        m.keys({key});
     }
     host::reset_heap_counts();
     host::refuse_heap_requests(setup.refused_heap_requests);

@@ -12,6 +12,7 @@ static sim::MachineOptions preset_options(const std::string &preset, int start_m
 }
 
 BoundMachine::BoundMachine(const sim::MachineOptions &options) : machine_(options) {
+    script_.set_key_interval_ms(0);
     host::bind_machine(&machine_);
     machine_.clear_log();
 }
@@ -38,7 +39,12 @@ std::vector<uint8_t> BoundMachine::bytes_at(uint16_t segment, uint16_t offset, s
 }
 
 void BoundMachine::keys(const std::vector<uint8_t> &bytes) {
-    machine_.keyboard().push_bytes(bytes);
+    for (uint8_t byte : bytes)
+        script_.add_key({byte});
+}
+
+void BoundMachine::at_next_key_wait(std::function<void()> action) {
+    script_.add_action(std::move(action));
 }
 
 void BoundMachine::key_names(const std::vector<std::string> &names) {
@@ -47,7 +53,7 @@ void BoundMachine::key_names(const std::vector<std::string> &names) {
             name.size() == 1 ? std::vector<uint8_t>{uint8_t(name[0])} : sim::named_key_bytes(name);
         if (bytes.empty())
             throw std::invalid_argument("unknown key name " + name);
-        machine_.keyboard().push_bytes(bytes);
+        script_.add_key(bytes);
     }
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/script_engine.h"
 #include "host_backend.h"
 #include "sim/machine.h"
 
@@ -24,9 +26,15 @@ class BoundMachine {
     std::vector<uint8_t> bytes_at(uint16_t segment, uint16_t offset, size_t count);
     uint8_t bda(uint16_t offset) { return byte_at(0x40, offset); }
 
-    // Queues DOS console bytes, or named keys ("Up", "Esc", "5").
+    // Queues DOS console bytes, or named keys ("Up", "Esc", "5"), typed
+    // at once as the program asks for them.
     void keys(const std::vector<uint8_t> &bytes);
     void key_names(const std::vector<std::string> &names);
+    // Runs `action` when the program next waits for a key with the keys
+    // queued before it read.
+    void at_next_key_wait(std::function<void()> action);
+    // Whether keys or actions are still queued.
+    bool keys_left() { return !script_.spent() || !machine_.keyboard().empty(); }
 
     std::vector<sim::LogEvent> port_writes() const;
     std::vector<sim::LogEvent> port_reads() const;
@@ -40,6 +48,7 @@ class BoundMachine {
   private:
     std::vector<sim::LogEvent> of_kind(sim::LogEvent::Kind kind) const;
     sim::Machine machine_;
+    frontend::ScriptEngine script_{machine_};
 };
 
 } // namespace testing_support

@@ -85,7 +85,7 @@ class MonochartOnMda : public ::testing::Test {
     void SetUp() override { m = std::make_unique<BoundMachine>("mda", 7); }
     void snapshot() {
         BoundMachine *machine = m.get();
-        m->machine().keyboard().push_action([this, machine] {
+        m->at_next_key_wait([this, machine] {
             screens.push_back(as_screen(machine->bytes_at(mda_segment, 0, screen_bytes)));
         });
     }

@@ -129,7 +129,8 @@ struct Recording {
     explicit Recording(sim::Machine &m, const sim::MonitorOptions &monitors = {})
         : machine(&m), start_ns(m.now_ns()) {
         recorder = std::make_unique<frontend::ScreenRecorder>(
-            m, monitors, [this](const std::string &piece) { bytes += piece; });
+            m, monitors, frontend::PictureShape::Dots,
+            [this](const std::string &piece) { bytes += piece; });
         observer = m.add_frame_observer([this] { recorder->capture(); });
     }
     testgif::Animation finish() {

@@ -74,7 +74,7 @@ TEST_F(Screen160x100, ProgramsTheCrtcInOrderThenClearsTheBlinkBit) {
 TEST_F(Screen160x100, CrtcHasTwoScanLineRowsWhileTheTestRuns) {
     const sim::CgaState *cga = sim::cga_state(m->machine().video_cards());
     std::vector<uint8_t> seen;
-    m->machine().keyboard().push_action([cga, &seen] {
+    m->at_next_key_wait([cga, &seen] {
         seen = {cga->crtc.regs[1], cga->crtc.regs[4], cga->crtc.regs[6],
                 cga->crtc.regs[7], cga->crtc.regs[9], cga->mode_control};
     });

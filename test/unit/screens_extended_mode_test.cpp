@@ -224,7 +224,7 @@ TEST_F(Screen640x200x16, WritesEachPlaneUnderItsOwnMaskThenAllFour) {
     const sim::CgaState *cga = sim::cga_state(m->machine().video_cards());
     std::array<sim::ZeroFilled<sim::kCgaMemorySize>, 4> planes;
     bool active = false;
-    m->machine().keyboard().push_action([&] {
+    m->at_next_key_wait([&] {
         planes = cga->planes;
         active = cga->plane_mode_active();
     });

@@ -49,7 +49,7 @@ inline std::shared_ptr<Snapshots> snapshots() {
 inline void snapshot_at_next_wait(BoundMachine &m, std::shared_ptr<Snapshots> into,
                                   uint16_t segment, uint16_t offset, size_t count) {
     BoundMachine *machine = &m;
-    m.machine().keyboard().push_action([machine, into, segment, offset, count] {
+    m.at_next_key_wait([machine, into, segment, offset, count] {
         into->taken.push_back(machine->bytes_at(segment, offset, count));
     });
 }

@@ -81,8 +81,7 @@ TEST(TextModeScreen, AKeyRewritesOnlyTheStatusLineNeverTheGrid) {
     BoundMachine *machine = m.get();
     // Mark one grid cell while the test waits; a redraw of the grid would
     // overwrite the mark.
-    m->machine().keyboard().push_action(
-        [machine] { machine->machine().write_memory(0xB8000 + 160 * 6, 'X'); });
+    m->at_next_key_wait([machine] { machine->machine().write_memory(0xB8000 + 160 * 6, 'X'); });
     m->keys({'1'});
     snapshot_at_next_wait(*m, shots, cga_segment, 0, 4000);
     m->keys({'5', 'A'});

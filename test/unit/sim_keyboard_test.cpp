@@ -6,52 +6,28 @@
 
 namespace {
 
-TEST(KeyboardQueue, ActionsRunAtTheReadThatReachesThemInOrder) {
-    sim::KeyboardQueue queue;
-    std::vector<std::string> seen;
-    queue.push_byte('a');
-    queue.push_action([&] { seen.push_back("first"); });
-    queue.push_action([&] { seen.push_back("second"); });
-    queue.push_bytes({'b', 'c'});
-
-    EXPECT_EQ(queue.next_byte(), 'a');
-    EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(queue.next_byte(), 'b');
-    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
-    EXPECT_FALSE(queue.empty());
-    EXPECT_EQ(queue.next_byte(), 'c');
-    EXPECT_TRUE(queue.empty());
-    EXPECT_THROW(queue.next_byte(), sim::KeysExhausted);
-}
-
-TEST(KeyboardQueue, AnActionMayQueueTheNextKey) {
-    sim::KeyboardQueue queue;
-    queue.push_action([&] { queue.push_byte('z'); });
-    EXPECT_EQ(queue.next_byte(), 'z');
-}
-
-TEST(KeyboardQueue, AnActionLeftAtTheEndRunsBeforeTheQueueIsFoundEmpty) {
-    sim::KeyboardQueue queue;
-    bool ran = false;
-    queue.push_action([&] { ran = true; });
-    EXPECT_THROW(queue.next_byte(), sim::KeysExhausted);
-    EXPECT_TRUE(ran);
-}
-
-TEST(KeyboardQueue, TheWaitHookIsAskedWhenNothingIsQueued) {
+TEST(KeyboardQueue, GivesItsBytesInOrderThenAsksTheWaitHook) {
     sim::KeyboardQueue queue;
     int waits = 0;
+    queue.push_byte('a');
+    queue.push_bytes({'b', 'c'});
     queue.wait_hook = [&] {
-        ++waits;
-        if (waits == 1)
-            queue.push_action([] {}); // something that is no key: ask again
-        else if (waits == 2)
+        if (++waits == 1)
             queue.push_bytes({'q'});
     };
+    EXPECT_EQ(queue.next_byte(), 'a');
+    EXPECT_EQ(queue.next_byte(), 'b');
+    EXPECT_EQ(queue.next_byte(), 'c');
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(queue.empty());
     EXPECT_EQ(queue.next_byte(), 'q');
-    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(waits, 1);
+    // A hook that pushes nothing ends the run.
     EXPECT_THROW(queue.next_byte(), sim::KeysExhausted);
-    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(waits, 2);
+    queue.push_bytes({'x', 'y'});
+    queue.clear();
+    EXPECT_TRUE(queue.empty());
 }
 
 struct KeyCase {

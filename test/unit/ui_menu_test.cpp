@@ -89,7 +89,7 @@ TEST(MainMenu, TableOfTenItems) {
 
 // Runs fn at the moment the program next waits for a key.
 void at_next_key_wait(BoundMachine &m, std::function<void()> fn) {
-    m.machine().keyboard().push_action(std::move(fn));
+    m.at_next_key_wait(std::move(fn));
 }
 
 const std::vector<uint8_t> up = {0x00, 0x48}, down = {0x00, 0x50}, enter = {0x0D}, esc = {0x1B};
@@ -113,7 +113,7 @@ TEST_P(MenuNavigation, ReturnsTheChosenIndex) {
     ScreenMachine s(Screen::Vga);
     s.machine.keys(GetParam().keys);
     EXPECT_EQ(run_menu(&main_menu), GetParam().result);
-    EXPECT_TRUE(s.machine.machine().keyboard().empty());
+    EXPECT_FALSE(s.machine.keys_left());
 }
 
 std::vector<uint8_t> ten_downs_then_enter() {

@@ -16,10 +16,8 @@ const std::string prompt = "Press SPACE to continue";
 class TextViewer : public ::testing::Test {
   protected:
     explicit TextViewer(Screen screen = Screen::Vga) : s(screen), m(s.machine) {}
-    void at_next_key_wait(std::function<void()> fn) {
-        m.machine().keyboard().push_action(std::move(fn));
-    }
-    bool keys_left() { return !m.machine().keyboard().empty(); }
+    void at_next_key_wait(std::function<void()> fn) { m.at_next_key_wait(std::move(fn)); }
+    bool keys_left() { return m.keys_left(); }
 
     // Rows of the VGA text area that show nothing but the colour.
     bool vga_row_is_plain(int row, uint8_t colour) {

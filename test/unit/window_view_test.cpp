@@ -140,6 +140,7 @@ struct LayoutCase {
     bool smooth;
     std::vector<frontend::ScreenRect> screens;
     std::vector<int> line_scales;
+    bool every_dot = true;
 };
 
 class WindowLayout : public testing::TestWithParam<LayoutCase> {};
@@ -153,6 +154,8 @@ TEST_P(WindowLayout, PlacesEachMonitorOnA4To3Screen) {
         EXPECT_EQ(placements[i].line_scale, c.line_scales[i]) << "monitor " << i;
         EXPECT_EQ(placements[i].screen.w, placements[i].screen.h * 4 / 3) << "monitor " << i;
     }
+    if (!c.smooth)
+        EXPECT_EQ(frontend::every_dot_shown(placements, c.pictures), c.every_dot);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,10 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"full_hd", 1920, 1080, {colour}, false, {{320, 60, 1280, 960}}, {4}},
         // A wide window is limited by its height, a tall one by its width.
         LayoutCase{"tall", 1300, 2000, {colour}, false, {{10, 520, 1280, 960}}, {4}},
-        // Below three times a whole scale would lose dots: the picture
-        // fills the window, shrunk.
-        LayoutCase{"below_dot_exact", 720, 540, {colour}, false, {{0, 0, 720, 540}}, {0}},
-        LayoutCase{"small", 400, 300, {colour}, false, {{0, 0, 400, 300}}, {0}},
+        // Below three times, the largest whole scale that fits, letterboxed:
+        // every scan line keeps as many rows, and dots are lost across.
+        LayoutCase{"below_dot_exact", 720, 540, {colour}, false, {{40, 30, 640, 480}}, {2}, false},
+        LayoutCase{"wide_and_low", 1500, 700, {colour}, false, {{430, 110, 640, 480}}, {2}, false},
+        LayoutCase{"small", 400, 300, {colour}, false, {{40, 30, 320, 240}}, {1}, false},
+        // Lower than the scan lines: only then is the picture shrunk.
+        LayoutCase{
+            "lower_than_the_lines", 300, 200, {colour}, false, {{17, 0, 266, 200}}, {0}, false},
         // Smooth scaling fills the height.
         LayoutCase{"smooth", 1920, 1080, {colour}, true, {{240, 0, 1440, 1080}}, {0}},
         // Two monitors side by side with the gap, each at its own scale: the
@@ -180,14 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {{0, 14, 960, 720}, {968, 0, 997, 748}},
                    {3, 2}},
-        // Too narrow for both at their whole scales: both shrink together.
+        // Too narrow for both at their dot-exact scales: each at the largest
+        // whole scale that lets them stand side by side.
         LayoutCase{"two_monitors_narrow",
                    1280,
                    1024,
                    {colour, mono},
                    false,
-                   {{0, 273, 636, 477}, {644, 273, 636, 477}},
-                   {0, 0}},
+                   {{67, 272, 640, 480}, {715, 325, 498, 374}},
+                   {2, 1},
+                   false},
         LayoutCase{"no_window", 0, 0, {colour}, false, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -232,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OpeningCase{"cga_and_mda", {colour, mono}, 1, desktop, {1965, 748}, 1},
                     // --scale 3 would be 2880 rows: brought down to the 2 that fits.
                     OpeningCase{"scale_too_large", {colour}, 3, desktop, {1920, 1440}, 2},
-                    // Not even once fits: the largest shrunk layout that does.
+                    // Not even once fits: the largest whole-scale layout that does.
                     OpeningCase{
-                        "cga_and_mda_small", {colour, mono}, 1, small_desktop, {1280, 477}, 0},
+                        "cga_and_mda_small", {colour, mono}, 1, small_desktop, {1146, 480}, 0},
                     OpeningCase{"unknown_desktop", {colour}, 4, {}, {3840, 2880}, 4}),
     [](const auto &info) { return std::string(info.param.name); });
 

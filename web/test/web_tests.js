@@ -253,8 +253,9 @@ function hostRun(run, name, options) {
     if (!step.end) script.push(`shot:${files[i]}.png`, `dump:${files[i]}.json`);
   });
   const last = files[files.length - 1];
+  // One pixel a dot and the keys typed at once, as the page shows and types them.
   const args = ['--machine', run.machine, '--headless', '--monitor', run.monitor,
-                '--phosphor', run.phosphor];
+                '--phosphor', run.phosphor, '--picture', 'dots', '--key-interval', '0'];
   // The runner refuses composite controls for a machine without a CGA.
   if (run.machine.startsWith('cga'))
     args.push('--composite-card', run.card, '--composite-hue', run.hue,
