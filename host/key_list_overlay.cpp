@@ -31,7 +31,10 @@ std::vector<std::string> key_list_lines(const std::string &program) {
 }
 
 KeyListPicture key_list_picture(const std::string &program) {
-    std::vector<std::string> lines = key_list_lines(program);
+    return text_panel(key_list_lines(program), true);
+}
+
+KeyListPicture text_panel(const std::vector<std::string> &lines, bool heading) {
     size_t longest = 0;
     for (const std::string &line : lines)
         longest = std::max(longest, line.size());
@@ -43,7 +46,7 @@ KeyListPicture key_list_picture(const std::string &program) {
         picture.rgba[i] = kPanelAlpha;
     const uint8_t *font = sim::vga_font_rom();
     for (size_t row = 0; row < lines.size(); ++row) {
-        const uint8_t *colour = row == 0 ? kHeading : kText;
+        const uint8_t *colour = row == 0 && heading ? kHeading : kText;
         for (size_t column = 0; column < lines[row].size(); ++column) {
             const uint8_t *glyph =
                 font + static_cast<uint8_t>(lines[row][column]) * sim::kVgaGlyphRows;

@@ -134,7 +134,8 @@ const SdlLibrary &sdl() {
     return *sdl_library();
 }
 
-constexpr uint64_t kNoteMs = 6000; // how long the title shows what a window key did
+constexpr uint64_t kNoteMs = 6000;    // how long the title shows what a window key did
+constexpr uint64_t kMessageMs = 4000; // and the message over the picture
 
 // SDL's video, with the signals left to the runner: SIGTERM and SIGINT then
 // end a windowed run as they end a headless one, instead of reading as a
@@ -168,9 +169,13 @@ struct KeptPlace {
 struct Window {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
-    std::vector<SizedTexture> pictures;    // each monitor's picture as rendered
-    std::vector<SizedTexture> scaled;      // the same, scan lines repeated to the window's scale
-    SizedTexture key_list;                 // the overlay of the window's keys
+    std::vector<SizedTexture> pictures; // each monitor's picture as rendered
+    std::vector<SizedTexture> scaled;   // the same, scan lines repeated to the window's scale
+    SizedTexture key_list;              // the overlay of the window's keys
+    SizedTexture message;               // what a window key did, over the picture
+    SizedTexture no_signal;             // over a monitor that gets no scan it locks to
+    SizedTexture recording;             // "REC 0:12" while a recording runs
+    std::string recording_text;
     std::vector<sim::IndexedFrame> frames; // kept from frame to frame, as the pictures
     std::vector<sim::Picture> shown;
     std::vector<uint8_t> typed; // keys for the program, given at its next key wait
@@ -178,8 +183,11 @@ struct Window {
     std::string program;
     WindowOptions options; // options.monitors follows the monitor and composite keys
     std::string title;
-    std::string note;        // what a window key did, for the title
-    uint64_t note_until = 0; // SDL ticks
+    std::string note;           // what a window key did, for the title
+    uint64_t note_until = 0;    // SDL ticks
+    uint64_t message_until = 0; // the note over the picture until then
+    bool paused = false;        // machine time stands still; a program key steps a frame
+    bool dots_lost = false;     // the window is too small to show every dot
     bool key_list_shown = false;
     size_t control = 0;                  // the composite control Ctrl+F8/F9 turn
     ScreenRect windowed;                 // the window's place before full screen
@@ -201,9 +209,11 @@ struct Window {
                     sdl().SDL_DestroyTexture(t.texture);
         pictures.clear();
         scaled.clear();
-        if (key_list.texture)
-            sdl().SDL_DestroyTexture(key_list.texture);
-        key_list = {};
+        for (SizedTexture *t : {&key_list, &message, &no_signal, &recording}) {
+            if (t->texture)
+                sdl().SDL_DestroyTexture(t->texture);
+            *t = {};
+        }
         if (renderer)
             sdl().SDL_DestroyRenderer(renderer);
         if (window)
@@ -258,7 +268,8 @@ bool host_key(const SDL_Keysym &sym, HostKeyPress &press) {
                                   {SDLK_F9, HostKey::F9},
                                   {SDLK_F10, HostKey::F10},
                                   {SDLK_F11, HostKey::F11},
-                                  {SDLK_F12, HostKey::F12}};
+                                  {SDLK_F12, HostKey::F12},
+                                  {SDLK_PAUSE, HostKey::Pause}};
     for (const Named &n : named)
         if (n.code == k) {
             press.key = n.key;
@@ -359,31 +370,84 @@ void draw_picture(Window &w, size_t i, const sim::Picture &p, const MonitorPlace
     sdl().SDL_RenderCopy(w.renderer, picture, nullptr, &dst);
 }
 
-// The list of the window's keys over the middle of the picture, at the
-// largest whole size of its letters that fits.
-void draw_key_list(Window &w, int out_w, int out_h) {
-    if (!w.key_list.texture) {
-        KeyListPicture list = key_list_picture(w.program);
-        w.key_list.texture = sdl().SDL_CreateTexture(
-            w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, list.width, list.height);
-        if (!w.key_list.texture)
-            return;
-        w.key_list.width = list.width;
-        w.key_list.height = list.height;
-        sdl().SDL_UpdateTexture(w.key_list.texture, nullptr, list.rgba.data(), list.width * 4);
-        sdl().SDL_SetTextureBlendMode(w.key_list.texture, SDL_BLENDMODE_BLEND);
-        sdl().SDL_SetTextureScaleMode(w.key_list.texture, SDL_ScaleModeNearest);
-    }
-    int times = std::max(1, std::min(out_w / w.key_list.width, out_h / w.key_list.height));
-    SDL_Rect dst{0, 0, w.key_list.width * times, w.key_list.height * times};
-    if (dst.w > out_w || dst.h > out_h) { // a window smaller than the list: shrunk to fit
-        double shrink = std::min(double(out_w) / dst.w, double(out_h) / dst.h);
+// A panel of text as a texture, made again only when `texture` was dropped.
+SDL_Texture *panel_texture(Window &w, SizedTexture &texture, const std::vector<std::string> &lines,
+                           bool heading) {
+    if (texture.texture)
+        return texture.texture;
+    KeyListPicture panel = text_panel(lines, heading);
+    texture.texture = sdl().SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGBA32,
+                                              SDL_TEXTUREACCESS_STATIC, panel.width, panel.height);
+    if (!texture.texture)
+        return nullptr;
+    texture.width = panel.width;
+    texture.height = panel.height;
+    sdl().SDL_UpdateTexture(texture.texture, nullptr, panel.rgba.data(), panel.width * 4);
+    sdl().SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+    sdl().SDL_SetTextureScaleMode(texture.texture, SDL_ScaleModeNearest);
+    return texture.texture;
+}
+
+// Where a panel goes in `area`: at the largest whole size of its letters up
+// to `most` times that fits (shrunk where even one does not), centred
+// across, and down at `down` (0 the top, 0.5 the middle, 1 the bottom).
+SDL_Rect panel_place(const SizedTexture &panel, const ScreenRect &area, int most, double down) {
+    int times = std::clamp(std::min(area.w / panel.width, area.h / panel.height), 1, most);
+    SDL_Rect dst{0, 0, panel.width * times, panel.height * times};
+    if (dst.w > area.w || dst.h > area.h) { // an area smaller than the panel: shrunk to fit
+        double shrink = std::min(double(area.w) / dst.w, double(area.h) / dst.h);
         dst.w = static_cast<int>(dst.w * shrink);
         dst.h = static_cast<int>(dst.h * shrink);
     }
-    dst.x = (out_w - dst.w) / 2;
-    dst.y = (out_h - dst.h) / 2;
-    sdl().SDL_RenderCopy(w.renderer, w.key_list.texture, nullptr, &dst);
+    dst.x = area.x + (area.w - dst.w) / 2;
+    dst.y = area.y + static_cast<int>((area.h - dst.h) * down);
+    return dst;
+}
+
+void draw_panel(Window &w, SizedTexture &panel, const ScreenRect &area, int most, double down) {
+    if (!panel.texture)
+        return;
+    SDL_Rect dst = panel_place(panel, area, most, down);
+    sdl().SDL_RenderCopy(w.renderer, panel.texture, nullptr, &dst);
+}
+
+// The overlays: "no signal" on each monitor that gets no scan it locks to,
+// the message of the last window key near the bottom, a red mark at the top
+// left while a recording runs, and the key list (Ctrl+F1) over all.
+void draw_overlays(Window &w, const sim::Machine &machine,
+                   const std::vector<MonitorPlacement> &places, int out_w, int out_h) {
+    std::vector<sim::ShownMonitor> shown = sim::shown_monitors(machine, w.options.monitors.cga);
+    for (size_t i = 0; i < places.size() && i < shown.size(); ++i)
+        if (!sim::has_signal(machine, shown[i]) &&
+            panel_texture(w, w.no_signal, {"no signal"}, false))
+            draw_panel(w, w.no_signal, places[i].screen, 2, 0.5);
+    ScreenRect whole{0, 0, out_w, out_h};
+    bool message = !w.note.empty() && sdl().SDL_GetTicks64() < w.message_until;
+    if (message && panel_texture(w, w.message, {w.note}, false)) {
+        ScreenRect lower{out_w / 20, out_h / 20, out_w - out_w / 10, out_h - out_h / 10};
+        draw_panel(w, w.message, lower, std::max(1, out_h / 480), 1.0);
+    }
+    if (double seconds = window_recording_seconds(); seconds >= 0) {
+        long whole = static_cast<long>(seconds);
+        std::string text = formatted("REC %ld:%02ld", whole / 60, whole % 60);
+        if (text != w.recording_text && w.recording.texture) {
+            sdl().SDL_DestroyTexture(w.recording.texture);
+            w.recording = {};
+        }
+        w.recording_text = text;
+        int dot = std::max(8, out_h / 40);
+        SDL_Rect mark{dot, dot, dot, dot};
+        sdl().SDL_SetRenderDrawColor(w.renderer, 0xE0, 0x10, 0x10, 255);
+        sdl().SDL_RenderFillRect(w.renderer, &mark);
+        if (panel_texture(w, w.recording, {text}, false)) {
+            SDL_Rect place = panel_place(w.recording, {0, 0, out_w, out_h}, 1, 0);
+            place.x = 2 * dot + dot / 2;
+            place.y = dot + dot / 2 - place.h / 2;
+            sdl().SDL_RenderCopy(w.renderer, w.recording.texture, nullptr, &place);
+        }
+    }
+    if (w.key_list_shown && panel_texture(w, w.key_list, key_list_lines(w.program), true))
+        draw_panel(w, w.key_list, whole, 1 << 20, 0.5);
 }
 
 // Draws every monitor on its 4:3 screen, side by side and centred. `sizes`
@@ -398,25 +462,34 @@ void present(Window &w, const sim::Machine &machine, std::vector<PictureSize> si
     std::vector<MonitorPlacement> places = place_monitors(out_w, out_h, sizes, w.options.smooth);
     for (size_t i = 0; i < places.size(); ++i)
         draw_picture(w, i, w.shown[i], places[i]);
-    if (w.key_list_shown)
-        draw_key_list(w, out_w, out_h);
+    w.dots_lost = !w.options.smooth && !every_dot_shown(places, sizes);
+    draw_overlays(w, machine, places, out_w, out_h);
     sdl().SDL_RenderPresent(w.renderer);
 }
 
 void update_title(Window &w, sim::Machine &machine) {
     if (!w.note.empty() && sdl().SDL_GetTicks64() >= w.note_until)
         w.note.clear();
+    WindowMarks marks;
+    marks.recording_seconds = window_recording_seconds();
+    marks.paused = w.paused;
+    marks.dots_lost = w.dots_lost;
     std::string title =
-        format_title(w.program, screen_facts(machine, w.options.monitors.cga), w.note);
+        format_title(w.program, screen_facts(machine, w.options.monitors.cga), w.note, marks);
     if (title != w.title) {
         sdl().SDL_SetWindowTitle(w.window, title.c_str());
         w.title = title;
     }
 }
 
+// What a window key did, in the title and over the picture for a while.
 void say(Window &w, sim::Machine &machine, const std::string &note) {
     w.note = note;
     w.note_until = sdl().SDL_GetTicks64() + kNoteMs;
+    w.message_until = sdl().SDL_GetTicks64() + kMessageMs;
+    if (w.message.texture)
+        sdl().SDL_DestroyTexture(w.message.texture);
+    w.message = {};
     update_title(w, machine);
 }
 
@@ -445,7 +518,7 @@ FittedPictures fitted_size(Window &w, const sim::Machine &machine) {
 
 // Writes what the monitors show now, as --shot would, to a numbered file in
 // the current folder.
-void take_screenshot(const Window &w, const sim::Machine &machine) {
+void take_screenshot(Window &w, sim::Machine &machine) {
     std::string name = next_screenshot_name(
         w.program, [](const std::string &path) { return access(path.c_str(), F_OK) == 0; });
     std::error_code error;
@@ -453,29 +526,48 @@ void take_screenshot(const Window &w, const sim::Machine &machine) {
     std::string png, cause = "out of memory";
     if (sim::png_bytes(file_picture(machine, w.options.monitors, w.options.picture), png))
         cause = write_file_whole(name, png);
-    if (cause.empty())
-        std::fprintf(stderr, "%s: screenshot written to %s\n", w.program.c_str(), shown.c_str());
-    else
-        std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", w.program.c_str(),
-                     shown.c_str(), cause.c_str());
+    std::string news = cause.empty() ? "screenshot written to " + shown
+                                     : "cannot write the screenshot " + shown + ": " + cause;
+    std::fprintf(stderr, "%s: %s\n", w.program.c_str(), news.c_str());
+    say(w, machine, news);
+}
+
+// The monitors shown, as the title names them: "CGA RGBI + CGA composite".
+std::string monitors_named(sim::Machine &machine, sim::CgaMonitor cga) {
+    std::string names;
+    for (const std::string &monitor : screen_facts(machine, cga).monitors)
+        names.append(names.empty() ? "" : " + ").append(monitor);
+    return names;
 }
 
 // The next CGA monitor. A window (not full screen) takes the size it would
-// open at for the monitors it now shows, and moves to stay on the desktop.
+// open at for the monitors it now shows, about the same middle, and moves
+// to stay on the desktop. A machine without a CGA has no other monitor.
 void next_monitor(Window &w, sim::Machine &machine) {
+    if (!sim::has_composite_output(machine)) {
+        say(w, machine,
+            "F11 changes the CGA's monitor; the " + machine.options().preset +
+                " machine has none (its " + monitors_named(machine, w.options.monitors.cga) +
+                " is the only one)");
+        return;
+    }
     w.options.monitors.cga = sim::next_monitor(w.options.monitors.cga);
     window_recording_follow(machine, w.options.monitors);
     if (!w.full_screen) {
         WindowSize size = fitted_size(w, machine).size;
         ScreenRect place;
+        int old_w = 0, old_h = 0;
         sdl().SDL_GetWindowPosition(w.window, &place.x, &place.y);
+        sdl().SDL_GetWindowSize(w.window, &old_w, &old_h);
+        place.x += (old_w - size.w) / 2;
+        place.y += (old_h - size.h) / 2;
         place.w = size.w;
         place.h = size.h;
         place = kept_inside(place, usable_bounds(w));
         sdl().SDL_SetWindowSize(w.window, size.w, size.h);
         sdl().SDL_SetWindowPosition(w.window, place.x, place.y);
     }
-    update_title(w, machine);
+    say(w, machine, "monitor: " + monitors_named(machine, w.options.monitors.cga));
 }
 
 // Whether a window manager frames the window (and so can make it full
@@ -582,9 +674,13 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
         w.key_list_shown = !w.key_list_shown;
         return true;
     case WindowCommand::Restart:
+        say(w, machine, "restarting");
+        present(w, machine);
         w.end = WindowEnd::Restart;
         return true;
     case WindowCommand::RestartNextPreset:
+        say(w, machine, "restarting on the next machine");
+        present(w, machine);
         w.end = WindowEnd::RestartNextPreset;
         return true;
     case WindowCommand::CopyText:
@@ -592,6 +688,11 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
         return true;
     case WindowCommand::Recording:
         toggle_window_recording(machine, w.program, w.options.monitors, w.options.picture);
+        say(w, machine, take_window_recording_news());
+        return true;
+    case WindowCommand::Pause:
+        w.paused = !w.paused;
+        say(w, machine, w.paused ? "paused: a key steps one frame, Pause goes on" : "going on");
         return true;
     case WindowCommand::NextControl:
     case WindowCommand::LowerControl:
@@ -614,6 +715,7 @@ enum class WindowTurn { Shown, KeyForProgram, Ended };
 WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, long most_frames,
                        long &passed) {
     SDL_Event e;
+    long steps = 0; // keys pressed while paused: a frame each
     while (sdl().SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT ||
             (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
@@ -624,7 +726,9 @@ WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, 
         if (e.type == SDL_KEYDOWN && host_key(e.key.keysym, press) &&
             !window_key(w, machine, press, e.key.repeat != 0)) {
             std::vector<uint8_t> bytes = console_bytes(press);
-            if (!bytes.empty()) {
+            if (!bytes.empty() && w.paused) {
+                ++steps; // the program is paused: the key is no key for it
+            } else if (!bytes.empty()) {
                 w.typed.insert(w.typed.end(), bytes.begin(), bytes.end());
                 return WindowTurn::KeyForProgram;
             }
@@ -632,10 +736,24 @@ WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, 
         if (w.closed()) // a restart key: the program unwinds from here
             return WindowTurn::Ended;
     }
+    if (std::string news = take_window_recording_news(); !news.empty())
+        say(w, machine, news);
+    const double frame_ms = double(machine.main_adapter().timing().frame_ns()) / 1e6;
+    if (w.paused) {
+        // Machine time stands still but for the frames stepped.
+        steps = std::min(steps, most_frames);
+        if (steps > 0)
+            machine.advance_frames(static_cast<uint32_t>(steps));
+        passed += steps;
+        update_title(w, machine);
+        present(w, machine);
+        sdl().SDL_Delay(static_cast<uint32_t>(frame_ms + 0.5));
+        last_frame_at = double(sdl().SDL_GetTicks64());
+        return WindowTurn::Shown;
+    }
     update_title(w, machine);
     present(w, machine);
     // The machine keeps real time, in frames of the adapter showing the mode.
-    const double frame_ms = double(machine.main_adapter().timing().frame_ns()) / 1e6;
     double now = double(sdl().SDL_GetTicks64());
     double due = last_frame_at + frame_ms;
     if (now < due)
@@ -724,6 +842,7 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     }
     w->note = kept.note;
     w->note_until = sdl().SDL_GetTicks64() + kNoteMs;
+    w->message_until = sdl().SDL_GetTicks64() + kMessageMs;
     w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga), w->note);
     w->window = sdl().SDL_CreateWindow(w->title.c_str(), place.x, place.y, place.w, place.h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

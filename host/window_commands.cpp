@@ -14,6 +14,8 @@ WindowCommand window_command(const HostKeyPress &p) {
         return WindowCommand::ToggleFullScreen;
     if (p.key == HostKey::F11 && none)
         return WindowCommand::NextMonitor;
+    if (p.key == HostKey::Pause)
+        return WindowCommand::Pause;
     if (!ctrl_only)
         return WindowCommand::None;
     switch (p.key) {
@@ -50,6 +52,7 @@ std::span<const WindowKeyHelp> window_key_help() {
         {"", "brightness (where a CGA is shown)"},
         {"Ctrl+F8, Ctrl+F9", "lower or raise that control"},
         {"F11", "the CGA's monitor: RGBI, composite, both, and back"},
+        {"Pause", "pause or go on; while paused a key steps one frame"},
         {"Alt+Enter", "full screen on or off"},
     };
     return kKeys;

@@ -25,6 +25,7 @@ enum class WindowCommand {
     NextControl,       // Ctrl+F7: the next composite control
     LowerControl,      // Ctrl+F8
     RaiseControl,      // Ctrl+F9
+    Pause,             // Pause: machine time stops; a key then steps one frame
 };
 
 WindowCommand window_command(const HostKeyPress &press);

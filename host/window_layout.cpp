@@ -21,12 +21,26 @@ int screen_height(int height, const PictureSize &picture, bool smooth) {
     return whole > 0 ? whole : height;
 }
 
-// The width every screen takes side by side, with the gaps between them.
-int total_width(int height, const std::vector<PictureSize> &pictures, bool smooth) {
-    int width = (static_cast<int>(pictures.size()) - 1) * kMonitorGap;
+// The width every screen takes side by side, without the gaps between them.
+int screens_width(int height, const std::vector<PictureSize> &pictures, bool smooth) {
+    int width = 0;
     for (const PictureSize &picture : pictures)
         width += screen_width(screen_height(height, picture, smooth));
     return width;
+}
+
+// The gap between two screens: kMonitorGap, or what `room` leaves, where
+// the screens would otherwise have to be a scale smaller.
+int gap_in(int room, int screens, const std::vector<PictureSize> &pictures) {
+    int gaps = static_cast<int>(pictures.size()) - 1;
+    return gaps <= 0 ? 0 : std::clamp((room - screens) / gaps, 0, kMonitorGap);
+}
+
+// With the gaps between them, in a window `room` wide.
+int total_width(int height, const std::vector<PictureSize> &pictures, bool smooth,
+                int room = 1 << 30) {
+    int screens = screens_width(height, pictures, smooth);
+    return screens + (static_cast<int>(pictures.size()) - 1) * gap_in(room, screens, pictures);
 }
 
 // The tallest height, up to `height`, whose screens fit `width` across (1
@@ -35,7 +49,7 @@ int tallest_fitting(int width, int height, const std::vector<PictureSize> &pictu
     int low = 1, high = std::max(1, height);
     while (low < high) {
         int middle = low + (high - low + 1) / 2;
-        if (total_width(middle, pictures, smooth) <= width)
+        if (screens_width(middle, pictures, smooth) <= width)
             low = middle;
         else
             high = middle - 1;
@@ -67,11 +81,13 @@ std::vector<MonitorPlacement> place_monitors(int window_width, int window_height
             placement.line_scale = placement.screen.h / picture.scan_lines;
         placements.push_back(placement);
     }
-    int x = (window_width - total_width(height, pictures, smooth)) / 2;
+    int screens = screens_width(height, pictures, smooth);
+    int gap = gap_in(window_width, screens, pictures);
+    int x = (window_width - total_width(height, pictures, smooth, window_width)) / 2;
     for (MonitorPlacement &placement : placements) {
         placement.screen.x = x;
         placement.screen.y = (window_height - placement.screen.h) / 2;
-        x += placement.screen.w + kMonitorGap;
+        x += placement.screen.w + gap;
     }
     return placements;
 }
@@ -112,7 +128,8 @@ FittedSize fitted_window_size(const std::vector<PictureSize> &pictures, int scal
         }
     }
     int height = tallest_fitting(usable.w, usable.h, pictures, false);
-    fitted.size = {total_width(height, pictures, false), tallest_screen(height, pictures)};
+    fitted.size = {total_width(height, pictures, false, usable.w),
+                   tallest_screen(height, pictures)};
     return fitted;
 }
 

@@ -26,7 +26,8 @@ struct MonitorPlacement {
     int line_scale = 0; // window rows per scan line; 0 when not a whole number
 };
 
-// Window pixels between two monitors standing side by side.
+// Window pixels between two monitors standing side by side; fewer where the
+// screens would otherwise have to be a scale smaller.
 constexpr int kMonitorGap = 8;
 
 // Side by side, left to right, each centred on the window's middle line.

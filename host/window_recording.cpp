@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <unistd.h>
+#include <utility>
 
 #include "host/formatted.h"
 #include "host/recorder.h"
@@ -39,6 +40,7 @@ struct Recording {
     PictureShape shape = PictureShape::Monitor;
     int fd = -1;
     int observer = 0;
+    uint64_t start_ns = 0;
     std::unique_ptr<ScreenRecorder> recorder;
 
     ~Recording() {
@@ -50,6 +52,13 @@ struct Recording {
 };
 
 std::unique_ptr<Recording> g_recording;
+std::string g_news;
+
+// A line on standard error, kept for the window to show too.
+void tell(const std::string &program, const std::string &news) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), news.c_str());
+    g_news = news;
+}
 
 // Ends the recording without a file, saying why.
 void abandon(const std::string &cause) {
@@ -58,8 +67,8 @@ void abandon(const std::string &cause) {
         close(recording->fd);
     recording->fd = -1;
     unlink(recording->temp.c_str());
-    std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", recording->program.c_str(),
-                 absolute(recording->name).c_str(), cause.c_str());
+    tell(recording->program,
+         "cannot write the recording " + absolute(recording->name) + ": " + cause);
 }
 
 void capture() {
@@ -83,8 +92,9 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
     recording->fd = open(recording->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (recording->fd < 0) {
         std::string folder = in_window_files_folder("");
-        std::fprintf(stderr, "%s: cannot start a recording in %s: %s\n", program.c_str(),
-                     folder.empty() ? "the current folder" : folder.c_str(), std::strerror(errno));
+        tell(program, "cannot start a recording in " +
+                          (folder.empty() ? std::string("the current folder") : folder) + ": " +
+                          std::strerror(errno));
         return;
     }
     int fd = recording->fd;
@@ -97,14 +107,14 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
     } catch (const std::bad_alloc &) {
         close(fd);
         unlink(recording->temp.c_str());
-        std::fprintf(stderr, "%s: cannot start a recording: out of memory\n", program.c_str());
+        tell(program, "cannot start a recording: out of memory");
         return;
     }
     recording->machine = &machine;
     recording->observer = machine.add_frame_observer(capture);
     g_recording = std::move(recording);
-    std::fprintf(stderr, "%s: recording to %s (Ctrl+F6 stops)\n", program.c_str(),
-                 absolute(g_recording->name).c_str());
+    g_recording->start_ns = machine.now_ns();
+    tell(program, "recording to " + absolute(g_recording->name) + " (Ctrl+F6 stops)");
 }
 
 } // namespace
@@ -165,15 +175,24 @@ void stop_window_recording() {
         abandon(std::strerror(errno));
         return;
     }
-    std::fprintf(stderr, "%s: recording written to %s: %s, %.1f s\n", recording.program.c_str(),
-                 absolute(recording.name).c_str(),
-                 counted(recording.recorder->gif_frames(), "frame").c_str(),
-                 recording.recorder->seconds());
+    tell(recording.program, "recording written to " + absolute(recording.name) + ": " +
+                                counted(recording.recorder->gif_frames(), "frame") +
+                                formatted(", %.1f s", recording.recorder->seconds()));
     g_recording.reset();
 }
 
 bool window_recording_running() {
     return g_recording != nullptr;
+}
+
+double window_recording_seconds() {
+    if (!g_recording)
+        return -1;
+    return double(g_recording->machine->now_ns() - g_recording->start_ns) / 1e9;
+}
+
+std::string take_window_recording_news() {
+    return std::exchange(g_news, std::string());
 }
 
 } // namespace frontend

@@ -30,6 +30,13 @@ void stop_window_recording();
 
 bool window_recording_running();
 
+// The running recording's length in machine time so far; -1 when none runs.
+double window_recording_seconds();
+
+// What the recordings last said on standard error (started, written, or
+// why not), once; empty when nothing was said since.
+std::string take_window_recording_news();
+
 // The first free "PROGRAM-NNNN.gif" (from 0001) for which `exists` is false.
 std::string next_recording_name(const std::string &program,
                                 bool (*exists)(const std::string &path));

@@ -67,8 +67,16 @@ ScreenFacts screen_facts(sim::Machine &machine, sim::CgaMonitor cga_monitor) {
 }
 
 std::string format_title(const std::string &program, const ScreenFacts &facts,
-                         const std::string &note) {
-    std::string title = program + " - " + facts.machine + " - mode " + hex_byte(facts.bios_mode);
+                         const std::string &note, const WindowMarks &marks) {
+    std::string title;
+    if (marks.recording_seconds >= 0) {
+        long seconds = static_cast<long>(marks.recording_seconds);
+        char time[48];
+        std::snprintf(time, sizeof time, "\xF0\x9F\x94\xB4 REC %ld:%02ld - ", seconds / 60,
+                      seconds % 60); // U+1F534, the large red circle
+        title = time;
+    }
+    title += program + " - " + facts.machine + " - mode " + hex_byte(facts.bios_mode);
     if (facts.cga_shown)
         title +=
             " - 3D8h " + hex_byte(facts.mode_control) + " 3D9h " + hex_byte(facts.colour_select);
@@ -82,6 +90,10 @@ std::string format_title(const std::string &program, const ScreenFacts &facts,
     char rate[32];
     std::snprintf(rate, sizeof rate, " - %.2f Hz", facts.frame_hz);
     title += rate;
+    if (marks.paused)
+        title += " - paused";
+    if (marks.dots_lost)
+        title += " - the window is too small to show every dot";
     return note.empty() ? title : title + " - " + note;
 }
 

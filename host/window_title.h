@@ -30,9 +30,18 @@ struct ScreenFacts {
 ScreenFacts screen_facts(sim::Machine &machine,
                          sim::CgaMonitor cga_monitor = sim::CgaMonitor::Rgbi);
 
+// What the window itself is doing, for the title.
+struct WindowMarks {
+    double recording_seconds = -1; // the running recording's length so far; -1 for none
+    bool paused = false;
+    bool dots_lost = false; // the window is too small to show every dot
+};
+
 // "tavir - cga - mode 04h - 3D8h 0Ah 3D9h 30h - CGA RGBI - 59.92 Hz", and
-// " - NOTE" after it when a note is given (what a window key just did).
+// " - NOTE" after it when a note is given (what a window key just did). A
+// recording puts a red mark and its time first; a pause, and a window too
+// small for every dot, are said before the note.
 std::string format_title(const std::string &program, const ScreenFacts &facts,
-                         const std::string &note = "");
+                         const std::string &note = "", const WindowMarks &marks = {});
 
 } // namespace frontend

@@ -41,6 +41,15 @@ bool has_composite_output(const Machine &machine) {
     return false;
 }
 
+bool has_signal(const Machine &machine, const ShownMonitor &monitor) {
+    // No monitor locks to a scan faster than 250 Hz, such as an
+    // unprogrammed CRT controller's microsecond frames.
+    constexpr uint64_t kShortestLockedFrameNs = 4'000'000;
+    std::span<const VideoAdapter *const> cards = machine.video_cards();
+    return monitor.frame < cards.size() &&
+           cards[monitor.frame]->timing().frame_ns() >= kShortestLockedFrameNs;
+}
+
 void render_monitors(const Machine &machine, const MonitorOptions &options,
                      std::vector<IndexedFrame> &frames, std::vector<Picture> &pictures) {
     scan_monitors(machine, frames);

@@ -35,6 +35,10 @@ std::vector<ShownMonitor> shown_monitors(const Machine &machine, CgaMonitor cga)
 // controls and the choice of the CGA's monitor change.
 bool has_composite_output(const Machine &machine);
 
+// Whether that monitor sees a scan it locks to: without one it shows "no
+// signal" rather than a picture.
+bool has_signal(const Machine &machine, const ShownMonitor &monitor);
+
 // Those monitors' pictures. The second form keeps the storage of `frames`
 // and `pictures` from one frame to the next.
 std::vector<Picture> render_monitors(const Machine &machine, const MonitorOptions &options = {});

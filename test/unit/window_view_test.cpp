@@ -154,8 +154,9 @@ TEST_P(WindowLayout, PlacesEachMonitorOnA4To3Screen) {
         EXPECT_EQ(placements[i].line_scale, c.line_scales[i]) << "monitor " << i;
         EXPECT_EQ(placements[i].screen.w, placements[i].screen.h * 4 / 3) << "monitor " << i;
     }
-    if (!c.smooth)
+    if (!c.smooth) {
         EXPECT_EQ(frontend::every_dot_shown(placements, c.pictures), c.every_dot);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,6 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{67, 272, 640, 480}, {715, 325, 498, 374}},
                    {2, 1},
                    false},
+        // The gap gives way before a scale does: two CGA monitors twice.
+        LayoutCase{"gap_gives_way",
+                   1280,
+                   1024,
+                   {colour, colour},
+                   false,
+                   {{0, 272, 640, 480}, {640, 272, 640, 480}},
+                   {2, 2},
+                   false},
         LayoutCase{"no_window", 0, 0, {colour}, false, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -219,14 +229,14 @@ TEST_P(WindowOpening, ShowsEveryDotInsideTheDesktop) {
     EXPECT_EQ(fitted.scale, c.scale_kept);
     // The layout at that size is the one the window draws.
     auto placements = frontend::place_monitors(c.size.w, c.size.h, c.pictures, false);
-    int across = static_cast<int>(placements.size() - 1) * frontend::kMonitorGap;
-    for (size_t i = 0; i < placements.size(); ++i) {
-        across += placements[i].screen.w;
+    for (size_t i = 0; i < placements.size(); ++i)
         if (c.scale_kept > 0) {
             EXPECT_GE(placements[i].screen.w, c.pictures[i].dots) << "monitor " << i;
         }
-    }
-    EXPECT_EQ(across, c.size.w);
+    // The screens fill the window across, the gaps between them included.
+    ASSERT_FALSE(placements.empty());
+    EXPECT_EQ(placements.front().screen.x, 0);
+    EXPECT_EQ(placements.back().screen.x + placements.back().screen.w, c.size.w);
 }
 
 frontend::ScreenRect desktop{0, 0, 2560, 1600};
@@ -234,17 +244,18 @@ frontend::ScreenRect small_desktop{0, 28, 1280, 996};
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, WindowOpening,
-    testing::Values(OpeningCase{"mda", {mono}, 1, desktop, {997, 748}, 1},
-                    OpeningCase{"cga", {colour}, 1, desktop, {960, 720}, 1},
-                    OpeningCase{"cga_scale_2", {colour}, 2, desktop, {1920, 1440}, 2},
-                    OpeningCase{"cga_both", {colour, colour}, 1, desktop, {1928, 720}, 1},
-                    OpeningCase{"cga_and_mda", {colour, mono}, 1, desktop, {1965, 748}, 1},
-                    // --scale 3 would be 2880 rows: brought down to the 2 that fits.
-                    OpeningCase{"scale_too_large", {colour}, 3, desktop, {1920, 1440}, 2},
-                    // Not even once fits: the largest whole-scale layout that does.
-                    OpeningCase{
-                        "cga_and_mda_small", {colour, mono}, 1, small_desktop, {1146, 480}, 0},
-                    OpeningCase{"unknown_desktop", {colour}, 4, {}, {3840, 2880}, 4}),
+    testing::Values(
+        OpeningCase{"mda", {mono}, 1, desktop, {997, 748}, 1},
+        OpeningCase{"cga", {colour}, 1, desktop, {960, 720}, 1},
+        OpeningCase{"cga_scale_2", {colour}, 2, desktop, {1920, 1440}, 2},
+        OpeningCase{"cga_both", {colour, colour}, 1, desktop, {1928, 720}, 1},
+        OpeningCase{"cga_and_mda", {colour, mono}, 1, desktop, {1965, 748}, 1},
+        // --scale 3 would be 2880 rows: brought down to the 2 that fits.
+        OpeningCase{"scale_too_large", {colour}, 3, desktop, {1920, 1440}, 2},
+        // Not even once fits: the largest whole-scale layout that does.
+        OpeningCase{"cga_and_mda_small", {colour, mono}, 1, small_desktop, {1146, 480}, 0},
+        OpeningCase{"cga_both_small", {colour, colour}, 1, small_desktop, {1280, 480}, 0},
+        OpeningCase{"unknown_desktop", {colour}, 4, {}, {3840, 2880}, 4}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WindowPlace, MovesBackInsideTheDesktopWithoutResizing) {

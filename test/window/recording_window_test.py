@@ -107,7 +107,12 @@ def run(tavir):
         leftovers = [name for name in os.listdir(folder) if name.endswith(".tmp")]
         check(not leftovers, f"temporary files left: {leftovers}")
         now = display.xdotool("getwindowname", window)
-        check(now == title, f"Ctrl+F6 reached the program: the title went from {title!r} to {now!r}")
+
+        def state(text):  # the machine's facts, without the window's own marks and notes
+            return re.sub(r" Hz - .*$", " Hz", text)
+
+        check(state(now) == state(title),
+              f"Ctrl+F6 reached the program: the title went from {title!r} to {now!r}")
 
         # F11 while recording: the file so far is written and the next one,
         # of the new monitors' size, goes on.

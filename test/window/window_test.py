@@ -467,7 +467,9 @@ def clipboard_and_titles(monochart, work):
 
 def full_screen_without_window_manager(tavir, work):
     with Display(SMALL, window_manager=False) as display:
-        menu_shot, _ = headless(tavir, ["--machine", "cga"], "", work, "menu-bare")
+        # One pixel a dot: the picture the window scales.
+        menu_shot, _ = headless(tavir, ["--machine", "cga", "--picture", "dots"], "", work,
+                                "menu-bare")
         run = display.start(tavir, ["--machine", "cga"], tempfile.mkdtemp(dir=work))
         first = wait_for("the window's place", run.geometry)
         check(first[2:] == (960, 720), f"first size {first[2:]}")
@@ -526,10 +528,11 @@ def keys_with_window_manager(tavir, work):
         run.key("ctrl+F1")
         time.sleep(0.5)
         shown = area(display.root_picture(), place)
-        middle = shown[len(shown) // 2]
+        middle = shown[len(shown) // 2 - 8:len(shown) // 2 + 8]  # a line of letters high
         check(shown != before, "Ctrl+F1 showed no key list")
-        check(any(middle[i:i + 3] == bytes([0xE0] * 3) for i in range(0, len(middle), 3)),
-              "the key list's letters are not in the window's middle row")
+        check(any(row[i:i + 3] == bytes([0xE0] * 3) for row in middle
+                  for i in range(0, len(row), 3)),
+              "the key list's letters are not in the window's middle rows")
         run.key("ctrl+F1")
         wait_for("the key list hidden", lambda: area(display.root_picture(), place) == before)
 
@@ -541,18 +544,22 @@ def keys_with_window_manager(tavir, work):
                        lambda t: t == expected_title(menu_dump, "CGA composite"))
         run.screenshot("F12", 3, composite_shot, "the menu on the composite monitor")
         run.key("F11")
+        # Two 960-wide screens do not fit the 1280 across: the title says so.
+        small = " - the window is too small to show every dot"
         run.wait_title("both monitors' title",
-                       lambda t: t == expected_title(menu_dump, "CGA RGBI + CGA composite"))
+                       lambda t: t == expected_title(menu_dump, "CGA RGBI + CGA composite") +
+                       small)
         g = wait_for("the window widened", lambda: (lambda g: g if g and g[2] > 960 else None)(
             run.geometry()))
         time.sleep(0.5)
         g = run.geometry()
         check(g[0] >= -1 and g[0] + g[2] <= SMALL[0] + 1 and g[1] + g[3] <= SMALL[1] + 1,
               f"the widened window {g} leaves the {SMALL} screen")
-        check(g[2:] == (1280, 477), f"the widened window is {g[2:]}, not the 1280x477 that fits")
+        check(g[2:] == (1280, 480),
+              f"the widened window is {g[2:]}, not the 1280x480 that fits (each scan line twice)")
 
         # The composite controls: saturation up twice and down once, 1.1.
-        base = expected_title(menu_dump, "CGA RGBI + CGA composite")
+        base = expected_title(menu_dump, "CGA RGBI + CGA composite") + small
         run.key("ctrl+F7")
         run.wait_title("saturation chosen", lambda t: t == base + " - composite saturation 1")
         run.key("ctrl+F9", "ctrl+F9")
