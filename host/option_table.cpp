@@ -159,10 +159,9 @@ std::vector<OptionSpec> build_table() {
          "milliseconds the program waits before each key of the script is typed, so that a "
          "recording or the window shows every screen it visits (0 types them at once)",
          [](Options &o, const std::string &, const std::string &v, bool) {
-             o.key_interval_ms =
-                 parse_number(v, kLongestKeyIntervalMs,
-                              "--key-interval takes milliseconds 0 to " +
-                                  std::to_string(kLongestKeyIntervalMs));
+             o.key_interval_ms = parse_number(v, kLongestKeyIntervalMs,
+                                              "--key-interval takes milliseconds 0 to " +
+                                                  std::to_string(kLongestKeyIntervalMs));
          },
          true},
         {"--shot", "FILE.png", K::Text, "", "",
