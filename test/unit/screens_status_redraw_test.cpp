@@ -75,7 +75,7 @@ class StatusRedraw : public ::testing::TestWithParam<RedrawCase> {};
 std::vector<uint8_t> status_after_flip(const RedrawCase &c, bool marked) {
     auto m = fresh_machine("cga");
     BoundMachine *machine = m.get();
-    machine->machine().keyboard().push_action([machine, &c, marked] {
+    machine->at_next_key_wait([machine, &c, marked] {
         if (!marked)
             return;
         for (const Cell &cell : {c.changed, c.unchanged})
