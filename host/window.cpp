@@ -22,10 +22,12 @@
 #include "host/formatted.h"
 #include "host/key_list_overlay.h"
 #include "host/sdl_library.h"
+#include "host/settings_file.h"
 #include "host/text_screen.h"
 #include "host/window_commands.h"
 #include "host/window_layout.h"
 #include "host/window_recording.h"
+#include "host/window_settings.h"
 #include "host/window_title.h"
 #include "sim/monitor/monitor.h"
 #endif
@@ -690,6 +692,16 @@ bool window_key(Window &w, sim::Machine &machine, const HostKeyPress &press, boo
         toggle_window_recording(machine, w.program, w.options.monitors, w.options.picture);
         say(w, machine, take_window_recording_news());
         return true;
+    case WindowCommand::SaveChoices: {
+        std::string path = settings_path();
+        std::string cause =
+            save_settings(window_choices(w.options, sim::has_composite_output(machine)), path);
+        std::string news =
+            cause.empty() ? "choices saved to " + path : "choices not saved: " + cause;
+        std::fprintf(stderr, "%s: %s\n", w.program.c_str(), news.c_str());
+        say(w, machine, news);
+        return true;
+    }
     case WindowCommand::Pause:
         w.paused = !w.paused;
         say(w, machine, w.paused ? "paused: a key steps one frame, Pause goes on" : "going on");

@@ -35,6 +35,8 @@ WindowCommand window_command(const HostKeyPress &p) {
         return WindowCommand::LowerControl;
     case HostKey::F9:
         return WindowCommand::RaiseControl;
+    case HostKey::F11:
+        return WindowCommand::SaveChoices;
     default:
         return WindowCommand::None;
     }
@@ -53,6 +55,7 @@ std::span<const WindowKeyHelp> window_key_help() {
         {"Ctrl+F8, Ctrl+F9", "lower or raise that control"},
         {"F11", "the CGA's monitor: RGBI, composite, both, and back"},
         {"Pause", "pause or go on; while paused a key steps one frame"},
+        {"Ctrl+F11", "save monitor, phosphor, scale, controls to the settings"},
         {"Alt+Enter", "full screen on or off"},
     };
     return kKeys;

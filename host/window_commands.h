@@ -26,6 +26,7 @@ enum class WindowCommand {
     LowerControl,      // Ctrl+F8
     RaiseControl,      // Ctrl+F9
     Pause,             // Pause: machine time stops; a key then steps one frame
+    SaveChoices,       // Ctrl+F11: monitor, phosphor, scale, controls to the settings file
 };
 
 WindowCommand window_command(const HostKeyPress &press);

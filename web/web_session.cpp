@@ -149,8 +149,10 @@ bool Session::start_recording() {
         return false;
     stop_recording();
     recorded_.clear();
+    // One pixel a dot, as the page's own screenshots.
     recorder_ = std::make_unique<frontend::ScreenRecorder>(
-        *machine_, monitors_, [this](const std::string &bytes) { recorded_ += bytes; });
+        *machine_, monitors_, frontend::PictureShape::Dots,
+        [this](const std::string &bytes) { recorded_ += bytes; });
     recorder_observer_ = machine_->add_frame_observer([this] { recorder_->capture(); });
     return true;
 #else

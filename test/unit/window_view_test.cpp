@@ -3,11 +3,16 @@
 // size, and which keys the window keeps for itself.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <unistd.h>
 
+#include "host/settings_file.h"
 #include "host/window_commands.h"
 #include "host/window_layout.h"
+#include "host/window_settings.h"
 #include "host/window_title.h"
 #include "sim/machine.h"
 #include "sim_test_helpers.h"
@@ -307,6 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ctrl_f7", key(HostKey::F7, false, true), WindowCommand::NextControl},
         CommandCase{"ctrl_f8", key(HostKey::F8, false, true), WindowCommand::LowerControl},
         CommandCase{"ctrl_f9", key(HostKey::F9, false, true), WindowCommand::RaiseControl},
+        CommandCase{"ctrl_f11", key(HostKey::F11, false, true), WindowCommand::SaveChoices},
+        CommandCase{"pause", key(HostKey::Pause), WindowCommand::Pause},
         // The program's own: plain and otherwise modified function keys.
         CommandCase{"f1", key(HostKey::F1), WindowCommand::None},
         CommandCase{"alt_f2", key(HostKey::F2, false, false, true), WindowCommand::None},
@@ -330,6 +337,50 @@ TEST(ScreenshotNames, AreNumberedFromOneAndSkipFilesThatExist) {
     present = {"tavir-0001.png", "tavir-0002.png", "tavir-0004.png", "monochart-0003.png"};
     EXPECT_EQ(frontend::next_screenshot_name("tavir", exists), "tavir-0003.png");
     EXPECT_EQ(frontend::next_screenshot_name("monochart", exists), "monochart-0001.png");
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+F11's choices, written to a settings file and read back as the next
+// run reads it: what the window shows now, the CGA's only where one is.
+TEST(WindowChoices, AreSavedAsTheSettingsTheNextRunReads) {
+    frontend::WindowOptions options;
+    options.scale = 2;
+    options.monitors.cga = sim::CgaMonitor::Both;
+    options.monitors.phosphor = sim::Phosphor::Amber;
+    options.monitors.composite.hue = -15;
+    // The file's own lines stay in their places, its options take the new
+    // values, and those it lacked follow; where the machine has no CGA, the
+    // file's --monitor stays as it was.
+    struct Case {
+        bool has_cga;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {true,
+         {"# mine", "--monitor both", "--phosphor amber", "--scale 2", "--composite-hue -15",
+          "--composite-saturation 1", "--composite-contrast 1", "--composite-brightness 0"}},
+        {false, {"# mine", "--monitor composite", "--phosphor amber", "--scale 2"}},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("window-choices-" + std::to_string(::getpid()) + (c.has_cga ? "-cga" : "") + ".conf");
+        {
+            std::ofstream out(path);
+            out << "# mine\n--monitor composite\n--phosphor green\n";
+        }
+        EXPECT_EQ(
+            frontend::save_settings(frontend::window_choices(options, c.has_cga), path.string()),
+            "");
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::filesystem::remove(path);
+        EXPECT_EQ(lines, c.lines) << (c.has_cga ? "cga" : "no cga");
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
   and the corner, F11 on a machine without a CGA saying why it does nothing);
 - Pause stops the machine: the program gets no key, and each key steps one
   frame (eight of the MDA's frames turn its cursor, sixteen bring it back);
+- Ctrl+F11 saves the monitor, phosphor, scale and controls to the settings
+  file, which the next run opens with;
 - the idle monitor of cga+mda says "no signal";
 - at any size every scan line is drawn the same whole number of rows, the
   picture letterboxed, and a window too small for every dot says so.
@@ -98,6 +100,33 @@ def pause_and_step(monochart, work):
         check(run.finish() == 0, f"monochart's exit: {run.stderr()!r}")
 
 
+def saved_choices(tavir, work):
+    """F11 to composite, Ctrl+F9 twice, Ctrl+F11: the settings file holds them."""
+    with Display(LARGE, window_manager=True) as display:
+        config = tempfile.mkdtemp(dir=work)
+        display.env["XDG_CONFIG_HOME"] = config
+        run = display.start(tavir, ["--machine", "cga", "--phosphor", "amber"],
+                            tempfile.mkdtemp(dir=work))
+        run.wait_title("the menu", lambda t: " - mode 05h - " in t)
+        run.key("F11")
+        run.wait_title("the composite monitor", lambda t: "monitor: CGA composite" in t)
+        run.key("ctrl+F7")  # saturation
+        run.key("ctrl+F9")
+        run.wait_title("saturation 1.1", lambda t: t.endswith("composite saturation 1.1"))
+        run.key("ctrl+F11")
+        path = os.path.join(config, "tavir", "tavir.conf")
+        run.wait_title("the choices saved", lambda t: t.endswith(f" - choices saved to {path}"))
+        with open(path) as f:
+            lines = f.read().splitlines()
+        check(lines == ["--phosphor amber", "--scale 1", "--monitor composite",
+                        "--composite-hue 0", "--composite-saturation 1.1",
+                        "--composite-contrast 1", "--composite-brightness 0"],
+              f"the settings file holds {lines}")
+        # The next run opens on the composite monitor.
+        again = display.start(tavir, ["--machine", "cga"], tempfile.mkdtemp(dir=work))
+        again.wait_title("the next run's monitor", lambda t: " - CGA composite - " in t)
+
+
 def no_signal(tavir, work):
     """cga+mda in a CGA mode: the MDA's monitor says "no signal"."""
     with Display(LARGE, window_manager=True) as display:
@@ -155,6 +184,7 @@ def main():
     try:
         for part in (lambda: messages(tavir, work),
                      lambda: pause_and_step(monochart, work),
+                     lambda: saved_choices(tavir, work),
                      lambda: no_signal(tavir, work),
                      lambda: whole_scan_lines(tavir, work)):
             part()
@@ -163,8 +193,8 @@ def main():
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("window feedback under Xvfb: messages, recording mark, pause and step, no signal, "
-          "whole scan lines: passed")
+    print("window feedback under Xvfb: messages, recording mark, pause and step, saved "
+          "choices, no signal, whole scan lines: passed")
     return 0
 
 
