@@ -63,14 +63,17 @@ TourRun run_tour(const std::string &preset, const std::vector<uint8_t> &file) {
     uint64_t pressed_at = 0;
     std::string pressed = "start";
     auto wait = [&] { run.screens.push_back({pressed, program.cpu().clocks() - pressed_at}); };
-    for (const std::string &word : tour_words()) {
-        machine.keyboard().push_action([&, word] {
-            wait();
-            pressed = word;
-            pressed_at = program.cpu().clocks();
-        });
-        machine.keyboard().push_bytes(key_bytes(word));
-    }
+    // At each key wait, the screen's time, then the tour's next key.
+    const std::vector<std::string> words = tour_words();
+    size_t next = 0;
+    machine.keyboard().wait_hook = [&] {
+        if (next == words.size())
+            return;
+        wait();
+        pressed = words[next];
+        pressed_at = program.cpu().clocks();
+        machine.keyboard().push_bytes(key_bytes(words[next++]));
+    };
     try {
         program.run();
     } catch (const sim::ProgramExit &) {
