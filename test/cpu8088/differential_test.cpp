@@ -184,12 +184,15 @@ bool same(const Registers &a, const Registers &b) {
            ((a.flags ^ b.flags) & flag::kStored) == 0;
 }
 
+std::string show(const Registers &r);
+
 struct Unicorn {
+    static constexpr uint64_t kNowhere = 0xFFFFFFFF;
     uc_engine *uc = nullptr;
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x100000);
     std::vector<uint8_t> *ports = nullptr;
     int interrupt = -1;
-    int ip_fix = -1; // IP where the counter reads as the plain offset
+    bool stopped_short = false; // the last step ran nothing
 
     Unicorn() {
         if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc) != UC_ERR_OK)
@@ -233,7 +236,6 @@ struct Unicorn {
     // Unicorn a flush of its translations).
     void set(const Registers &r) {
         Registers now = get();
-        ip_fix = -1;
         for (int k = 0; k < 8; ++k) {
             uint64_t v = r.gp[k];
             if (now.gp[k] != r.gp[k])
@@ -265,37 +267,31 @@ struct Unicorn {
         uint64_t pc = 0, flags = 0;
         uc_reg_read(uc, UC_X86_REG_EIP, &pc);
         uc_reg_read(uc, UC_X86_REG_EFLAGS, &flags);
-        r.ip = ip_fix >= 0 ? uint16_t(ip_fix) : uint16_t(pc - (uint64_t(r.seg[CS]) << 4));
+        r.ip = uint16_t(pc - (uint64_t(r.seg[CS]) << 4));
         r.flags = uint16_t(flags);
         return r;
     }
     // One instruction: a string instruction under a repeat prefix comes back
     // to itself after each element.
-    // `next` is where the core went: where Unicorn stops before an
-    // instruction that writes memory near code (it then changes nothing),
-    // the instruction runs again with that address as its end.
+    // `next` is where the core went (an instruction that jumps to itself
+    // changes nothing either).
     void step(const Registers &start, bool repeated_string, uint32_t next) {
         Registers now = start;
-        ip_fix = -1;
+        stopped_short = false;
         for (;;) {
             drop_translations();
             const uint64_t begin = (uint64_t(now.seg[CS]) << 4) + now.ip;
-            error = uc_emu_start(uc, begin, 0, 0, 1);
+            // (The end address must be one no code reaches: 0 would stop a
+            // run that begins at address 0 at once.)
+            error = uc_emu_start(uc, begin, kNowhere, 0, 1);
             if (error != UC_ERR_OK || interrupt >= 0)
                 return;
             now = get();
+            // Unicorn now and then stops before the instruction (after
+            // writes near code) and, run again, runs on past it: such a step
+            // is not compared.
             if (same(now, start) && next != begin) {
-                error = uc_emu_start(uc, begin, next, 0, 2);
-                if (error != UC_ERR_OK || interrupt >= 0)
-                    return;
-                // Stopped at its end address, Unicorn's counter reads as the
-                // plain offset or as the linear address: either names `next`.
-                uint64_t pc = 0;
-                uc_reg_read(uc, UC_X86_REG_EIP, &pc);
-                Registers after = get();
-                const uint64_t base = uint64_t(after.seg[CS]) << 4;
-                if (pc == next || pc + base == next)
-                    ip_fix = int(next - base);
+                stopped_short = true;
                 return;
             }
             if (!repeated_string)
@@ -400,7 +396,7 @@ void copy_changed_memory(const std::vector<uint8_t> &ours, Unicorn &uni) {
     }
 }
 
-void sanitize_code(FlatBus &bus, Unicorn &uni, uint32_t at) {
+void sanitize_code(FlatBus &bus, Unicorn &uni, uint32_t at, std::vector<uint8_t> &snapshot) {
     std::vector<uint8_t> code(256);
     for (size_t k = 0; k < code.size(); ++k)
         code[k] = bus.memory[(at + k) & 0xFFFFF];
@@ -410,6 +406,7 @@ void sanitize_code(FlatBus &bus, Unicorn &uni, uint32_t at) {
         if (clean[k] != code[k]) {
             uint32_t a = (at + uint32_t(k)) & 0xFFFFF;
             bus.memory[a] = clean[k];
+            snapshot[a] = clean[k];
             uni.write(a, &clean[k], 1);
         }
 }
@@ -421,6 +418,8 @@ unsigned long env_count(const char *name, unsigned long fallback) {
 
 struct Figures {
     unsigned long compared = 0, differences = 0, interrupts = 0;
+    unsigned long retranslated = 0;  // agreed only on a fresh Unicorn
+    unsigned long stopped_short = 0; // Unicorn ran nothing
 };
 
 // One stream; returns a failure's description, or empty.
@@ -447,6 +446,7 @@ std::string run_stream(uint32_t seed, unsigned long count, Figures &figures) {
     uni.write(0, bus.memory.data(), bus.memory.size());
     uni.set(r);
 
+    std::vector<uint8_t> snapshot, ports_snapshot; // the memory and ports before each instruction
     for (unsigned long step = 0; step < count; ++step) {
         // The harness keeps the stream where both CPUs fetch alike: no trap
         // flag, no instruction across the segment's end, short repeats.
@@ -474,6 +474,8 @@ std::string run_stream(uint32_t seed, unsigned long count, Figures &figures) {
         }
 
         const Registers before = r;
+        snapshot.assign(bus.memory.begin(), bus.memory.end());
+        ports_snapshot = their_ports;
         bus.accessed.clear();
         uni.interrupt = -1;
         cpu.step();
@@ -502,113 +504,150 @@ std::string run_stream(uint32_t seed, unsigned long count, Figures &figures) {
         }
         // Where the core went, Unicorn's translator reads ahead: the code
         // there is kept clear of the pairs that abort it, in both memories.
-        sanitize_code(bus, uni, (uint32_t(r.seg[CS]) << 4) + r.ip);
+        sanitize_code(bus, uni, (uint32_t(r.seg[CS]) << 4) + r.ip, snapshot);
         if (std::getenv("CPU8088_DIFF_DEBUG"))
             std::fprintf(stderr, "seed %u step %lu: %s %s\n", seed, step, hex(bytes).c_str(),
                          show(before).c_str());
-        uni.step(before, repeated_string, (uint32_t(r.seg[CS]) << 4) + r.ip);
-        Registers theirs = uni.get();
+        const uint32_t next = (uint32_t(r.seg[CS]) << 4) + r.ip;
+        // The comparison of one Unicorn's run of the instruction with the
+        // core's; on agreement that Unicorn has the core's state.
+        auto check = [&](Unicorn &uni, std::vector<uint8_t> &their_ports,
+                         Figures &figures) -> std::string {
+            Registers theirs = uni.get();
 
-        char where[120];
-        std::snprintf(where, sizeof where, "seed %u step %lu at %04X:%04X: ", seed, step,
-                      before.seg[CS], before.ip);
-        std::string context = std::string(where) + hex(bytes) + "\n  before " + show(before) +
-                              "\n  core   " + show(r) + "\n  unicorn " + show(theirs);
+            char where[120];
+            std::snprintf(where, sizeof where, "seed %u step %lu at %04X:%04X: ", seed, step,
+                          before.seg[CS], before.ip);
+            std::string context = std::string(where) + hex(bytes) + "\n  before " + show(before) +
+                                  "\n  core   " + show(r) + "\n  unicorn " + show(theirs);
 
-        // A divide error may stop Unicorn at the division without a call of
-        // its interrupt hook.
-        const bool division = ((d.op == 0xF6 || d.op == 0xF7) && d.reg >= 6) || d.op == 0xD4;
-        if (division && uni.interrupt < 0) {
-            uint64_t pc = 0;
-            uc_reg_read(uni.uc, UC_X86_REG_EIP, &pc);
-            if (uint16_t(pc) == before.ip)
-                uni.interrupt = 0;
-        }
-        if (uni.error != UC_ERR_OK)
-            return context + "\n  Unicorn: " + uc_strerror(uni.error);
-        if (uni.interrupt >= 0) {
-            ++figures.interrupts;
-            // Stopped in its interrupt hook, Unicorn's program counter is
-            // the plain offset of the return address.
-            uint64_t pc = 0;
-            uc_reg_read(uni.uc, UC_X86_REG_EIP, &pc);
-            theirs.ip = uint16_t(pc);
-            // Unicorn hands interrupts to its host: the core must have taken
-            // the same one, its vector in CS:IP, the flags image and the
-            // return address on the stack.
-            uint32_t vector = uint32_t(uni.interrupt) * 4;
-            uint16_t ip = uint16_t(bus.memory[vector] | (bus.memory[vector + 1] << 8));
-            uint16_t cs = uint16_t(bus.memory[vector + 2] | (bus.memory[vector + 3] << 8));
-            if (uni.interrupt == 6)
-                return context + "\n  Unicorn found an invalid instruction";
-            uint32_t stack = (uint32_t(r.seg[SS]) << 4);
-            auto word_at = [&](uint16_t off) {
-                return uint16_t(bus.memory[(stack + off) & 0xFFFFF] |
-                                (bus.memory[(stack + uint16_t(off + 1)) & 0xFFFFF] << 8));
-            };
-            uint16_t pushed_ip = word_at(r.gp[SP]);
-            uint16_t pushed_flags = word_at(uint16_t(r.gp[SP] + 4));
-            uint16_t mask = defined_flags(d, before);
-            // INT, INT3, INTO return after themselves; so does a divide
-            // error on the 8088, where a later CPU returns to the division
-            // (Unicorn may report it as a double fault, INT 8).
-            const bool software = d.op == 0xCC || d.op == 0xCD || d.op == 0xCE;
-            if (division) {
-                if ((r.ip != ip || r.seg[CS] != cs)) {
-                    uint16_t ip0 = uint16_t(bus.memory[0] | (bus.memory[1] << 8));
-                    uint16_t cs0 = uint16_t(bus.memory[2] | (bus.memory[3] << 8));
-                    if (r.ip != ip0 || r.seg[CS] != cs0)
-                        return context + "\n  the core did not take the divide error";
-                }
-                if (pushed_ip == before.ip)
-                    return context + "\n  a divide error pushed the instruction's own address";
-            } else if ((r.ip != ip || r.seg[CS] != cs)) {
-                return context + "\n  the core did not take INT " + std::to_string(uni.interrupt);
-            } else if (software && pushed_ip != theirs.ip) {
-                return context + "\n  pushed IP differs";
+            // A divide error may stop Unicorn at the division without a call of
+            // its interrupt hook.
+            const bool division = ((d.op == 0xF6 || d.op == 0xF7) && d.reg >= 6) || d.op == 0xD4;
+            if (division && uni.interrupt < 0) {
+                uint64_t pc = 0;
+                uc_reg_read(uni.uc, UC_X86_REG_EIP, &pc);
+                if (uint16_t(pc) == before.ip)
+                    uni.interrupt = 0;
             }
-            if (((pushed_flags ^ theirs.flags) & mask))
-                return context + "\n  pushed flags differ";
-            for (int k = 0; k < 8; ++k)
-                if (k != SP && r.gp[k] != theirs.gp[k] && software)
-                    return context + "\n  registers differ at the interrupt";
+            if (uni.error != UC_ERR_OK)
+                return context + "\n  Unicorn: " + uc_strerror(uni.error);
+            if (uni.interrupt >= 0) {
+                ++figures.interrupts;
+                // Stopped in its interrupt hook, Unicorn's program counter is
+                // the plain offset of the return address.
+                uint64_t pc = 0;
+                uc_reg_read(uni.uc, UC_X86_REG_EIP, &pc);
+                theirs.ip = uint16_t(pc);
+                // Unicorn hands interrupts to its host: the core must have taken
+                // the same one, its vector in CS:IP, the flags image and the
+                // return address on the stack.
+                uint32_t vector = uint32_t(uni.interrupt) * 4;
+                uint16_t ip = uint16_t(bus.memory[vector] | (bus.memory[vector + 1] << 8));
+                uint16_t cs = uint16_t(bus.memory[vector + 2] | (bus.memory[vector + 3] << 8));
+                if (uni.interrupt == 6)
+                    return context + "\n  Unicorn found an invalid instruction";
+                uint32_t stack = (uint32_t(r.seg[SS]) << 4);
+                auto word_at = [&](uint16_t off) {
+                    return uint16_t(bus.memory[(stack + off) & 0xFFFFF] |
+                                    (bus.memory[(stack + uint16_t(off + 1)) & 0xFFFFF] << 8));
+                };
+                uint16_t pushed_ip = word_at(r.gp[SP]);
+                uint16_t pushed_flags = word_at(uint16_t(r.gp[SP] + 4));
+                uint16_t mask = defined_flags(d, before);
+                // INT, INT3, INTO return after themselves; so does a divide
+                // error on the 8088, where a later CPU returns to the division
+                // (Unicorn may report it as a double fault, INT 8).
+                const bool software = d.op == 0xCC || d.op == 0xCD || d.op == 0xCE;
+                if (division) {
+                    if ((r.ip != ip || r.seg[CS] != cs)) {
+                        uint16_t ip0 = uint16_t(bus.memory[0] | (bus.memory[1] << 8));
+                        uint16_t cs0 = uint16_t(bus.memory[2] | (bus.memory[3] << 8));
+                        if (r.ip != ip0 || r.seg[CS] != cs0)
+                            return context + "\n  the core did not take the divide error";
+                    }
+                    if (pushed_ip == before.ip)
+                        return context + "\n  a divide error pushed the instruction's own address";
+                } else if ((r.ip != ip || r.seg[CS] != cs)) {
+                    return context + "\n  the core did not take INT " +
+                           std::to_string(uni.interrupt);
+                } else if (software && pushed_ip != theirs.ip) {
+                    return context + "\n  pushed IP differs";
+                }
+                if (((pushed_flags ^ theirs.flags) & mask))
+                    return context + "\n  pushed flags differ";
+                for (int k = 0; k < 8; ++k)
+                    if (k != SP && r.gp[k] != theirs.gp[k] && software)
+                        return context + "\n  registers differ at the interrupt";
+                ++figures.compared;
+                // Unicorn takes the core's state: the pushed words and CS:IP.
+                copy_changed_memory(bus.memory, uni);
+                uni.set(r);
+                return std::string();
+            }
             ++figures.compared;
-            // Unicorn takes the core's state: the pushed words and CS:IP.
+            uint16_t mask = defined_flags(d, before);
+            for (int k = 0; k < 8; ++k)
+                if (r.gp[k] != theirs.gp[k])
+                    return context + "\n  register " + std::to_string(k) + " differs";
+            for (int k = 0; k < 4; ++k)
+                if (r.seg[k] != theirs.seg[k])
+                    return context + "\n  segment register " + std::to_string(k) + " differs";
+            if (r.ip != theirs.ip)
+                return context + "\n  IP differs";
+            if ((r.flags ^ theirs.flags) & mask) {
+                char m[60];
+                std::snprintf(m, sizeof m, "\n  flags differ (defined %04X)", mask);
+                return context + m;
+            }
+            // Undefined flags: Unicorn takes the core's, so that they cannot
+            // spread into later comparisons.
+            if ((r.flags ^ theirs.flags) & flag::kStored)
+                uni.set(r);
+            // The whole megabyte: Unicorn's memory is a buffer of the test's.
+            if (bus.memory != uni.memory) {
+                size_t a = 0;
+                while (bus.memory[a] == uni.memory[a])
+                    ++a;
+                char m[80];
+                std::snprintf(m, sizeof m, "\n  memory %05zX: core %02X, unicorn %02X", a,
+                              bus.memory[a], uni.memory[a]);
+                return context + m;
+            }
+            if (bus.ports != their_ports)
+                return context + "\n  port writes differ";
+
+            return std::string();
+        };
+        uni.step(before, repeated_string, next);
+        if (uni.stopped_short) {
+            ++figures.stopped_short;
             copy_changed_memory(bus.memory, uni);
+            their_ports = bus.ports;
             uni.set(r);
             continue;
         }
-        ++figures.compared;
-        uint16_t mask = defined_flags(d, before);
-        for (int k = 0; k < 8; ++k)
-            if (r.gp[k] != theirs.gp[k])
-                return context + "\n  register " + std::to_string(k) + " differs";
-        for (int k = 0; k < 4; ++k)
-            if (r.seg[k] != theirs.seg[k])
-                return context + "\n  segment register " + std::to_string(k) + " differs";
-        if (r.ip != theirs.ip)
-            return context + "\n  IP differs";
-        if ((r.flags ^ theirs.flags) & mask) {
-            char m[60];
-            std::snprintf(m, sizeof m, "\n  flags differ (defined %04X)", mask);
-            return context + m;
-        }
-        // Undefined flags: Unicorn takes the core's, so that they cannot
-        // spread into later comparisons.
-        if ((r.flags ^ theirs.flags) & flag::kStored)
+        std::string failure = check(uni, their_ports, figures);
+        if (!failure.empty()) {
+            // Unicorn may have run a stale translation of code written since
+            // it last ran there: a fresh Unicorn from the state before the
+            // instruction decides.
+            Unicorn fresh;
+            std::copy(snapshot.begin(), snapshot.end(), fresh.memory.begin());
+            std::vector<uint8_t> fresh_ports = ports_snapshot;
+            fresh.ports = &fresh_ports;
+            fresh.set(before);
+            fresh.step(before, repeated_string, next);
+            Figures unused;
+            std::string again = check(fresh, fresh_ports, unused);
+            if (!again.empty())
+                return failure + "\n  and on a fresh Unicorn:\n" + again;
+            ++figures.retranslated;
+            uc_ctl(uni.uc, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
+            copy_changed_memory(bus.memory, uni);
+            their_ports = bus.ports;
             uni.set(r);
-        // The whole megabyte: Unicorn's memory is a buffer of the test's.
-        if (bus.memory != uni.memory) {
-            size_t a = 0;
-            while (bus.memory[a] == uni.memory[a])
-                ++a;
-            char m[80];
-            std::snprintf(m, sizeof m, "\n  memory %05zX: core %02X, unicorn %02X", a,
-                          bus.memory[a], uni.memory[a]);
-            return context + m;
         }
-        if (bus.ports != their_ports)
-            return context + "\n  port writes differ";
     }
     return "";
 }
@@ -626,8 +665,10 @@ TEST(Cpu8088Differential, RandomStreamsAgreeWithUnicorn) {
         ASSERT_EQ(failure, "") << "(rerun with CPU8088_DIFF_SEED=" << seed << ")";
     }
     std::printf("compared %lu instructions, %lu interrupts among them; %lu named differences "
-                "taken from the core\n",
-                figures.compared, figures.interrupts, figures.differences);
+                "taken from the core; %lu agreed only on a fresh Unicorn; %lu where Unicorn ran "
+                "nothing\n",
+                figures.compared, figures.interrupts, figures.differences, figures.retranslated,
+                figures.stopped_short);
     // The stream must mostly compare, not skip.
     EXPECT_GT(figures.compared, total * 3 / 4);
 }
