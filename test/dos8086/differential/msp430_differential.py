@@ -19,9 +19,11 @@ a failure names the seed and the case to run again. Exit status 0 pass,
 import argparse
 import collections
 import concurrent.futures
+import ctypes
 import os
 import random
 import shutil
+import signal
 import struct
 import sys
 import tempfile
@@ -156,10 +158,13 @@ class Worker:
 
 
 WORKER = None
+PR_SET_PDEATHSIG = 1
 
 
 def start_worker(options, work):
     global WORKER
+    # A worker ends with the run that started it, however the run ends.
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
     WORKER = Worker(options, os.path.join(work, f"worker{os.getpid()}"))
 
 
