@@ -396,7 +396,10 @@ void copy_changed_memory(const std::vector<uint8_t> &ours, Unicorn &uni) {
     }
 }
 
-void sanitize_code(FlatBus &bus, Unicorn &uni, uint32_t at, std::vector<uint8_t> &snapshot) {
+// (The instruction just made, at [keep, keep + kept), is left as it is: it
+// is the one both CPUs run now.)
+void sanitize_code(FlatBus &bus, Unicorn &uni, uint32_t at, std::vector<uint8_t> &snapshot,
+                   uint32_t keep, size_t kept) {
     std::vector<uint8_t> code(256);
     for (size_t k = 0; k < code.size(); ++k)
         code[k] = bus.memory[(at + k) & 0xFFFFF];
@@ -405,6 +408,8 @@ void sanitize_code(FlatBus &bus, Unicorn &uni, uint32_t at, std::vector<uint8_t>
     for (size_t k = 0; k < code.size(); ++k)
         if (clean[k] != code[k]) {
             uint32_t a = (at + uint32_t(k)) & 0xFFFFF;
+            if (((a - keep) & 0xFFFFF) < kept)
+                continue;
             bus.memory[a] = clean[k];
             snapshot[a] = clean[k];
             uni.write(a, &clean[k], 1);
@@ -504,7 +509,7 @@ std::string run_stream(uint32_t seed, unsigned long count, Figures &figures) {
         }
         // Where the core went, Unicorn's translator reads ahead: the code
         // there is kept clear of the pairs that abort it, in both memories.
-        sanitize_code(bus, uni, (uint32_t(r.seg[CS]) << 4) + r.ip, snapshot);
+        sanitize_code(bus, uni, (uint32_t(r.seg[CS]) << 4) + r.ip, snapshot, at, bytes.size());
         if (std::getenv("CPU8088_DIFF_DEBUG"))
             std::fprintf(stderr, "seed %u step %lu: %s %s\n", seed, step, hex(bytes).c_str(),
                          show(before).c_str());
