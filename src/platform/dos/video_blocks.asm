@@ -200,6 +200,14 @@ _Z15draw_cga_glyphsRK8GlyphRun:
     add     di, 2
     GLYPH_RUN_END
 
+; The four colour bytes of vga_colours entry BX (four font bits times four).
+%macro VGA_FOUR_DOTS 0
+    mov     ax, [bx+vga_colours]
+    stosw
+    mov     ax, [bx+vga_colours+2]
+    stosw
+%endmacro
+
 ; void draw_vga_glyphs(const GlyphRun &run)
 ; A glyph row is eight bytes, each the foreground or the background colour:
 ; each four font bits through vga_colours, the four bytes they become, made
@@ -246,18 +254,12 @@ _Z15draw_vga_glyphsRK8GlyphRun:
     and     bl, 0xF0
     shr     bl, 1
     shr     bl, 1                   ; the left four bits' entry
-    mov     ax, [bx+vga_colours]
-    stosw
-    mov     ax, [bx+vga_colours+2]
-    stosw
+    VGA_FOUR_DOTS
     mov     bl, ch
     and     bl, 0x0F
     shl     bl, 1
     shl     bl, 1                   ; the right four bits' entry
-    mov     ax, [bx+vga_colours]
-    stosw
-    mov     ax, [bx+vga_colours+2]
-    stosw
+    VGA_FOUR_DOTS
     add     di, VGA_LINE - 8
     dec     cl
     jnz     .row
