@@ -14,16 +14,14 @@
 Exit code 77 (skipped) when Xvfb, evilwm, xdotool or xwd is missing.
 """
 
-import argparse
 import os
-import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from verdicts import SKIP, Failure, check  # noqa: E402
-from window_test import LARGE, Display, area, wait_for  # noqa: E402
+from verdicts import check  # noqa: E402
+from window_test import LARGE, Display, area, run_parts, wait_for  # noqa: E402
 
 TEXT = bytes([0xE0] * 3)         # the letters of the window's own panels
 RED = bytes([0xE0, 0x10, 0x10])  # the recording's mark
@@ -170,32 +168,15 @@ def whole_scan_lines(tavir, work):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--tavir", required=True)
-    parser.add_argument("--monochart", required=True)
-    options = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "evilwm", "xdotool", "xwd") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return SKIP
-    tavir, monochart = os.path.abspath(options.tavir), os.path.abspath(options.monochart)
-    work = tempfile.mkdtemp(prefix="feedback-window-test-")
-    try:
-        for part in (lambda: messages(tavir, work),
-                     lambda: pause_and_step(monochart, work),
-                     lambda: saved_choices(tavir, work),
-                     lambda: no_signal(tavir, work),
-                     lambda: whole_scan_lines(tavir, work)):
-            part()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("window feedback under Xvfb: messages, recording mark, pause and step, saved "
-          "choices, no signal, whole scan lines: passed")
-    return 0
+    return run_parts(
+        __doc__, ("Xvfb", "evilwm", "xdotool", "xwd"),
+        (lambda t, m, work: messages(t, work),
+         lambda t, m, work: pause_and_step(m, work),
+         lambda t, m, work: saved_choices(t, work),
+         lambda t, m, work: no_signal(t, work),
+         lambda t, m, work: whole_scan_lines(t, work)),
+        "window feedback under Xvfb: messages, recording mark, pause and step, saved choices, "
+        "no signal, whole scan lines: passed")
 
 
 if __name__ == "__main__":

@@ -677,35 +677,43 @@ def restart_with_a_spent_pipe(tavir, work):
                              f"standard error {run.stderr()!r}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def run_parts(doc, tools, parts, passed):
+    """The command line of a window test (--tavir, --monochart): skipped
+    without `tools`, else each of parts(tavir, monochart, work) run in turn
+    in a scratch folder; `passed` is printed when all pass."""
+    parser = argparse.ArgumentParser(description=doc,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--tavir", required=True)
     parser.add_argument("--monochart", required=True)
     options = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "evilwm", "xdotool", "xwd", "xclip")
-               if not shutil.which(tool)]
+    missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print(f"skipped: {', '.join(missing)} not installed")
         return SKIP
     tavir, monochart = os.path.abspath(options.tavir), os.path.abspath(options.monochart)
     work = tempfile.mkdtemp(prefix="window-test-")
     try:
-        for part in (lambda: sizes_and_signals(tavir, monochart, work),
-                     lambda: clipboard_and_titles(monochart, work),
-                     lambda: full_screen_without_window_manager(tavir, work),
-                     lambda: keys_with_window_manager(tavir, work),
-                     lambda: scripted_waits(tavir, work),
-                     lambda: restart_with_a_spent_pipe(tavir, work)):
-            part()
+        for part in parts:
+            part(tavir, monochart, work)
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print("window under Xvfb: sizes, signals, title, clipboard, full screen, keys, restarts: "
-          "passed")
+    print(passed)
     return 0
+
+
+def main():
+    return run_parts(
+        __doc__, ("Xvfb", "evilwm", "xdotool", "xwd", "xclip"),
+        (lambda t, m, work: sizes_and_signals(t, m, work),
+         lambda t, m, work: clipboard_and_titles(m, work),
+         lambda t, m, work: full_screen_without_window_manager(t, work),
+         lambda t, m, work: keys_with_window_manager(t, work),
+         lambda t, m, work: scripted_waits(t, work),
+         lambda t, m, work: restart_with_a_spent_pipe(t, work)),
+        "window under Xvfb: sizes, signals, title, clipboard, full screen, keys, restarts: passed")
 
 
 if __name__ == "__main__":
