@@ -5,19 +5,35 @@
 namespace frontend {
 namespace {
 
-// Source pixel x0..x1 (fractions of a pixel) of one row, averaged into `out`.
-void area_average(const uint8_t *row, int width, double x0, double x1, uint8_t *out) {
-    double sum[3] = {0, 0, 0}, covered = 0;
-    for (int x = std::max(0, int(x0)); x < width && x < x1; ++x) {
-        double part = std::min(x1, double(x + 1)) - std::max(x0, double(x));
-        if (part <= 0)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            sum[c] += part * row[x * 3 + c];
-        covered += part;
+// How each of `to` pixels across takes from `from` source pixels: the
+// source pixels it covers, each weighted by how much of it (in 1/65536ths of
+// the pixel's width, adding up to 65536).
+struct ColumnTaps {
+    std::vector<int> first;    // the first source pixel of each
+    std::vector<size_t> start; // where its weights begin in `weights`, and one past the last
+    std::vector<uint32_t> weights;
+};
+
+ColumnTaps column_taps(int from, int to) {
+    ColumnTaps taps;
+    double step = double(from) / to;
+    taps.start.push_back(0);
+    for (int x = 0; x < to; ++x) {
+        double x0 = x * step, x1 = (x + 1) * step;
+        int first = std::min(from - 1, int(x0));
+        taps.first.push_back(first);
+        uint32_t given = 0;
+        for (int k = first; k < from && k < x1; ++k) {
+            double part = std::min(x1, double(k + 1)) - std::max(x0, double(k));
+            uint32_t weight = static_cast<uint32_t>(part / step * 65536.0 + 0.5);
+            taps.weights.push_back(weight);
+            given += weight;
+        }
+        // What rounding left over goes to the last pixel, so the sum is whole.
+        taps.weights.back() += 65536 - given;
+        taps.start.push_back(taps.weights.size());
     }
-    for (int c = 0; c < 3; ++c)
-        out[c] = covered > 0 ? static_cast<uint8_t>(sum[c] / covered + 0.5) : 0;
+    return taps;
 }
 
 // One picture onto its screen rectangle of the canvas.
@@ -27,7 +43,7 @@ void draw(const sim::Picture &picture, const PictureSize &size, const ScreenRect
         return;
     int lines = std::max(1, size.scan_lines);
     int repeat = std::max(1, picture.height / lines);
-    double step = double(picture.width) / screen.w;
+    ColumnTaps taps = column_taps(picture.width, screen.w);
     std::vector<uint8_t> row(size_t(screen.w) * 3);
     int drawn_line = -1;
     for (int y = 0; y < screen.h; ++y) {
@@ -39,8 +55,15 @@ void draw(const sim::Picture &picture, const PictureSize &size, const ScreenRect
             const uint8_t *source =
                 &picture
                      .rgb[size_t(std::min(line * repeat, picture.height - 1)) * picture.width * 3];
-            for (int x = 0; x < screen.w; ++x)
-                area_average(source, picture.width, x * step, (x + 1) * step, &row[size_t(x) * 3]);
+            for (int x = 0; x < screen.w; ++x) {
+                uint32_t sum[3] = {32768, 32768, 32768};
+                const uint8_t *dot = source + size_t(taps.first[x]) * 3;
+                for (size_t k = taps.start[x]; k < taps.start[x + 1]; ++k, dot += 3)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += taps.weights[k] * dot[c];
+                for (int c = 0; c < 3; ++c)
+                    row[size_t(x) * 3 + c] = static_cast<uint8_t>(std::min(255u, sum[c] >> 16));
+            }
             drawn_line = line;
         }
         int first = std::max(0, -screen.x), last = std::min(screen.w, canvas.width - screen.x);

@@ -187,9 +187,10 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
         std::snprintf(word, sizeof word, " 0x%02X", setup.keys[k]);
         script += word;
     }
-    args.insert(args.end(),
-                {"--keys", script, "--dump", (dir / "end.json").string(), "--shot",
-                 (dir / "end.png").string(), "--record", (dir / "end.gif").string(), "--"});
+    // The keys typed at once: the soak is of the streams, not of their pace.
+    args.insert(args.end(), {"--key-interval", "0", "--keys", script, "--dump",
+                             (dir / "end.json").string(), "--shot", (dir / "end.png").string(),
+                             "--record", (dir / "end.gif").string(), "--"});
     args.insert(args.end(), setup.words.begin(), setup.words.end());
     std::vector<char *> argv;
     for (std::string &arg : args)
