@@ -15,12 +15,12 @@
 #include "host/unanswered_writes.h"
 #include "host/window.h"
 #include "host/window_commands.h"
-#include "host_backend.h"
 #include "sim/display.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
 #include "sim/monitor/monitor.h"
 #include "sim/presets.h"
+#include "simulated_backend.h"
 
 #ifndef TAVIR_VERSION // given by the build from the project's version
 #define TAVIR_VERSION "unknown"
@@ -292,7 +292,7 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    host::bind_machine(&machine);
+    simulated::bind_machine(&machine);
     int status = 0;
     try {
         status = options.dos_path.empty()
@@ -319,20 +319,20 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
             status = status_keys_ran_out;
         }
     } catch (const RunnerError &) {
-        host::release_program_heap();
-        host::bind_machine(nullptr);
+        simulated::release_program_heap();
+        simulated::bind_machine(nullptr);
         throw;
     } catch (const std::bad_alloc &) {
         // The host ran out, not the program: the runner's own failure.
-        host::release_program_heap();
-        host::bind_machine(nullptr);
+        simulated::release_program_heap();
+        simulated::bind_machine(nullptr);
         throw;
     } catch (const std::exception &fault) {
         std::fprintf(stderr, "%s: program fault: %s\n", program.name, fault.what());
         status = status_program_fault;
     }
-    host::release_program_heap();
-    host::bind_machine(nullptr);
+    simulated::release_program_heap();
+    simulated::bind_machine(nullptr);
     return status;
 }
 

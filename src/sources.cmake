@@ -1,6 +1,6 @@
 # The programs' sources, one list for both back ends: src/CMakeLists.txt
 # builds them for the host, cmake/dos.cmake for DOS. Each back end adds its
-# own platform layer (src/platform/host or src/platform/dos) and the
+# own platform layer (src/platform/simulated or src/platform/dos) and the
 # generated font and pictures in the form it needs.
 set(PROGRAM_SOURCE_DIR ${CMAKE_SOURCE_DIR}/src)
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 
 #include "host/window_title.h"
-#include "host_backend.h"
 #include "sim/display.h"
 #include "sim/monitor/monitor.h"
+#include "simulated_backend.h"
 
 int tavir_main(int argc, char **argv);
 int monochart_main(int argc, char **argv);
@@ -198,7 +198,7 @@ int Session::run(const RunRequest &request) {
 
     stopping_ = false;
     running_ = true;
-    host::bind_machine(machine_.get());
+    simulated::bind_machine(machine_.get());
     int status = 0;
     std::string fault_text;
     try {
@@ -212,9 +212,9 @@ int Session::run(const RunRequest &request) {
         fault_text = std::string("program fault: ") + fault.what() + "\n";
         status = kStatusProgramFault;
     }
-    stderr_text_ = host::stderr_text() + fault_text;
-    host::release_program_heap();
-    host::bind_machine(nullptr);
+    stderr_text_ = simulated::stderr_text() + fault_text;
+    simulated::release_program_heap();
+    simulated::bind_machine(nullptr);
     running_ = false;
     machine_->keyboard().wait_hook = nullptr;
     draw_frame(); // what the monitors show as the program left them

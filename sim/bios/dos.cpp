@@ -28,7 +28,8 @@ bool dos_service(Pc &pc, CpuRegisters &regs) {
         return true;
     case 0x40:
         // The text lives in the program's own memory, which the machine does
-        // not hold; the host back end keeps the standard error text itself.
+        // not hold; the platform layer's simulated back end keeps the standard
+        // error text itself.
         // DOS reports every byte written.
         regs.ax = regs.cx;
         regs.carry = false;

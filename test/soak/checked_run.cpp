@@ -1,7 +1,7 @@
 #include "soak/checked_run.h"
 
-#include "host_backend.h"
-#include "host_test_hooks.h"
+#include "simulated_backend.h"
+#include "simulated_test_hooks.h"
 #include "support/machine_fixture.h"
 #include "support/program_state.h"
 #include "unit/ui_test_helpers.h"
@@ -172,8 +172,8 @@ class Watcher {
                   "h, not the start mode " + hex(start, 2) + "h");
         else if (setup.report != StartReport::MonoOnColour && m_.bda(0x49) != start)
             fault("the mode at exit is " + hex(m_.bda(0x49), 2) + "h, not " + hex(start, 2) + "h");
-        host::HeapCounts heap = host::heap_counts();
-        if (heap.granted != heap.freed || host::outstanding_heap_blocks() != 0)
+        simulated::HeapCounts heap = simulated::heap_counts();
+        if (heap.granted != heap.freed || simulated::outstanding_heap_blocks() != 0)
             fault("the program took " + std::to_string(heap.granted) + " heap blocks and gave " +
                   std::to_string(heap.freed) + " back");
         if (cursor_hidden_ && (!shape_set_ || last_shape_set_ != last_shape_read_))
@@ -229,13 +229,13 @@ RunResult checked_run(const RunSetup &setup) {
         m.at_next_key_wait([&watcher] { watcher.key_read(); });
         m.keys({key});
     }
-    host::reset_heap_counts();
-    host::refuse_heap_requests(setup.refused_heap_requests);
-    host::set_heap_observer([&watcher](host::HeapEvent event, void *) {
-        if (event == host::HeapEvent::Request)
+    simulated::reset_heap_counts();
+    simulated::refuse_heap_requests(setup.refused_heap_requests);
+    simulated::set_heap_observer([&watcher](simulated::HeapEvent event, void *) {
+        if (event == simulated::HeapEvent::Request)
             watcher.menu_opens();
     });
-    host::limit_port_reads(port_read_bound(setup.keys.size()));
+    simulated::limit_port_reads(port_read_bound(setup.keys.size()));
 
     ui_test::CommandLine line(setup.words);
     int code = 0;
@@ -247,7 +247,7 @@ RunResult checked_run(const RunSetup &setup) {
         result.end = exit.by_ctrl_c ? RunResult::End::CtrlC : RunResult::End::Exit;
     } catch (const sim::KeysExhausted &) {
         result.end = RunResult::End::KeysRanOut;
-    } catch (const host::PortReadLimit &) {
+    } catch (const simulated::PortReadLimit &) {
         result.end = RunResult::End::PortReadLimit;
         watcher.fault("more than " + std::to_string(port_read_bound(setup.keys.size())) +
                       " port reads: the program polls a port that never changes");
@@ -255,14 +255,14 @@ RunResult checked_run(const RunSetup &setup) {
         result.end = RunResult::End::Fault;
         watcher.fault(std::string("program fault: ") + error.what());
     }
-    host::set_heap_observer(nullptr);
-    host::limit_port_reads(0);
+    simulated::set_heap_observer(nullptr);
+    simulated::limit_port_reads(0);
     result.exit_code = code;
     if (result.end == RunResult::End::Exit)
         watcher.check_exit(setup, code, mode);
     else
         watcher.scan_log();
-    host::reset_heap_counts();
+    simulated::reset_heap_counts();
     return result;
 }
 

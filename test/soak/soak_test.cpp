@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "host/runner.h"
-#include "host_test_hooks.h"
+#include "simulated_test_hooks.h"
 #include "support/program_state.h"
 #include "support/run_process.h"
 
@@ -205,9 +205,9 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
     dup2(err_fd, 2);
     close(err_fd);
     testing_support::reset_program_state();
-    host::limit_port_reads(soak::port_read_bound(setup.keys.size()));
+    simulated::limit_port_reads(soak::port_read_bound(setup.keys.size()));
     int status = frontend::run({"tavir", "cga", tavir_main}, int(args.size()), argv.data());
-    host::limit_port_reads(0);
+    simulated::limit_port_reads(0);
     std::fflush(stderr);
     dup2(saved_stderr, 2);
     close(saved_stderr);

@@ -13,7 +13,7 @@ static sim::MachineOptions preset_options(const std::string &preset, int start_m
 
 BoundMachine::BoundMachine(const sim::MachineOptions &options) : machine_(options) {
     script_.set_key_interval_ms(0);
-    host::bind_machine(&machine_);
+    simulated::bind_machine(&machine_);
     machine_.clear_log();
 }
 
@@ -21,8 +21,8 @@ BoundMachine::BoundMachine(const std::string &preset, int start_mode)
     : BoundMachine(preset_options(preset, start_mode)) {}
 
 BoundMachine::~BoundMachine() {
-    host::release_program_heap();
-    host::bind_machine(nullptr);
+    simulated::release_program_heap();
+    simulated::bind_machine(nullptr);
 }
 
 uint8_t BoundMachine::byte_at(uint16_t segment, uint16_t offset) {

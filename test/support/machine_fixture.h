@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/script_engine.h"
-#include "host_backend.h"
 #include "sim/machine.h"
+#include "simulated_backend.h"
 
 namespace testing_support {
 
@@ -43,7 +43,7 @@ class BoundMachine {
     // (other than 0040:0065/66) and onto the open bus.
     std::vector<sim::LogEvent> stray_writes() const;
 
-    const std::string &stderr_text() const { return host::stderr_text(); }
+    const std::string &stderr_text() const { return simulated::stderr_text(); }
 
   private:
     std::vector<sim::LogEvent> of_kind(sim::LogEvent::Kind kind) const;

@@ -2,7 +2,7 @@
 // routine on a simulated machine.
 #include <gtest/gtest.h>
 
-#include "host_backend.h"
+#include "simulated_backend.h"
 #include "ui_test_helpers.h"
 
 int tavir_main(int argc, char **argv);
@@ -90,7 +90,7 @@ TEST_P(ProgramExit, RestoresTheStartModeWithExitCodeZero) {
     EXPECT_EQ(sim::lo(mode_sets[0].in.ax), c.ui_mode);
     EXPECT_EQ(sim::lo(mode_sets[1].in.ax), c.start_mode);
     EXPECT_EQ(m.bda(0x49), c.start_mode);
-    EXPECT_EQ(host::outstanding_heap_blocks(), 0);
+    EXPECT_EQ(simulated::outstanding_heap_blocks(), 0);
 }
 
 const std::vector<uint8_t> esc = {0x1B};

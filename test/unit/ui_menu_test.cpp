@@ -5,8 +5,8 @@
 #include <functional>
 #include <set>
 
-#include "host_backend.h"
 #include "platform/runtime.h"
+#include "simulated_backend.h"
 #include "ui/menu.h"
 #include "ui_test_helpers.h"
 
@@ -295,7 +295,7 @@ TEST_P(MenuBox, BackgroundRestoredByteForByte) {
     EXPECT_EQ(run_menu(&main_menu), 1);
     EXPECT_NE(while_open, before) << "the box was drawn";
     EXPECT_EQ(m.bytes_at(screen.segment, 0, screen.size), before);
-    EXPECT_EQ(host::outstanding_heap_blocks(), 0) << "save buffer freed";
+    EXPECT_EQ(simulated::outstanding_heap_blocks(), 0) << "save buffer freed";
 }
 
 // Whether byte k of the screen's memory lies in main_menu's box area.

@@ -1,14 +1,14 @@
-#include "host_backend.h"
+#include "simulated_backend.h"
 
 #include "far_data.h"
-#include "host_test_hooks.h"
 #include "platform/platform.h"
 #include "platform/raw_key.h"
+#include "simulated_test_hooks.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-namespace host {
+namespace simulated {
 namespace {
 sim::Machine *current = nullptr;
 std::string error_text;
@@ -43,7 +43,7 @@ static sim::Machine &machine() {
     return *current;
 }
 
-} // namespace host
+} // namespace simulated
 
 void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out) {
     sim::CpuRegisters regs;
@@ -54,7 +54,7 @@ void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out) {
     regs.si = in->si;
     regs.di = in->di;
     regs.carry = in->carry != 0;
-    host::machine().interrupt(number, regs);
+    simulated::machine().interrupt(number, regs);
     out->ax = regs.ax;
     out->bx = regs.bx;
     out->cx = regs.cx;
@@ -66,18 +66,18 @@ void call_interrupt(u8 number, const RegisterSet *in, RegisterSet *out) {
 }
 
 u8 port_read(u16 port) {
-    if (++host::port_reads == host::port_read_limit)
-        throw host::PortReadLimit();
-    return host::machine().port_in(port);
+    if (++simulated::port_reads == simulated::port_read_limit)
+        throw simulated::PortReadLimit();
+    return simulated::machine().port_in(port);
 }
 void port_write(u16 port, u8 value) {
-    host::machine().port_out(port, value);
+    simulated::machine().port_out(port, value);
 }
 void disable_interrupts() {
-    host::machine().set_interrupt_flag(false);
+    simulated::machine().set_interrupt_flag(false);
 }
 void enable_interrupts() {
-    host::machine().set_interrupt_flag(true);
+    simulated::machine().set_interrupt_flag(true);
 }
 
 static u32 linear(u16 segment, u16 offset) {
@@ -85,15 +85,15 @@ static u32 linear(u16 segment, u16 offset) {
 }
 
 u8 peek_byte(u16 segment, u16 offset) {
-    return host::machine().cpu_read_memory(linear(segment, offset));
+    return simulated::machine().cpu_read_memory(linear(segment, offset));
 }
 void poke_byte(u16 segment, u16 offset, u8 value) {
-    host::machine().write_memory(linear(segment, offset), value);
+    simulated::machine().write_memory(linear(segment, offset), value);
 }
 void poke_word(u16 segment, u16 offset, u16 value) {
     // Real mode wraps within the segment at FFFFh.
-    host::machine().write_memory(linear(segment, offset), low_byte(value));
-    host::machine().write_memory(linear(segment, u16(offset + 1)), high_byte(value));
+    simulated::machine().write_memory(linear(segment, offset), low_byte(value));
+    simulated::machine().write_memory(linear(segment, u16(offset + 1)), high_byte(value));
 }
 
 u16 far_data_length(const FarData &data) {

@@ -1,17 +1,17 @@
-// The runtime interface on the host: the heap block and the standard error
+// The runtime interface on the simulated PC: the heap block and the standard error
 // stream over the C++ standard library. Formatting and strings are the shared
 // routines of src/platform, the same code the DOS build runs.
-#include "host_backend.h"
-#include "host_test_hooks.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "simulated_backend.h"
+#include "simulated_test_hooks.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <utility>
 
-namespace host {
+namespace simulated {
 void append_stderr(const char *text);
 namespace {
 void *heap_block = nullptr;
@@ -43,11 +43,11 @@ void release_program_heap() {
 int outstanding_heap_blocks() {
     return heap_blocks;
 }
-} // namespace host
+} // namespace simulated
 
 // One block at a time, as on DOS, so that a leak shows as a refused request.
 void *rt_alloc(u16 size) {
-    using namespace host;
+    using namespace simulated;
     void *block = nullptr;
     if (refusals_left != 0) {
         if (refusals_left > 0)
@@ -65,7 +65,7 @@ void *rt_alloc(u16 size) {
 }
 
 void rt_free(void *block) {
-    using namespace host;
+    using namespace simulated;
     if (!block || block != heap_block)
         return;
     if (heap_observer)
@@ -75,6 +75,6 @@ void rt_free(void *block) {
 }
 
 void rt_write_stderr(const char *text) {
-    host::append_stderr(text);
+    simulated::append_stderr(text);
     std::fputs(text, stderr);
 }

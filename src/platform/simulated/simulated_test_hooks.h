@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace host {
+namespace simulated {
 
 struct HeapCounts {
     long granted = 0; // rt_alloc calls met with a block
@@ -36,4 +36,4 @@ struct PortReadLimit : std::runtime_error {
 };
 void limit_port_reads(unsigned long long limit);
 
-} // namespace host
+} // namespace simulated

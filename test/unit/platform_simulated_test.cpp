@@ -57,7 +57,7 @@ TEST(HostRuntime, HandsOutOneHeapBlockAtATime) {
     void *again = rt_alloc(10);
     EXPECT_NE(again, nullptr);
     rt_free(again);
-    EXPECT_EQ(host::outstanding_heap_blocks(), 0);
+    EXPECT_EQ(simulated::outstanding_heap_blocks(), 0);
 }
 
 TEST(HostBios, WrappersPassOneRegisterRecordFromCallToCall) {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace host {
+namespace simulated {
 
 void bind_machine(sim::Machine *machine);
 sim::Machine *bound_machine();
@@ -21,4 +21,4 @@ void release_program_heap();
 // The number of heap blocks currently allocated (0 or 1 in a sound program).
 int outstanding_heap_blocks();
 
-} // namespace host
+} // namespace simulated
