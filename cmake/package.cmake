@@ -122,7 +122,7 @@ add_custom_target(desktop_icons ALL DEPENDS ${ICONS})
 
 set(CPACK_PACKAGE_NAME tavir)
 set(CPACK_PACKAGE_VENDOR "The tavir developers")
-set(CPACK_PACKAGE_CONTACT "The tavir developers <tavir@localhost>")
+set(CPACK_PACKAGE_CONTACT "The tavir developers <developers@tavir.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CGA and MDA test programs for DOS, and a simulated PC to run them")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "tavir tests the IBM Color Graphics Adapter and compatibles: every BIOS mode, a\n"

@@ -23,7 +23,7 @@ std::string script_refusal(const ScriptParse &script, const std::string &source)
     return where + "bad key word '" + shown(script.bad_word) + "': " + script.reason;
 }
 
-std::optional<std::string> read_key_file(const std::string &path, KeyScriptReader &keys) {
+void read_key_file(const std::string &path, KeyScriptReader &keys) {
     bool standard_input = path == "-";
     std::string shown_path = standard_input ? "standard input" : shown(path);
     int fd = standard_input ? dup(STDIN_FILENO) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -35,9 +35,6 @@ std::optional<std::string> read_key_file(const std::string &path, KeyScriptReade
         close(fd);
         throw RunnerError("--key-file " + shown_path + " is a folder, not a file");
     }
-    std::optional<std::string> text;
-    if (standard_input || (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)))
-        text.emplace();
     std::vector<char> buffer(64 * 1024);
     keys.begin_file_source();
     bool more = true;
@@ -52,15 +49,12 @@ std::optional<std::string> read_key_file(const std::string &path, KeyScriptReade
                               " (--key-file): " + std::strerror(error));
         }
         more = got > 0 && keys.feed(std::string_view(buffer.data(), size_t(got)));
-        if (text && got > 0)
-            text->append(buffer.data(), size_t(got));
     }
     close(fd);
     if (!keys.refused())
         keys.end_source();
     if (keys.refused())
         throw RunnerError(script_refusal(keys.result(), "--key-file " + shown_path));
-    return text;
 }
 
 } // namespace frontend

@@ -2,7 +2,6 @@
 // one line that says why a script is refused.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "host/key_script.h"
@@ -11,10 +10,9 @@ namespace frontend {
 
 // The key file `path` ("-" for standard input) read in pieces into the
 // script and no further than the script's bounds, so /dev/zero or an endless
-// pipe is refused as soon as the script is over them. Returns what was read
-// when it is not a regular file, for a restart, which cannot read it again.
-// Throws RunnerError.
-std::optional<std::string> read_key_file(const std::string &path, KeyScriptReader &keys);
+// pipe is refused as soon as the script is over them. A restart keeps the
+// script read, never reading the file again. Throws RunnerError.
+void read_key_file(const std::string &path, KeyScriptReader &keys);
 
 // Why the key script is refused, as the one line the run ends with; `source`
 // names where it came from ("" for --keys).

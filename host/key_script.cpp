@@ -130,9 +130,12 @@ bool KeyScriptReader::feed(std::string_view text) {
             return refuse("a key script holds at most " + std::to_string(max_script_bytes) +
                           " bytes");
         }
+        // A line ends at LF, CR or CR LF, as the files of any system end them.
+        bool line_end = c == '\r' || (c == '\n' && !after_cr_);
+        after_cr_ = c == '\r';
         if (in_comment_) {
-            in_comment_ = c != '\n';
-            line_ += c == '\n';
+            in_comment_ = !line_end && c != '\n';
+            line_ += line_end;
             continue;
         }
         if (by_lines_ && c == '#' && word_.empty()) {
@@ -149,7 +152,7 @@ bool KeyScriptReader::feed(std::string_view text) {
         }
         if (!word_.empty() && !take_word())
             return false;
-        line_ += c == '\n';
+        line_ += line_end;
     }
     return true;
 }
@@ -157,6 +160,7 @@ bool KeyScriptReader::feed(std::string_view text) {
 void KeyScriptReader::begin_file_source() {
     by_lines_ = true;
     in_comment_ = false;
+    after_cr_ = false;
     line_ = 1;
 }
 

@@ -72,8 +72,9 @@ class KeyScriptReader {
     size_t bytes_ = 0;
     bool by_lines_ = false;
     bool in_comment_ = false;
-    long line_ = 0;      // of the source read by lines
-    long word_line_ = 0; // where word_ started
+    bool after_cr_ = false; // a CR ends a line, and an LF right after it is the same end
+    long line_ = 0;         // of the source read by lines
+    long word_line_ = 0;    // where word_ started
     ScriptParse result_;
 };
 

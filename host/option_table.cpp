@@ -17,12 +17,13 @@
 namespace frontend {
 namespace {
 
-// A number in decimal (no sign, blank or leading zero, so 010 is not taken
-// for octal) or 0x and hexadecimal digits, from 0 to limit.
+// A number in decimal (no sign or blank; leading zeros allowed, 010 being
+// ten as in a key script's wait:010, never octal) or 0x and hexadecimal
+// digits, from 0 to limit.
 long parse_number(const std::string &text, long limit, const std::string &what) {
     bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     size_t first = hex ? 2 : 0;
-    bool ok = !text.empty() && (hex || text == "0" || text[0] != '0');
+    bool ok = !text.empty();
     long value = 0;
     for (size_t k = first; ok && k < text.size(); ++k) {
         unsigned char c = static_cast<unsigned char>(text[k]);
@@ -68,14 +69,15 @@ size_t parse_choice(const std::string &given, const char *const (&names)[N],
 constexpr int kLargestScale = 16;
 
 int parse_scale(const std::string &text) {
-    bool digits = !text.empty() && text.size() <= 2 && text[0] != '0' &&
-                  std::all_of(text.begin(), text.end(),
-                              [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    int scale = digits ? std::stoi(text) : 0;
-    if (scale < 1 || scale > kLargestScale)
-        throw RunnerError("--scale takes a whole number from 1 to " +
-                          std::to_string(kLargestScale) + ", not '" + shown(text) + "'");
-    return scale;
+    std::string what = "--scale takes a whole number from 1 to " + std::to_string(kLargestScale);
+    long scale = 0;
+    try {
+        scale = parse_number(text, kLargestScale, what);
+    } catch (const RunnerError &) {
+    }
+    if (scale < 1)
+        throw RunnerError(what + ", not '" + shown(text) + "'");
+    return static_cast<int>(scale);
 }
 
 // An output named twice would lose the first name silently.
@@ -151,7 +153,7 @@ std::vector<OptionSpec> build_table() {
          "key script read from a file, device or pipe, - for standard input (may repeat)",
          [](Options &o, const std::string &, const std::string &v, bool) {
              o.key_files.push_back(v);
-             o.key_file_texts.push_back(read_key_file(v, o.keys));
+             read_key_file(v, o.keys);
              o.keys_given = true;
          }},
         {"--key-interval", "MS", K::Text, std::to_string(kDefaultKeyIntervalMs),

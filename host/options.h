@@ -21,9 +21,6 @@ struct Options {
     bool keys_given = false;
     KeyScriptReader keys;
     std::vector<std::string> key_files;
-    // For each key file, what was read from it when it is not a regular file
-    // (a pipe, FIFO or device gives something else, or waits, when read again).
-    std::vector<std::optional<std::string>> key_file_texts;
     std::string shot_path;
     std::string dump_path;
     std::string log_path;

@@ -1,23 +1,20 @@
-// The window's restart keys: the program ends and the runner starts again
-// as a new process image (the same executable, its module state new) with
-// the same command line, or with the next machine preset in it.
+// The window's restart keys: the program ends and starts again in the same
+// process and the same window, its data put back as they were at start
+// (platform/host/program_data.h), on the same machine or on the next preset.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "host/options.h"
+
 namespace frontend {
 
-// The command line (without the program's name) for a run on `machine`:
-// every --machine taken out and --machine=MACHINE put first; the CGA's
-// monitor options (--monitor, --composite-*) taken out too when
-// `drop_cga_options`, as a machine without a CGA refuses them. Where
-// `key_files` names a file for the n-th --key-file, the new run reads that
-// one instead (an empty name keeps the file given). Everything after -- is
-// the program's and is kept as it is.
-std::vector<std::string> restart_arguments(const std::vector<std::string> &arguments,
-                                           const std::string &machine, bool drop_cga_options,
-                                           const std::vector<std::string> &key_files = {});
+// The options of a run on `machine` after one with `options`: everything
+// kept, the key script and the files read for it included, but the CGA's
+// monitor options (--monitor, --composite-*) dropped when `drop_cga_options`,
+// as a machine without a CGA refuses them.
+Options restart_options(const Options &options, const std::string &machine, bool drop_cga_options);
 
 // The preset after `current` in `presets` (round to the first) for which
 // `possible` holds, or `current` when none other does.

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +16,16 @@ constexpr int kCaughtSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // instead of ending the process with the temporary files left behind.
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-// What the signal handler reads: the temporary files of the run, changed only
-// with the caught signals blocked, and whether the outputs are in place.
-std::vector<std::string> g_temp_files;
-volatile sig_atomic_t g_committed = 0;
+// A temporary file as the signal handler removes it: by its name in a folder
+// held open (AT_FDCWD for a path as given).
+struct TempFile {
+    int folder;
+    std::string name;
+};
+
+// What the signal handler reads: the temporary files of the run and of the
+// window, changed only with the caught signals blocked.
+std::vector<TempFile> g_temp_files;
 char g_messages[3][200];
 
 struct sigaction g_saved_caught[3];
@@ -38,11 +43,13 @@ const char *signal_name(int number) {
     }
 }
 
+void remove_listed() {
+    for (const TempFile &temp : g_temp_files)
+        unlinkat(temp.folder, temp.name.c_str(), 0);
+}
+
 extern "C" void end_by_signal(int number) {
-    if (g_committed)
-        return; // every output is in place: the run ends as it would have
-    for (const std::string &temp : g_temp_files)
-        unlink(temp.c_str());
+    remove_listed();
     for (size_t k = 0; k < 3; ++k)
         if (kCaughtSignals[k] == number) {
             ssize_t ignored = write(STDERR_FILENO, g_messages[k], std::strlen(g_messages[k]));
@@ -59,7 +66,8 @@ sigset_t caught_set() {
     return set;
 }
 
-// The caught signals held back while the list of temporary files changes.
+// The caught signals held back while the list of temporary files changes,
+// or while the outputs go into place.
 class SignalsHeld {
   public:
     SignalsHeld() {
@@ -70,9 +78,27 @@ class SignalsHeld {
     SignalsHeld(const SignalsHeld &) = delete;
     SignalsHeld &operator=(const SignalsHeld &) = delete;
 
+    // Whether one of them came meanwhile (it is delivered once they are let go).
+    static bool one_waiting() {
+        sigset_t pending;
+        sigpending(&pending);
+        for (int number : kCaughtSignals)
+            if (sigismember(&pending, number))
+                return true;
+        return false;
+    }
+
   private:
     sigset_t saved_;
 };
+
+void forget(int folder, const std::string &name) {
+    for (size_t k = 0; k < g_temp_files.size(); ++k)
+        if (g_temp_files[k].folder == folder && g_temp_files[k].name == name) {
+            g_temp_files.erase(g_temp_files.begin() + static_cast<long>(k));
+            return;
+        }
+}
 
 std::string folder_of(const std::string &path) {
     size_t slash = path.rfind('/');
@@ -93,17 +119,64 @@ bool is_stream(const NamedPath &output) {
                                       (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)));
 }
 
-// A symbolic link stays one: the file it leads to is replaced (/dev/stdout
-// redirected to a file is that file, not a new entry in /dev).
-std::string followed(const std::string &path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error))
-        return path;
-    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    return error ? path : target.string();
+std::string unique_name(const char *ending) {
+    static std::atomic<unsigned> counter{0};
+    return ".tavir-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ending;
+}
+
+// A file that an output replaces, kept under another name in its folder until
+// the run's outputs are all in place, so that a failure can put it back.
+struct Replaced {
+    std::string place, kept; // kept: empty when nothing was there
+    bool linked = false;     // kept is a second name of the file, not the file moved aside
+};
+
+bool keep_aside(const std::string &place, Replaced &replaced) {
+    replaced.place = place;
+    struct stat info {};
+    if (lstat(place.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(info.st_mode)) { // made meanwhile: never moved aside
+        errno = EISDIR;
+        return false;
+    }
+    replaced.kept = folder_of(place) + unique_name(".old");
+    replaced.linked = link(place.c_str(), replaced.kept.c_str()) == 0;
+    if (replaced.linked || std::rename(place.c_str(), replaced.kept.c_str()) == 0)
+        return true;
+    replaced.kept.clear();
+    return false;
+}
+
+// Takes back what the renames did, the last first.
+void put_back(std::vector<Replaced> &replaced) {
+    for (size_t k = replaced.size(); k-- > 0;) {
+        const Replaced &r = replaced[k];
+        if (r.kept.empty())
+            unlink(r.place.c_str());
+        else
+            std::rename(r.kept.c_str(), r.place.c_str());
+    }
+    replaced.clear();
 }
 
 } // namespace
+
+void track_temp_file(const std::string &path) {
+    SignalsHeld held;
+    g_temp_files.push_back({AT_FDCWD, path});
+}
+
+void forget_temp_file(const std::string &path) {
+    SignalsHeld held;
+    forget(AT_FDCWD, path);
+}
+
+void remove_temp_files() {
+    SignalsHeld held;
+    remove_listed();
+    g_temp_files.clear();
+}
 
 bool write_all(int fd, const char *data, size_t size) {
     while (size > 0) {
@@ -122,13 +195,12 @@ bool write_all(int fd, const char *data, size_t size) {
 }
 
 std::string write_file_whole(const std::string &path, const std::string &contents) {
-    std::string temp = folder_of(path) + ".tavir-" + std::to_string(getpid()) + "-window.tmp";
+    std::string temp = folder_of(path) + unique_name("-window.tmp");
+    track_temp_file(temp);
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::strerror(errno);
-    bool ok = write_all(fd, contents.data(), contents.size());
+    bool ok = fd >= 0 && write_all(fd, contents.data(), contents.size());
     int error = errno;
-    if (close(fd) != 0 && ok) {
+    if (fd >= 0 && close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
@@ -136,15 +208,13 @@ std::string write_file_whole(const std::string &path, const std::string &content
         ok = false;
         error = errno;
     }
-    if (ok)
-        return "";
-    unlink(temp.c_str());
-    return std::strerror(error);
+    if (!ok)
+        unlink(temp.c_str());
+    forget_temp_file(temp);
+    return ok ? "" : std::strerror(error);
 }
 
 RunOutputs::RunOutputs(const char *program_name) {
-    g_temp_files.clear();
-    g_committed = 0;
     for (size_t k = 0; k < 3; ++k)
         std::snprintf(g_messages[k], sizeof g_messages[k], "%s: ended by %s; no output written\n",
                       program_name, signal_name(kCaughtSignals[k]));
@@ -177,31 +247,37 @@ RunOutputs::~RunOutputs() {
 }
 
 int RunOutputs::reserve(const NamedPath &output, std::string &reason) {
-    static std::atomic<unsigned> counter{0};
     if (is_stream(output)) {
-        outputs_.push_back({output, "", output.path, "", false});
+        outputs_.push_back({output, -1, "", output.path, "", false});
         return static_cast<int>(outputs_.size() - 1);
     }
-    std::string place = followed(output.path);
-    std::string folder = folder_of(place);
+    std::string place = followed_path(output.path);
+    std::string folder_path = folder_of(place);
+    int folder =
+        open(folder_path.empty() ? "." : folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        reason = failure(output, errno);
+        return -1;
+    }
     SignalsHeld held;
     g_temp_files.reserve(g_temp_files.size() + 1);
     outputs_.reserve(outputs_.size() + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + ".tavir-" + std::to_string(getpid()) + "-" +
-                           std::to_string(counter++) + ".tmp";
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string temp = unique_name(".tmp");
+        int fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
             reason = failure(output, errno);
+            close(folder);
             return -1;
         }
         close(fd);
-        g_temp_files.push_back(temp);
-        outputs_.push_back({output, temp, place, "", false});
+        g_temp_files.push_back({folder, temp});
+        outputs_.push_back({output, folder, temp, place, "", false});
         return static_cast<int>(outputs_.size() - 1);
     }
+    close(folder);
     reason = failure(output, EEXIST);
     return -1;
 }
@@ -225,7 +301,7 @@ std::string RunOutputs::put(int index, const std::string &bytes, int mode) {
         output.written = true;
         return "";
     }
-    int fd = open(output.temp.c_str(), O_WRONLY | mode | O_CLOEXEC);
+    int fd = openat(output.folder, output.temp.c_str(), O_WRONLY | mode | O_CLOEXEC);
     if (fd < 0)
         return failure(output.named, errno);
     bool ok = write_all(fd, bytes.data(), bytes.size());
@@ -241,39 +317,66 @@ std::string RunOutputs::put(int index, const std::string &bytes, int mode) {
 }
 
 std::string RunOutputs::commit() {
-    sigset_t set = caught_set(), saved, pending;
-    sigprocmask(SIG_BLOCK, &set, &saved);
-    sigpending(&pending);
-    for (int number : kCaughtSignals)
-        if (g_signals_caught && sigismember(&pending, number))
-            sigprocmask(SIG_SETMASK, &saved, nullptr); // the handler ends the run here
     // What is written in place cannot be taken back: it goes first, so that
-    // its failure leaves no file.
+    // its failure leaves no file. A signal meanwhile (a FIFO nobody reads)
+    // ends the run at once.
     std::string reason = write_streams();
-    size_t placed = 0;
-    for (; reason.empty() && placed < outputs_.size(); ++placed) {
-        const Output &output = outputs_[placed];
-        if (output.written && !output.temp.empty() &&
-            std::rename(output.temp.c_str(), output.place.c_str()) != 0) {
+    if (reason.empty()) {
+        SignalsHeld held;
+        reason = place_files();
+        if (reason.empty()) {
+            for (const Output &output : outputs_) {
+                if (!output.written && !output.temp.empty()) // never reached: no file
+                    unlinkat(output.folder, output.temp.c_str(), 0);
+                if (output.folder >= 0)
+                    close(output.folder);
+            }
+            outputs_.clear();
+            g_temp_files.clear();
+            // A signal from here on ends the process as it would have
+            // without the run: the outputs are complete.
+            release_signals();
+            return "";
+        }
+    }
+    discard();
+    return reason;
+}
+
+// Renames the files written into place. On a failure, or when a caught
+// signal came while they went, what was placed is taken back and what was
+// replaced put back; a waiting signal then ends the run.
+std::string RunOutputs::place_files() {
+    std::vector<Replaced> replaced;
+    std::string reason;
+    for (const Output &output : outputs_) {
+        if (!output.written || output.temp.empty())
+            continue;
+        Replaced r;
+        if (!keep_aside(output.place, r)) {
             reason = failure(output.named, errno);
             break;
         }
+        if (renameat(output.folder, output.temp.c_str(), AT_FDCWD, output.place.c_str()) != 0) {
+            reason = failure(output.named, errno);
+            if (!r.kept.empty() && !r.linked)
+                std::rename(r.kept.c_str(), r.place.c_str());
+            else if (!r.kept.empty())
+                unlink(r.kept.c_str());
+            break;
+        }
+        replaced.push_back(r);
     }
-    for (size_t k = 0; k < outputs_.size(); ++k) {
-        const Output &output = outputs_[k];
-        if (output.temp.empty())
-            continue;
-        if (!output.written || k >= placed)
-            unlink(output.temp.c_str());
-        else if (!reason.empty()) // all or none: what this commit put in place goes again
-            unlink(output.place.c_str());
+    if (reason.empty() && SignalsHeld::one_waiting())
+        reason = "ended by a signal";
+    if (!reason.empty()) {
+        put_back(replaced);
+        return reason;
     }
-    outputs_.clear();
-    g_temp_files.clear();
-    if (reason.empty())
-        g_committed = 1;
-    sigprocmask(SIG_SETMASK, &saved, nullptr);
-    return reason;
+    for (const Replaced &r : replaced)
+        if (!r.kept.empty())
+            unlink(r.kept.c_str());
+    return "";
 }
 
 std::string RunOutputs::write_streams() {
@@ -299,11 +402,14 @@ std::string RunOutputs::write_streams() {
 
 void RunOutputs::discard() {
     SignalsHeld held;
-    for (const Output &output : outputs_)
-        if (!output.temp.empty())
-            unlink(output.temp.c_str());
+    for (const Output &output : outputs_) {
+        if (output.temp.empty())
+            continue;
+        unlinkat(output.folder, output.temp.c_str(), 0);
+        forget(output.folder, output.temp);
+        close(output.folder);
+    }
     outputs_.clear();
-    g_temp_files.clear();
 }
 
 } // namespace frontend

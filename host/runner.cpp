@@ -15,6 +15,7 @@
 #include "host/unanswered_writes.h"
 #include "host/window.h"
 #include "host/window_commands.h"
+#include "program_data.h"
 #include "sim/display.h"
 #include "sim/machine.h"
 #include "sim/monitor/colour_monitor.h"
@@ -32,7 +33,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,19 +118,26 @@ void reserve_outputs(const Options &options, const ScriptParse &script, Outputs 
     for (const auto &item : script.items)
         if (item.kind == ScriptItem::Kind::Shot)
             refuse_dash(item.path, "shot: in the key script");
+    // Standard output by any of its names is one output, written in place.
+    auto output = [](const std::string &path, const char *option, OutputKind kind) {
+        bool text = kind == OutputKind::Json;
+        return NamedPath{path, option, (text && path == "-") || names_standard_output(path), kind};
+    };
     if (!options.shot_path.empty())
-        named.push_back({options.shot_path, "--shot"});
+        named.push_back(output(options.shot_path, "--shot", OutputKind::Png));
     if (!options.dump_path.empty())
-        named.push_back({options.dump_path, "--dump", options.dump_path == "-"});
+        named.push_back(output(options.dump_path, "--dump", OutputKind::Json));
     if (!options.log_path.empty())
-        named.push_back({options.log_path, "--log", options.log_path == "-"});
+        named.push_back(output(options.log_path, "--log", OutputKind::Json));
     if (!options.record_path.empty())
-        named.push_back({options.record_path, "--record"});
+        named.push_back(output(options.record_path, "--record", OutputKind::Gif));
     for (const auto &item : script.items)
-        if (item.writes_file())
-            named.push_back({item.path, item.kind == ScriptItem::Kind::Shot
-                                            ? "shot: in the key script"
-                                            : "dump: in the key script"});
+        if (item.writes_file()) {
+            bool shot = item.kind == ScriptItem::Kind::Shot;
+            named.push_back(output(item.path,
+                                   shot ? "shot: in the key script" : "dump: in the key script",
+                                   shot ? OutputKind::Png : OutputKind::Json));
+        }
     for (const std::string &path : options.key_files)
         if (path != "-") // standard input
             inputs.push_back({path, "--key-file"});
@@ -145,6 +152,7 @@ void reserve_outputs(const Options &options, const ScriptParse &script, Outputs 
         indices.push_back(index);
     }
     size_t next = 0;
+    outputs.script.clear();
     if (!options.shot_path.empty())
         outputs.shot = indices[next++];
     if (!options.dump_path.empty())
@@ -261,7 +269,7 @@ bool want_window(const Options &options) {
         return false;
     if (options.force_window) {
         if (!window_available())
-            throw RunnerError("no display to open a window on");
+            throw RunnerError("no display to open a window on: " + why_no_window());
         return true;
     }
     return !options.keys_given && window_available();
@@ -307,12 +315,12 @@ int run_program(const ProgramInfo &program, sim::Machine &machine, const Options
         if (restart_asked(windowed)) {
             // A restart key: the program has unwound, and the runner starts it again.
         } else if (!windowed && !options.keys_given && !options.force_headless) {
-            // Nobody could have typed: neither a window nor a script was there.
-            std::fprintf(stderr,
-                         "%s: no display to open a window on, and no key script (--keys or "
-                         "--key-file) to run without one\n",
-                         program.name);
-            status = status_usage_error;
+            // Nobody could have typed: neither a window nor a script was
+            // there. The run is refused, its outputs with it.
+            simulated::release_program_heap();
+            simulated::bind_machine(nullptr);
+            throw RunnerError("no display to open a window on, and no key script (--keys or "
+                              "--key-file) to run without one");
         } else {
             std::fprintf(stderr, "%s: %s while the program waited for a key\n", program.name,
                          windowed ? "the window was closed" : "the key script ran out");
@@ -351,55 +359,85 @@ bool works_on(const std::string &preset, const void *context) {
     }
 }
 
-// The key files a restarted run reads: a pipe, FIFO or device read again
-// would give nothing more, or wait for a writer that has gone, so what was
-// read from one passes in a memory file the new image inherits.
-std::vector<std::string> restart_key_files(const Options &options) {
-    std::vector<std::string> files;
-    for (const std::optional<std::string> &text : options.key_file_texts) {
-        files.emplace_back();
-        if (!text)
-            continue;
-        int fd = memfd_create("key-script", 0); // kept across the exec
-        if (fd < 0 || !write_all(fd, text->data(), text->size()))
-            throw RunnerError(std::string("cannot keep the key script for the restart: ") +
-                              std::strerror(errno));
-        files.back() = "/proc/self/fd/" + std::to_string(fd);
-    }
-    return files;
-}
-
-// Starts the runner again as a new process image with the same command
-// line (or the next preset in it), the window in the same place; returns
-// only when that fails. The run's outputs are dropped: it did not end.
-void restart(const ProgramInfo &program, int argc, char **argv, const Options &options,
-             Outputs &outputs) {
+// What a restart key asks for: the options of the next run, on the same
+// machine or the next preset that takes them, and what the window's title
+// says of it.
+Options options_after_restart(const Options &options, std::string &note, bool &same_machine) {
     bool next = window_end() == WindowEnd::RestartNextPreset;
     std::string current = lower_case(options.machine.preset);
     std::string machine = current;
     if (next)
         machine = next_preset(current, sim::Machine::preset_names(), works_on, &options.machine);
-    std::string note = "restarted";
+    note = "restarted";
     if (next)
         note = machine == current ? "no other machine takes these options: restarted on " + machine
                                   : "restarted on the " + machine + " machine";
-    std::string place = window_place(machine == current, note);
-    detach_window();
-    outputs.files.discard();
-    std::vector<std::string> words =
-        restart_arguments(std::vector<std::string>(argv + 1, argv + argc), machine,
-                          !has_cga(machine), restart_key_files(options));
-    words.insert(words.begin(), argv[0]);
-    std::vector<char *> pointers;
-    for (std::string &word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    if (!place.empty())
-        setenv(kWindowPlaceVariable, place.c_str(), 1);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    execv("/proc/self/exe", pointers.data());
-    throw RunnerError(std::string("cannot restart ") + program.name + ": " + std::strerror(errno));
+    same_machine = machine == current;
+    return restart_options(options, machine, !has_cga(machine));
+}
+
+// How one run of the program ended: with its exit status, or with a restart
+// key in the window, which stays open for the next run.
+struct RunEnd {
+    int status = 0;
+    std::optional<Options> restart; // the next run's options
+};
+
+// One run of the program on a machine made for it, its outputs reserved
+// before and written after. `windowed_before`: a restart's run, whose window
+// is open.
+RunEnd run_once(const ProgramInfo &program, Options options, Outputs &outputs,
+                bool windowed_before) {
+    const ScriptParse &script = options.keys.result();
+    std::vector<uint8_t> dos_file;
+    if (!options.dos_path.empty())
+        dos_file = read_dos_executable(options.dos_path);
+    std::unique_ptr<sim::Machine> machine = checked_machine(options.machine);
+    check_monitors(options);
+    reserve_outputs(options, script, outputs);
+
+    std::unique_ptr<RunRecording> recording;
+    if (outputs.record >= 0)
+        recording = std::make_unique<RunRecording>(*machine, options.monitors, options.picture,
+                                                   outputs.files, outputs.record);
+    ScriptEngine engine(*machine);
+    load_script(engine, *machine, script.items, options, outputs);
+    bool windowed = windowed_before || want_window(options);
+    pace_script(engine, *machine, windowed);
+    machine->set_logging(!options.log_path.empty());
+    set_window_files_folder(options.output_dir);
+    if (windowed &&
+        !attach_window(*machine, program.name,
+                       {options.smooth, options.scale, options.monitors, options.picture}))
+        throw RunnerError("cannot open the window: " + why_no_window());
+    simulated::restore_program_data();
+    int status = run_program(program, *machine, options, windowed, dos_file);
+    if (restart_asked(windowed)) {
+        // The run did not end: its outputs are dropped, as its machine is;
+        // the window stays for the next.
+        outputs.files.discard();
+        std::string note;
+        bool same_machine = true;
+        Options next = options_after_restart(options, note, same_machine);
+        keep_window_for_restart(note, same_machine);
+        return {0, std::move(next)};
+    }
+    if (windowed)
+        detach_window();
+    if (recording)
+        recording->finish();
+    if (outputs.shot >= 0)
+        write_shot(*machine, options.monitors, options.picture, outputs.files, outputs.shot);
+    if (outputs.dump >= 0)
+        write_output(outputs.files, outputs.dump, dump_json(*machine));
+    if (outputs.log >= 0)
+        write_output(outputs.files, outputs.log, log_json(*machine));
+    finish_standard_output(nullptr);
+    if (std::string reason = outputs.files.commit(); !reason.empty())
+        throw RunnerError(reason);
+    // Said once the run has succeeded: a failure is its own one line.
+    report_unanswered_video_writes(program.name, *machine, options.machine.preset);
+    return {status, std::nullopt};
 }
 
 } // namespace
@@ -434,45 +472,12 @@ int run(const ProgramInfo &program, int argc, char **argv) {
         }
         if (options.machine.preset.empty())
             options.machine.preset = program.default_machine;
-        const ScriptParse &script = options.keys.result();
-        std::vector<uint8_t> dos_file;
-        if (!options.dos_path.empty())
-            dos_file = read_dos_executable(options.dos_path);
-        std::unique_ptr<sim::Machine> machine = checked_machine(options.machine);
-        check_monitors(options);
-        reserve_outputs(options, script, outputs);
-
-        std::unique_ptr<RunRecording> recording;
-        if (outputs.record >= 0)
-            recording = std::make_unique<RunRecording>(*machine, options.monitors, options.picture,
-                                                       outputs.files, outputs.record);
-        ScriptEngine engine(*machine);
-        load_script(engine, *machine, script.items, options, outputs);
-        bool windowed = want_window(options);
-        pace_script(engine, *machine, windowed);
-        machine->set_logging(!options.log_path.empty());
-        set_window_files_folder(options.output_dir);
-        if (windowed)
-            attach_window(*machine, program.name,
-                          {options.smooth, options.scale, options.monitors, options.picture});
-        int status = run_program(program, *machine, options, windowed, dos_file);
-        if (restart_asked(windowed))
-            restart(program, argc, argv, options, outputs);
-        if (windowed)
-            detach_window();
-        report_unanswered_video_writes(program.name, *machine, options.machine.preset);
-        if (recording)
-            recording->finish();
-        if (outputs.shot >= 0)
-            write_shot(*machine, options.monitors, options.picture, outputs.files, outputs.shot);
-        if (outputs.dump >= 0)
-            write_output(outputs.files, outputs.dump, dump_json(*machine));
-        if (outputs.log >= 0)
-            write_output(outputs.files, outputs.log, log_json(*machine));
-        finish_standard_output(nullptr);
-        if (std::string reason = outputs.files.commit(); !reason.empty())
-            throw RunnerError(reason);
-        return status;
+        for (bool restarted = false;; restarted = true) {
+            RunEnd end = run_once(program, options, outputs, restarted);
+            if (!end.restart)
+                return end.status;
+            options = std::move(*end.restart);
+        }
     } catch (const RunnerError &error) {
         outputs.files.discard();
         std::fprintf(stderr, "%s: %s\n", program.name, error.what());

@@ -18,6 +18,7 @@ namespace frontend {
     X(SDL_DestroyTexture)                                                                          \
     X(SDL_DestroyWindow)                                                                           \
     X(SDL_GetCurrentVideoDriver)                                                                   \
+    X(SDL_GetError)                                                                                \
     X(SDL_GetDisplayBounds)                                                                        \
     X(SDL_GetDisplayUsableBounds)                                                                  \
     X(SDL_GetRendererOutputSize)                                                                   \

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "host/composite_controls.h"
+#include "host/display_loss.h"
 #include "host/formatted.h"
 #include "host/key_list_overlay.h"
 #include "host/sdl_library.h"
@@ -141,10 +142,24 @@ constexpr uint64_t kMessageMs = 4000; // and the message over the picture
 
 // SDL's video, with the signals left to the runner: SIGTERM and SIGINT then
 // end a windowed run as they end a headless one, instead of reading as a
-// click on the window's close button.
+// click on the window's close button. Only the drivers of a real display
+// are tried: where the display's cannot start, SDL would fall back to its
+// offscreen driver, and the run would draw for nobody. (SDL_VIDEODRIVER in
+// the environment still chooses.)
+// Why the window could not be had, for the line that says so.
+std::string g_no_window = "no display is named (DISPLAY, WAYLAND_DISPLAY)";
+
 bool start_video() {
     sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    sdl().SDL_SetHint("SDL_VIDEODRIVER", wayland && *wayland ? "wayland,x11" : "x11");
+    // A display server that is busy may refuse a connection now and take the
+    // next: a few tries, counted, before the display is given up.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+    g_no_window = std::string("SDL's video did not start: ") + sdl().SDL_GetError();
+    return false;
 }
 
 // Stops SDL's video, and SDL itself when nothing else of it runs, so that
@@ -159,13 +174,6 @@ void stop_video() {
 struct SizedTexture {
     SDL_Texture *texture = nullptr;
     int width = 0, height = 0;
-};
-
-// Where a restarted run's window goes (from kWindowPlaceVariable).
-struct KeptPlace {
-    bool known = false, sized = false, full = false;
-    int x = 0, y = 0, w = 0, h = 0;
-    std::string note;
 };
 
 struct Window {
@@ -195,6 +203,11 @@ struct Window {
     ScreenRect windowed;                 // the window's place before full screen
     bool full_by_window_manager = false; // SDL's full screen, not a window over the display
     bool full_screen = false;
+    // A restart key's run has ended and the window waits for the next run,
+    // which gives it the note and, on another machine, the size it fits.
+    bool kept_for_restart = false;
+    bool refit = false;
+    std::string restart_note;
 
     Window() { video_started = sdl_library() && start_video(); }
     ~Window() { close(); }
@@ -778,24 +791,30 @@ WindowTurn window_turn(Window &w, sim::Machine &machine, double &last_frame_at, 
     return WindowTurn::Shown;
 }
 
-// The place a restarting run left in the environment, taken out of it so
-// that it is used once.
-KeptPlace kept_place() {
-    KeptPlace kept;
-    const char *text = std::getenv(kWindowPlaceVariable);
-    if (!text)
-        return kept;
-    std::string line = text;
-    unsetenv(kWindowPlaceVariable);
-    int full = 0, sized = 0, used = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %n", &kept.x, &kept.y, &kept.w, &kept.h,
-                    &sized, &full, &used) >= 6) {
-        kept.known = true;
-        kept.sized = sized != 0 && kept.w > 0 && kept.h > 0;
-        kept.full = full != 0;
-        kept.note = line.substr(static_cast<size_t>(used));
+// The window a restart key kept, taken over by the next run's machine: the
+// same place and size (fitted anew for another machine's monitors when not
+// full screen), the note of the restart in its title.
+void take_over(const std::shared_ptr<Window> &w, sim::Machine &machine,
+               const WindowOptions &options) {
+    w->kept_for_restart = false;
+    w->end = WindowEnd::Running;
+    w->options = options;
+    w->options.scale = std::max(1, options.scale);
+    w->frames.clear();
+    w->shown.clear();
+    w->typed.clear(); // keys for the run that ended
+    if (w->refit && !w->full_screen) {
+        WindowSize size = fitted_size(*w, machine).size;
+        ScreenRect place;
+        sdl().SDL_GetWindowPosition(w->window, &place.x, &place.y);
+        place.w = size.w;
+        place.h = size.h;
+        place = kept_inside(place, usable_bounds(*w));
+        sdl().SDL_SetWindowSize(w->window, size.w, size.h);
+        sdl().SDL_SetWindowPosition(w->window, place.x, place.y);
     }
-    return kept;
+    say(*w, machine, w->restart_note);
+    present(*w, machine);
 }
 
 } // namespace
@@ -806,17 +825,31 @@ bool window_available() {
     if (!(x11 && *x11) && !(wayland && *wayland))
         return false;
     ignore_display_library_leaks();
-    if (!sdl_library() || !start_video())
+    if (!sdl_library()) {
+        g_no_window = "the SDL2 library cannot be loaded";
+        return false;
+    }
+    if (!start_video())
         return false;
     const char *driver = sdl().SDL_GetCurrentVideoDriver();
     bool real =
         driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    if (!real)
+        g_no_window = std::string("SDL's video driver is ") + (driver ? driver : "none");
     sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 
-void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options) {
+std::string why_no_window() {
+    return g_no_window;
+}
+
+bool attach_window(sim::Machine &machine, const char *program, const WindowOptions &options) {
     ignore_display_library_leaks();
+    if (g_window && g_window->kept_for_restart && g_window->renderer) {
+        take_over(g_window, machine, options);
+        return true;
+    }
     detach_window();
     auto w = std::make_shared<Window>();
     w->program = program ? program : "";
@@ -824,13 +857,12 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     w->options.scale = std::max(1, options.scale);
     g_window = w;
     if (!w->video_started) {
-        w->close(); // the key waits find no window and end the run
-        return;
+        w->close(); // the key waits find no window
+        return false;
     }
-    KeptPlace kept = kept_place();
     FittedPictures fitted = fitted_size(*w, machine);
     ScreenRect usable = usable_bounds(*w);
-    if (!kept.sized && fitted.scale < w->options.scale) {
+    if (fitted.scale < w->options.scale) {
         if (fitted.scale == 0)
             std::fprintf(stderr,
                          "%s: every dot of the monitors needs a %dx%d window, more than the "
@@ -842,19 +874,6 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
                          w->program.c_str(), w->options.scale, usable.w, usable.h, fitted.scale);
     }
     ScreenRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fitted.size.w, fitted.size.h};
-    if (kept.sized) {
-        place.w = kept.w;
-        place.h = kept.h;
-    }
-    if (kept.known) {
-        place.x = kept.x;
-        place.y = kept.y;
-        if (usable.w > 0)
-            place = kept_inside(place, usable);
-    }
-    w->note = kept.note;
-    w->note_until = sdl().SDL_GetTicks64() + kNoteMs;
-    w->message_until = sdl().SDL_GetTicks64() + kMessageMs;
     w->title = format_title(w->program, screen_facts(machine, w->options.monitors.cga), w->note);
     w->window = sdl().SDL_CreateWindow(w->title.c_str(), place.x, place.y, place.w, place.h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -863,12 +882,16 @@ void attach_window(sim::Machine &machine, const char *program, const WindowOptio
     if (!w->renderer && w->window)
         w->renderer = sdl().SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer) {
+        g_no_window = std::string(w->window ? "no renderer for the window: "
+                                            : "the window could not be made: ") +
+                      sdl().SDL_GetError();
         w->close();
-        return;
+        return false;
     }
-    if (kept.full)
-        toggle_full_screen(*w);
+    // From here on the window is the run's only way to get keys.
+    end_run_when_display_goes(w->program.c_str());
     present(*w, machine, fitted.pictures);
+    return true;
 }
 
 void wait_for_window_key(sim::Machine &machine) {
@@ -935,19 +958,15 @@ WindowEnd window_end() {
     return g_window ? g_window->end : WindowEnd::Closed;
 }
 
-std::string window_place(bool same_size, const std::string &note) {
-    const Window *w = g_window.get();
-    if (!w || !w->window)
-        return "";
-    ScreenRect place = w->full_screen ? w->windowed : ScreenRect{};
-    if (!w->full_screen) {
-        sdl().SDL_GetWindowPosition(w->window, &place.x, &place.y);
-        sdl().SDL_GetWindowSize(w->window, &place.w, &place.h);
+void keep_window_for_restart(const std::string &note, bool same_machine) {
+    stop_window_recording(); // its machine goes with the run
+    if (!g_window || !g_window->renderer) {
+        detach_window();
+        return;
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "%d %d %d %d %d %d ", place.x, place.y, place.w, place.h,
-                  same_size ? 1 : 0, w->full_screen ? 1 : 0);
-    return line + note;
+    g_window->kept_for_restart = true;
+    g_window->refit = !same_machine;
+    g_window->restart_note = note;
 }
 
 #else
@@ -955,7 +974,12 @@ std::string window_place(bool same_size, const std::string &note) {
 bool window_available() {
     return false;
 }
-void attach_window(sim::Machine &, const char *, const WindowOptions &) {}
+std::string why_no_window() {
+    return "this build has no window";
+}
+bool attach_window(sim::Machine &, const char *, const WindowOptions &) {
+    return false;
+}
 void wait_for_window_key(sim::Machine &) {}
 bool pass_frames_in_window(sim::Machine &, long) {
     return false;
@@ -967,9 +991,7 @@ void detach_window() {}
 WindowEnd window_end() {
     return WindowEnd::Closed;
 }
-std::string window_place(bool, const std::string &) {
-    return "";
-}
+void keep_window_for_restart(const std::string &, bool) {}
 
 #endif
 

@@ -16,6 +16,8 @@ namespace frontend {
 // Whether a window can be opened: a display is named in the environment and
 // SDL's video system starts on a real (not dummy) driver.
 bool window_available();
+// Why window_available() said no, for the message that says so.
+std::string why_no_window();
 
 struct WindowOptions {
     bool smooth = false;          // fill the window, not whole multiples of the scan lines
@@ -35,8 +37,9 @@ struct WindowOptions {
 // window's own keys (window_commands.h) never reach the program. Closing
 // the window, or a restart key, makes the waits return without a key, which
 // ends the run; window_end() then says which. `program` names the title and
-// the screenshots.
-void attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});
+// the screenshots. False when no window could be had (why_no_window() says
+// why); the key waits then find it closed.
+bool attach_window(sim::Machine &machine, const char *program, const WindowOptions &options = {});
 
 // The program waits for a key: the monitors shown and time kept until a key
 // for the program is pressed (queued on the machine's console), or the
@@ -64,12 +67,11 @@ void detach_window();
 enum class WindowEnd { Running, Closed, Restart, RestartNextPreset };
 WindowEnd window_end();
 
-// Where the window is, in a line for the environment of a restarted run
-// (kWindowPlaceVariable), so that its window opens there: the position and
-// full screen, and the size too when `same_size` (the same machine). `note`
-// goes to the new window's title.
-constexpr const char *kWindowPlaceVariable = "TAVIR_WINDOW_PLACE";
-std::string window_place(bool same_size, const std::string &note);
+// A restart key ended the run: the window stays open for the next run's
+// attach_window, which takes it over for its machine with `note` in the
+// title, at the same size when `same_machine`, else at the size that fits
+// the new monitors (full screen stays full screen).
+void keep_window_for_restart(const std::string &note, bool same_machine);
 
 // A key as the host keyboard reports it, before DOS sees it.
 // The keys of sim/keyboard/key_table.def, the page's numbering too.

@@ -67,6 +67,7 @@ void abandon(const std::string &cause) {
         close(recording->fd);
     recording->fd = -1;
     unlink(recording->temp.c_str());
+    forget_temp_file(recording->temp);
     tell(recording->program,
          "cannot write the recording " + absolute(recording->name) + ": " + cause);
 }
@@ -89,8 +90,10 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
     recording->name = next_recording_name(program, path_exists);
     recording->temp =
         in_window_files_folder(".tavir-" + std::to_string(getpid()) + "-recording.tmp");
+    track_temp_file(recording->temp); // a signal ending the run removes it
     recording->fd = open(recording->temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (recording->fd < 0) {
+        forget_temp_file(recording->temp);
         std::string folder = in_window_files_folder("");
         tell(program, "cannot start a recording in " +
                           (folder.empty() ? std::string("the current folder") : folder) + ": " +
@@ -107,6 +110,7 @@ void start(sim::Machine &machine, const std::string &program, const sim::Monitor
     } catch (const std::bad_alloc &) {
         close(fd);
         unlink(recording->temp.c_str());
+        forget_temp_file(recording->temp);
         tell(program, "cannot start a recording: out of memory");
         return;
     }
@@ -175,6 +179,7 @@ void stop_window_recording() {
         abandon(std::strerror(errno));
         return;
     }
+    forget_temp_file(recording.temp);
     tell(recording.program, "recording written to " + absolute(recording.name) + ": " +
                                 counted(recording.recorder->gif_frames(), "frame") +
                                 formatted(", %.1f s", recording.recorder->seconds()));

@@ -24,10 +24,11 @@ if [ "$want" = test ]; then
     # The tests and benchmarks, the DOS build (clang's MSP430 target, NASM,
     # mtools) and DOSBox, the window under Xvfb (xwd to look at it, xclip to read
     # its clipboard), the package (CPack's .deb reads the runners' libraries
-    # with file and dpkg-shlibdeps), the fuzzers.
+    # with file and dpkg-shlibdeps; lintian checks it), the fuzzers, and
+    # stress-ng for scripts/test-under-load.sh.
     packages+=(libgtest-dev libbenchmark-dev python3 dosbox nasm binutils xvfb xdotool evilwm
                mtools dpkg-dev file groff-base desktop-file-utils clang libclang-rt-14-dev
-               x11-apps xclip)
+               x11-apps xclip lintian stress-ng)
 
     # The Markdown files rendered as a reader's browser would (GitHub's
     # dialect) to find a block left open.

@@ -102,7 +102,9 @@ done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$work/root/usr/share/applications/"*.desktop || fail "desktop-file-validate"
 fi
-if command -v lintian >/dev/null; then
-    lintian --fail-on error "$deb" || fail "lintian"
-fi
+# Debian's own checks, at error and warning level (install-deps.sh --test
+# installs lintian).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh --test)"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian"; }
 echo "package: $(basename "$deb"), ${#expected[@]} files as expected"

@@ -18,7 +18,7 @@
 #include "host/runner.h"
 #include "sim/cpu8088/dos_program.h"
 #include "sim/machine.h"
-#include "support/program_state.h"
+#include "program_data.h"
 
 int tavir_main(int argc, char **argv);
 int monochart_main(int argc, char **argv);
@@ -89,7 +89,7 @@ int run_build(const Tour &tour, const fs::path &folder, const char *dos_file) {
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     const bool tavir = std::string(tour.program) == "tavir";
-    testing_support::reset_program_state(); // the native program's module state, as fresh
+    simulated::restore_program_data(); // the native program's module state, as fresh
     frontend::ProgramInfo program{tour.program, tavir ? "cga" : "mda",
                                   tavir ? tavir_main : monochart_main};
     return frontend::run(program, int(args.size()), argv.data());

@@ -237,7 +237,9 @@ async function run(options) {
         writeWhole(path.join(options.folder, name), Buffer.from(await ci.fsReadFile(name)));
     }
 
-    const deadline = Date.now() + options.timeout * 1000;
+    // A bound on a hang only: the run may take as long as it needs while it
+    // makes progress, each key read giving it the whole timeout again.
+    let deadline = Date.now() + options.timeout * 1000;
     let step = 0;
     let finished = false;
     try {
@@ -245,7 +247,8 @@ async function run(options) {
             await sleep(POLL_MS);
             const tree = await ci.fsTree();
             const files = new Map((tree.nodes || []).map((node) => [node.name.toUpperCase(), node]));
-            if (files.has(DONE_FILE)) {
+            const next = `STEP${String(step).padStart(3, "0")}.BIN`;
+            if (files.has(DONE_FILE) && !files.has(next)) {
                 for (const name of ["EXIT.BIN", "EXIT.TXT", ...options.fetch])
                     if (files.has(name))
                         await fetch(name);
@@ -265,6 +268,7 @@ async function run(options) {
                 continue; // still being written
             writeWhole(path.join(options.folder, `${name}.BIN`), Buffer.from(dump));
             step++;
+            deadline = Date.now() + options.timeout * 1000;
             if (options.gate === "no")
                 continue;
             await screenshot(name);
@@ -282,7 +286,7 @@ async function run(options) {
         await ci.exit();
     }
     if (!finished)
-        throw new Error(`DOSBox-X did not finish within ${options.timeout} s (${step} key reads seen)`);
+        throw new Error(`DOSBox-X made no progress for ${options.timeout} s (${step} key reads seen)`);
     return step;
 }
 

@@ -18,6 +18,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -97,7 +98,9 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
     given = set(os.listdir(folder))
     crashes = 0
     while True:
-        booted = subprocess.run(command, capture_output=True, text=True, timeout=timeout + 30)
+        # The driver bounds a run that stops making progress; its process
+        # group goes with it whatever the outcome.
+        booted = run_in_group(command)
         if booted.returncode == 0:
             break
         # The WebAssembly build now and then dies inside the emulator itself,
@@ -123,6 +126,22 @@ def run(program, machine, key_bytes, helper, gate, words=(), folder=None, cputyp
         if cpu_seen != CPU_CLASS[cputype]:
             raise RuntimeError(f"CPUTYPE.COM found a {cpu_seen}; asked for cputype {cputype}")
     return Result(dosbox_run.read_result(folder), machine_seen, cpu_seen, crashes)
+
+
+def run_in_group(command):
+    """Runs command in a process group of its own, ended with its children
+    whatever the outcome (Node's helpers included)."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               start_new_session=True)
+    try:
+        out, err = process.communicate()
+    finally:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+    return subprocess.CompletedProcess(command, process.returncode, out, err)
 
 
 def emulator_crashed(stderr):

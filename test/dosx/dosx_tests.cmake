@@ -67,7 +67,8 @@ function(dosx_add_cases script)
                          --helper ${DOSX_DOS_DIR}/test/KEYDUMP.COM --gate ${DOSX_GATE}
                          --modules ${DOSX_NODE_DIR} --node ${TAVIR_NODE} --work ${DOSX_OUTPUT_DIR}/runs
                          ${extra_arguments})
-        set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 240
+        # The run bounds a stall itself; this bounds only a hang of the whole.
+        set_tests_properties(dosx_${case} PROPERTIES LABELS dosx SKIP_RETURN_CODE 77 TIMEOUT 1200
                              FIXTURES_REQUIRED dosx_node)
     endforeach()
 endfunction()

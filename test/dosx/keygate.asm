@@ -28,6 +28,14 @@ gated_read:
         sti
         mov     ah, 00h                 ; wait for the driver's go key
         int     16h
+.drain:                                 ; and drop what came with it (its repeats
+        mov     ah, 01h                 ; on a host too slow to release it soon),
+        int     16h                     ; which would open the next gates early
+        jz      .drained
+        mov     ah, 00h
+        int     16h
+        jmp     .drain
+.drained:
         pop     ax
         iret
 

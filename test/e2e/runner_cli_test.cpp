@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInvocation{{"--key-file", "{dir}keys.txt", "--log", "{dir}keys.txt"},
                       "named twice, by --key-file and --log"},
         // Numbers: decimal or 0x hexadecimal, nothing looser.
-        BadInvocation{{"--start-mode", "023"}, "'023'"},
-        BadInvocation{{"--start-mode", "010"}, "'010'"},
+        BadInvocation{{"--start-mode", "0256"}, "'0256'"},
+        BadInvocation{{"--scale", "0x11"}, "'0x11'"}, BadInvocation{{"--scale", "00"}, "'00'"},
         BadInvocation{{"--start-mode", " 3"}, "' 3'"},
         BadInvocation{{"--start-mode", "+3"}, "'+3'"},
         BadInvocation{{"--start-mode", "3 "}, "'3 '"},
@@ -226,6 +226,39 @@ TEST(RunnerCli, AnEmptyKeyScriptShowsTheFirstScreenAndEndsWithStatusThree) {
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_EQ(testing_support::read_json(dir.path("menu.json"))["mode"], 5);
     EXPECT_TRUE(std::filesystem::exists(dir.path("menu.png")));
+}
+
+// Numbers as a user writes them (leading zeros, as wait:010 takes them, or
+// 0x), and key files whose lines end in LF, CR LF or CR alone, all alike.
+TEST(RunnerCli, NumbersAndLineEndsAsAnySystemWritesThem) {
+    ScratchDir dir;
+    auto run = [&](std::vector<std::string> args, const std::string &dump) {
+        args.insert(args.end(), {"--dump", dir.path(dump)});
+        auto result = run_process(TAVIR_EXE, args);
+        EXPECT_EQ(result.status, 0) << args[0] << " " << args[1] << ": " << result.err;
+        return testing_support::slurp(dir.path(dump));
+    };
+    std::string mode3 = run({"--start-mode", "3", "--keys", "Esc"}, "3.json");
+    EXPECT_EQ(run({"--start-mode", "03", "--keys", "Esc"}, "03.json"), mode3);
+    EXPECT_EQ(run({"--start-mode", "0x03", "--keys", "Esc"}, "0x03.json"), mode3);
+    run({"--scale", "0x10", "--keys", "Esc"}, "scale.json");
+    run({"--scale", "016", "--keys", "Esc"}, "scale016.json");
+
+    std::string unix_keys;
+    for (const char *end : {"\n", "\r\n", "\r"}) {
+        std::string name = dir.path("keys" + std::to_string(std::string(end).size()));
+        std::ofstream(name, std::ios::binary) << "# the mode 0 screen" << end << "Down Enter" << end
+                                              << "# and out" << end << "Esc Esc" << end;
+        std::string dump = run({"--key-file", name}, "keys.json");
+        if (unix_keys.empty())
+            unix_keys = dump;
+        EXPECT_EQ(dump, unix_keys) << "line ends " << std::string(end).size() << " bytes";
+    }
+    std::ofstream(dir.path("bad"), std::ios::binary) << "# a\rDown\r\nSideways\r";
+    auto bad = run_process(TAVIR_EXE, {"--key-file", dir.path("bad")});
+    EXPECT_NE(bad.err.find(dir.path("bad") + ", line 3: bad key word 'Sideways'"),
+              std::string::npos)
+        << "a CR alone and a CR LF each end one line: " << bad.err;
 }
 
 TEST(RunnerCli, WordsAfterDoubleDashGoToTheProgramUntouched) {

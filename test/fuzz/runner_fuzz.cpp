@@ -5,7 +5,7 @@
 // 2) says why in one line and leaves nothing, and no run leaves a temporary
 // file.
 #include "host/runner.h"
-#include "support/program_state.h"
+#include "program_data.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,7 @@ int run_captured(std::vector<std::string> &args, const Scratch &scratch, std::st
     dup2(file, 2);
     close(null);
     close(file);
-    testing_support::reset_program_state();
+    simulated::restore_program_data();
     int status = frontend::run({"tavir", "cga", tavir_main}, int(args.size()), argv.data());
     std::fflush(stdout);
     std::fflush(stderr);

@@ -3,7 +3,7 @@
 #include "simulated_backend.h"
 #include "simulated_test_hooks.h"
 #include "support/machine_fixture.h"
-#include "support/program_state.h"
+#include "program_data.h"
 #include "unit/ui_test_helpers.h"
 
 #include <cstdio>
@@ -212,7 +212,7 @@ bool machine_can_start(const sim::MachineOptions &options) {
 
 RunResult checked_run(const RunSetup &setup) {
     RunResult result;
-    testing_support::reset_program_state();
+    simulated::restore_program_data();
     BoundMachine m(setup.machine);
     uint8_t mode = m.bda(0x49);
     if (setup.report == StartReport::KeptMemory)

@@ -17,7 +17,7 @@
 
 #include "host/runner.h"
 #include "simulated_test_hooks.h"
-#include "support/program_state.h"
+#include "program_data.h"
 #include "support/run_process.h"
 
 int tavir_main(int argc, char **argv);
@@ -204,7 +204,7 @@ std::vector<std::string> runner_faults(const RunSetup &setup, Generator &gen,
     int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err_fd, 2);
     close(err_fd);
-    testing_support::reset_program_state();
+    simulated::restore_program_data();
     simulated::limit_port_reads(soak::port_read_bound(setup.keys.size()));
     int status = frontend::run({"tavir", "cga", tavir_main}, int(args.size()), argv.data());
     simulated::limit_port_reads(0);

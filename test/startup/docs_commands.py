@@ -57,6 +57,8 @@ COMMANDS = {
     # README.md
     "./run.sh": NotRun("builds a release tree and opens a window"),
     "./test.sh": SUITE,
+    "scripts/test-under-load.sh load": SUITE,
+    "scripts/test-under-load.sh two-cores": SUITE,
     "build/src/tavir [--machine NAME] [--start-mode N] [--monitor KIND] [--keys SCRIPT] "
     "[--shot FILE.png] [--record FILE.gif] [--dump FILE] [--] [WORDS...]":
         NotRun("a synopsis: its words are placeholders"),

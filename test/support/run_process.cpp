@@ -14,20 +14,6 @@
 #include <unistd.h>
 
 namespace testing_support {
-namespace {
-
-std::string shell_quote(const std::string &text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-} // namespace
 
 std::string slurp(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
@@ -37,20 +23,14 @@ std::string slurp(const std::filesystem::path &path) {
 }
 
 ProcessResult run_process(const std::string &exe, const std::vector<std::string> &args) {
-    ScratchDir capture;
-    std::string command = shell_quote(exe);
-    for (const auto &arg : args)
-        command.append(" ").append(shell_quote(arg));
-    command += " </dev/null >" + shell_quote(capture.path("out")) + " 2>" +
-               shell_quote(capture.path("err"));
-    // No display: the runner must never open a window under test.
-    command = "env -u DISPLAY -u WAYLAND_DISPLAY " + command;
-    int raw = std::system(command.c_str());
-    ProcessResult result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = slurp(capture.path("out"));
-    result.err = slurp(capture.path("err"));
+    FaultResult result = run_under_fault(exe, args, FaultSetup{});
+    if (result.timed_out)
+        result.err += "(the run hung, and was killed)\n";
     return result;
+}
+
+bool waits_for_fifo_reader(int pid) {
+    return slurp("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner";
 }
 
 FaultResult run_under_fault(const std::string &exe, const std::vector<std::string> &args,
@@ -83,6 +63,7 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
     }
     pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0);
         int in = setup.input == FaultSetup::Input::EndlessPipe ? pipe_fds[0]
                                                                : open("/dev/null", O_RDONLY);
         dup2(in, 0);
@@ -105,12 +86,13 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    setpgid(child, child); // as the child does, whichever runs first
     if (pipe_fds[0] >= 0) {
         close(pipe_fds[0]);
         close(pipe_fds[1]);
     }
     FaultResult result;
-    bool cued = !setup.cue;
+    bool cued = !setup.cue && !setup.cue_on;
     auto start = std::chrono::steady_clock::now();
     int raw = 0;
     rusage usage{};
@@ -122,9 +104,9 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > setup.timeout_seconds && !result.timed_out) {
             result.timed_out = true;
-            kill(child, SIGKILL);
+            kill(-child, SIGKILL);
         }
-        if (!cued && setup.cue()) {
+        if (!cued && (setup.cue_on ? setup.cue_on(child) : setup.cue())) {
             if (setup.signal)
                 kill(child, setup.signal);
             if (setup.at_cue)
@@ -133,6 +115,7 @@ FaultResult run_under_fault(const std::string &exe, const std::vector<std::strin
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    kill(-child, SIGKILL); // what the run started and left
     if (writer > 0) {
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);

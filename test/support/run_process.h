@@ -17,6 +17,8 @@ struct ProcessResult {
     std::string err;
 };
 
+// Standard input /dev/null, no display; a run in its own process group, as
+// run_under_fault.
 ProcessResult run_process(const std::string &exe, const std::vector<std::string> &args);
 
 // A run under the conditions of a fault: where standard input and output come
@@ -28,11 +30,15 @@ struct FaultSetup {
     std::string stdout_path = "";   // empty: captured; "-" closed
     std::string work_dir = "";      // the run's current folder (empty: as the test's)
     long address_space_kb = 0;      // ulimit -v, when above 0
-    // Once cue() holds: the signal is sent (when not 0) and at_cue() runs.
+    // Once cue() holds (or cue_on(pid), which may look at the process in
+    // /proc): the signal is sent (when not 0) and at_cue() runs.
     int signal = 0;
     std::function<bool()> cue;
+    std::function<bool(int pid)> cue_on;
     std::function<void()> at_cue;
-    double timeout_seconds = 120;
+    // Only a hung run reaches it; the run and every process it started are
+    // then killed.
+    double timeout_seconds = 600;
 };
 
 struct FaultResult : ProcessResult {
@@ -41,8 +47,14 @@ struct FaultResult : ProcessResult {
     bool timed_out = false;
 };
 
+// The run is in a process group of its own, and whatever of the group is
+// left when it ends (a child it started) is killed.
 FaultResult run_under_fault(const std::string &exe, const std::vector<std::string> &args,
                             const FaultSetup &setup);
+
+// Whether the process waits in opening a FIFO that has no reader yet: an
+// output written in place at the end of a run.
+bool waits_for_fifo_reader(int pid);
 
 // A fresh folder for one test's output files, removed afterwards.
 class ScratchDir {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/machine_fixture.h"
-#include "support/program_state.h"
+#include "program_data.h"
 
 #include "data/font.h"
 #include "screens/extended_mode.h"
@@ -26,7 +26,7 @@ const uint16_t cga_segment = 0xB800;
 const uint16_t mda_segment = 0xB000;
 
 inline std::unique_ptr<BoundMachine> fresh_machine(const sim::MachineOptions &options) {
-    testing_support::reset_program_state();
+    simulated::restore_program_data();
     return std::make_unique<BoundMachine>(options);
 }
 

@@ -22,7 +22,7 @@ class TestScreenChoice : public ::testing::TestWithParam<ChoiceCase> {};
 TEST_P(TestScreenChoice, RunsTheScreenThenRestoresTheUiScreen) {
     const ChoiceCase &c = GetParam();
     BoundMachine m(c.preset, 3);
-    reset_program_state();
+    restore_program_data();
     uint16_t extended = detect_extended_mode();
     init_ui_screen();
     std::vector<uint8_t> ui_before = m.bytes_at(0xB800, 0, 0x4000);
@@ -53,7 +53,7 @@ TEST(EndingChoice, ExitAndEscapeTouchNothing) {
     for (uint16_t choice : {uint16_t(9), uint16_t(0xFFFF)}) {
         SCOPED_TRACE(choice);
         BoundMachine m("cga", 3);
-        reset_program_state();
+        restore_program_data();
         EXPECT_EQ(dispatch_menu_choice(choice, 0), 0);
         EXPECT_TRUE(m.machine().log().empty());
     }

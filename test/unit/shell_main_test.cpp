@@ -20,7 +20,7 @@ struct ProgramRun {
 // flags live for the whole process.
 ProgramRun run_tavir(BoundMachine &m, const std::vector<std::string> &words,
                      const std::vector<uint8_t> &keys = {}) {
-    reset_program_state();
+    restore_program_data();
     m.keys(keys);
     CommandLine line(words);
     int code = tavir_main(line.argc(), line.argv());

@@ -28,7 +28,7 @@ TEST_P(UiScreenSetUp, ChoosesTheModeAndPalette) {
     options.start_mode = c.start_mode;
     options.multiplex_answers = c.multiplex_answers;
     BoundMachine m(options);
-    reset_program_state();
+    restore_program_data();
     CommandLine words(c.switches);
     ASSERT_EQ(apply_switches(words.argc() - 1, words.argv() + 1), 0);
 
@@ -78,7 +78,7 @@ std::vector<sim::LogEvent> calls_with_ah(const BoundMachine &m, uint8_t number, 
 
 TEST(DetectAdapter, PassesOneRegisterRecordThroughTheCalls) {
     BoundMachine m("ega", 3);
-    reset_program_state();
+    restore_program_data();
     EXPECT_EQ(detect_adapter(), Ega);
     auto calls = m.interrupts();
     ASSERT_EQ(calls.size(), 3u);
@@ -127,7 +127,7 @@ TEST(DetectAdapter, ResultOnEachMachine) {
 
 TEST(InitUiScreen, VgaClearedToLightGreyAboveTheTitleBar) {
     BoundMachine m("vga", 3);
-    reset_program_state();
+    restore_program_data();
     init_ui_screen();
     auto memory = m.bytes_at(0xA000, 0, 64000);
     for (size_t k = 0; k < 64000; ++k) {
@@ -141,7 +141,7 @@ TEST(InitUiScreen, VgaClearedToLightGreyAboveTheTitleBar) {
 
 TEST(InitUiScreen, CgaClearedToPixelValueThreeInBothBanks) {
     BoundMachine m("cga", 3);
-    reset_program_state();
+    restore_program_data();
     init_ui_screen();
     for (int y = 0; y < 200; ++y) {
         if (y >= 176 && y < 184)
@@ -154,7 +154,7 @@ TEST(InitUiScreen, CgaClearedToPixelValueThreeInBothBanks) {
 
 TEST(InitUiScreen, MdaFilledWithSpacesInBlackOnWhiteAndCursorHidden) {
     BoundMachine m("cga+mda", 3);
-    reset_program_state();
+    restore_program_data();
     ui_on_mda = 1; // as /MDA sets it
     init_ui_screen();
     for (int row = 0; row < 25; ++row) {
@@ -176,7 +176,7 @@ TEST(InitUiScreen, MdaFilledWithSpacesInBlackOnWhiteAndCursorHidden) {
 
 TEST(InitUiScreen, RepeatedSetUpRedetectsAndNeverDropsAFlag) {
     BoundMachine m("vga", 3);
-    reset_program_state();
+    restore_program_data();
     EXPECT_EQ(init_ui_screen(), 3);
     EXPECT_EQ(init_ui_screen(), 0x13) << "the UI mode is current at the second set-up";
     auto mode_sets = video_calls(m, 0x00);

@@ -18,7 +18,7 @@ class ColourSetters : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(ColourSetters, ShowInAllThreeForms) {
     const ColourCase &c = GetParam();
-    reset_program_state();
+    restore_program_data();
     set_background_colour(c.background);
     set_foreground_colour(c.foreground);
     {
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ColourSetters, SetterOrderDoesNotMatter) {
     BoundMachine m("mda", 7);
-    reset_program_state();
+    restore_program_data();
     set_foreground_colour(15);
     set_background_colour(29);
     put_mda_cell(0, 0, 'x');
@@ -73,7 +73,7 @@ TEST(CgaPixelAddress, FollowsTheTwoBankLayout) {
 
 TEST(DrawCgaGlyph, BlankSetsAllSixteenBytesToTheBackgroundPattern) {
     BoundMachine m("cga", 5);
-    reset_program_state();
+    restore_program_data();
     set_background_colour(52); // pattern 55h
     draw_cga_glyph(10, 3, 0x20);
     for (int line = 0; line < 8; ++line) {
@@ -107,7 +107,7 @@ TEST(PutUiChar, OnMdaTouchesOnlyItsTwoBytesAndLeavesTheCursor) {
 
 TEST(PutUiChar, DrawsOnTheScreenTheFlagsChoose) {
     BoundMachine m("cga+mda", 3);
-    reset_program_state();
+    restore_program_data();
     ui_on_cga = 1;
     ui_on_mda = 1; // the MDA wins
     auto cga_before = m.bytes_at(0xB800, 0, 0x4000);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, PutUiString,
 
 TEST(UiRowWidth, IsEightyOnlyOnTheMda) {
     BoundMachine m("cga+mda", 3);
-    reset_program_state();
+    restore_program_data();
     EXPECT_EQ(ui_row_width(), 40);
     ui_on_cga = 1;
     EXPECT_EQ(ui_row_width(), 40);

@@ -11,13 +11,13 @@
 #include "screens/extended_mode.h"
 #include "shell/ui_screen.h"
 #include "support/machine_fixture.h"
-#include "support/program_state.h"
+#include "program_data.h"
 #include "ui/drawing.h"
 
 namespace ui_test {
 
 using testing_support::BoundMachine;
-using testing_support::reset_program_state;
+using simulated::restore_program_data;
 
 enum class Screen { Mda, Cga, Vga };
 
@@ -40,7 +40,7 @@ struct ScreenMachine {
                   : screen == Screen::Cga ? "cga"
                                           : "vga",
                   screen == Screen::Mda ? 7 : 3) {
-        reset_program_state();
+        restore_program_data();
         ui_on_mda = screen == Screen::Mda;
         ui_on_cga = screen == Screen::Cga;
         bios_mode_for(screen);

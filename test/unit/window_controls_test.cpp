@@ -85,59 +85,6 @@ TEST(CompositeControlTable, StepOnTheirGridAndStopAtTheEnds) {
     EXPECT_EQ(frontend::shown_value(-180), "-180");
 }
 
-TEST(RestartArguments, PutTheMachineFirstAndKeepTheRest) {
-    using Words = std::vector<std::string>;
-    struct Case {
-        Words given;
-        const char *machine;
-        bool drop;
-        Words want;
-    } cases[] = {
-        {{}, "cga", false, {"--machine=cga"}},
-        {{"--machine", "mda", "--keys", "Esc"}, "cga", false, {"--machine=cga", "--keys", "Esc"}},
-        {{"--machine=mda", "--machine", "vga", "/MDA"}, "ega", false, {"--machine=ega", "/MDA"}},
-        // The CGA's monitor options, with their values, for a machine without one.
-        {{"--monitor", "both", "--composite-hue=10", "--composite-card", "new", "--smooth"},
-         "mda",
-         true,
-         {"--machine=mda", "--smooth"}},
-        {{"--monitor", "both"}, "cga+mda", false, {"--machine=cga+mda", "--monitor", "both"}},
-        // After -- everything is the program's.
-        {{"--scale", "2", "--", "--machine", "x", "--monitor"},
-         "vga",
-         true,
-         {"--machine=vga", "--scale", "2", "--", "--machine", "x", "--monitor"}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(frontend::restart_arguments(c.given, c.machine, c.drop), c.want) << c.machine;
-}
-
-TEST(RestartArguments, ReadTheKeptCopyOfASpentKeyFile) {
-    using Words = std::vector<std::string>;
-    struct Case {
-        Words given;
-        Words key_files;
-        Words want;
-    } cases[] = {
-        // The second of three is a pipe: only it is read from its copy.
-        {{"--key-file", "a.keys", "--key-file", "/dev/stdin", "--key-file=c.keys"},
-         {"", "/proc/self/fd/5", ""},
-         {"--machine=cga", "--key-file", "a.keys", "--key-file=/proc/self/fd/5",
-          "--key-file=c.keys"}},
-        {{"--key-file=fifo", "--keys", "Esc"},
-         {"/proc/self/fd/7"},
-         {"--machine=cga", "--key-file=/proc/self/fd/7", "--keys", "Esc"}},
-        // No copy given: every key file as it was.
-        {{"--key-file", "fifo"}, {}, {"--machine=cga", "--key-file", "fifo"}},
-        // After -- a --key-file is the program's.
-        {{"--", "--key-file", "x"},
-         {"/proc/self/fd/5"},
-         {"--machine=cga", "--", "--key-file", "x"}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(frontend::restart_arguments(c.given, "cga", false, c.key_files), c.want);
-}
-
 TEST(RestartPreset, IsTheNextThatTheOptionsFit) {
     std::vector<std::string> presets = {"cga", "mda", "cga+mda", "ega"};
     auto all = [](const std::string &, const void *) { return true; };

@@ -26,7 +26,10 @@ exit status and standard error):
 - none of the window's keys reaches the program;
 - a script's wait:N lets its frames pass in real time, and a close during
   it ends the run there;
-- a restart replays a script read from a FIFO whose writer has gone.
+- a restart replays a script read from a FIFO whose writer has gone;
+- restarts again and again keep the process, its name and its window;
+- SIGTERM during a window recording leaves no temporary file, and the
+  display going away ends the run with one line and status 2.
 Exit code 77 (skipped) when Xvfb, evilwm, xdotool, xwd or xclip is missing.
 """
 
@@ -52,10 +55,11 @@ LARGE = (2560, 1600)
 GAP = 8  # pixels between two monitors side by side
 
 
-def wait_for(what, probe, timeout=60.0):
+def wait_for(what, probe, timeout=300.0):
     """Polls probe() until it returns something true; returns it. The
-    timeout is long because the whole suite may be running beside this test
-    on a loaded machine; a passing wait returns as soon as the probe holds."""
+    bound is for a hang only: the whole suite may be running beside this
+    test on a loaded machine, and a passing wait returns as soon as the
+    probe holds. A wait that ends says what it saw last."""
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
@@ -83,7 +87,6 @@ class Display:
         self.name = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.env.pop("TAVIR_WINDOW_PLACE", None)
         self.runs = []
         self.wm = None
         if window_manager:
@@ -94,7 +97,7 @@ class Display:
 
     def xdotool(self, *args):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
-                                timeout=20)
+                                timeout=120)
         return result.stdout.strip() if result.returncode == 0 else ""
 
     def named_windows(self):
@@ -107,13 +110,13 @@ class Display:
 
     def clipboard(self):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
-                                capture_output=True, timeout=20)
+                                capture_output=True, timeout=120)
         return result.stdout.decode("utf-8") if result.returncode == 0 else None
 
     def root_picture(self):
         """The screen as (width, height, rows of RGB bytes), through xwd."""
         data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True,
-                              check=True, timeout=20).stdout
+                              check=True, timeout=120).stdout
         h = struct.unpack(">25I", data[:100])
         header_size, width, height, byte_order, bits, line, colours = (
             h[0], h[4], h[5], h[7], h[11], h[12], h[19])
@@ -166,9 +169,7 @@ class Display:
 
     def start(self, exe, args, folder):
         """Starts `exe` in a window on this server; stopped, if still running, at close()."""
-        run = Run(self, exe, args, folder)
-        self.runs.append(run)
-        return run
+        return Run(self, exe, args, folder)
 
     def __enter__(self):
         return self
@@ -198,9 +199,13 @@ class Run:
         self.stderr_path = os.path.join(folder, f"{self.program}-stderr.txt")
         self.folder = folder
         with open(self.stderr_path, "w") as stderr:
+            # A process group of its own, ended with whatever it started.
             self.process = subprocess.Popen([exe, "--window", *args], cwd=folder,
                                             env=display.env, stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=stderr)
+                                            stdout=subprocess.DEVNULL, stderr=stderr,
+                                            start_new_session=True)
+        # Stopped with the display however this run goes, its window found or not.
+        display.runs.append(self)
         self.find_window()
 
     def find_window(self, title_start=None):
@@ -264,24 +269,26 @@ class Run:
         """Takes a screenshot with `keys`; it must be the picture `want`."""
         self.key(keys)
         path = os.path.join(self.folder, f"{self.program}-{number:04d}.png")
+        # Written through a temporary name, then renamed: complete once there.
         wait_for(path, lambda: os.path.exists(path) and
                  f"screenshot written to {path}" in self.stderr())
-        time.sleep(0.2)  # written through a temporary name, then renamed: complete now
         with open(path, "rb") as f:
             check(f.read() == want, f"{path} differs from the headless --shot of {what}")
 
-    def finish(self, timeout=60):
+    def finish(self):
         """The exit status, once the server has dropped the window too (it
         does so after the process is gone, and the next run must not find it)."""
-        status = self.process.wait(timeout=timeout)
+        status = self.process.wait(timeout=300)
         wait_for("the window gone", lambda: not self.display.xdotool(
             "search", "--name", f"^{self.program} -") or None)
         return status
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
 
 
 def headless(exe, args, keys, folder, name):
@@ -289,7 +296,7 @@ def headless(exe, args, keys, folder, name):
     shot = os.path.join(folder, name + ".png")
     dump = os.path.join(folder, name + ".json")
     subprocess.run([exe, "--headless", *args, "--keys", keys, "--shot", shot, "--dump", dump],
-                   capture_output=True, timeout=60)
+                   capture_output=True, timeout=300)
     with open(shot, "rb") as f:
         picture = f.read()
     with open(dump) as f:
@@ -428,7 +435,7 @@ def sizes_and_signals(tavir, monochart, work):
         check("--scale 3 is larger than the desktop's 2560x1600: scale 2" in runs[-1].stderr(),
               f"--scale 3: standard error {runs[-1].stderr()!r}")
         bad = subprocess.run([tavir, "--scale", "0"], capture_output=True, text=True,
-                             env=display.env, timeout=20)
+                             env=display.env, timeout=300)
         check(bad.returncode == 2 and "--scale takes a whole number from 1 to 16, not '0'"
               in bad.stderr, f"--scale 0: {bad.returncode} {bad.stderr!r}")
 
@@ -590,13 +597,25 @@ def keys_with_window_manager(tavir, work):
         # menu's first screen.
         run.key("Return")
         run.wait_title("mode 0 before the restart", lambda t: t == expected_title(mode0_dump))
-        pid = run.process.pid
+        window = run.window
         run.key("ctrl+F2")
-        # A new process image opens a new window (which may or may not get the old one's id).
-        run.find_window(expected_title(menu_dump) + " - restarted")
-        check(run.process.pid == pid and run.process.poll() is None,
-              "the restart did not keep the process")
+        run.wait_title("the first screen again, restarted",
+                       lambda t: t == expected_title(menu_dump) + " - restarted")
         run.screenshot("F12", 5, menu_shot, "the restarted program's first screen")
+        # Again and again: the same process, name and window each time.
+        for restart in range(2, 8):
+            run.key("Down", "Return")
+            run.wait_title(f"mode 0 before restart {restart}",
+                           lambda t: t.startswith(expected_title(mode0_dump)))
+            run.key("ctrl+F2")
+            run.wait_title(f"restart {restart}",
+                           lambda t: t == expected_title(menu_dump) + " - restarted")
+            with open(f"/proc/{run.process.pid}/comm") as f:
+                name = f.read().strip()
+            found = run.display.xdotool("search", "--pid", str(run.process.pid), "--name", "^tavir")
+            check(run.process.poll() is None and name == "tavir" and found.split() == [window],
+                  f"after restart {restart}: process name {name!r}, its windows {found!r}, "
+                  f"the first {window}")
 
         # Ctrl+F3: the next preset, named in the title.
         run.key("ctrl+F3")
@@ -651,6 +670,37 @@ def scripted_waits(tavir, work):
               f"the keys after the wait were played after the close: {expected_title(end)!r}")
 
 
+def display_faults(tavir, work):
+    """A window recording (Ctrl+F6) ended by SIGTERM leaves no temporary
+    file; a display that goes away ends the run with one line and status 2,
+    none of its outputs written."""
+    with Display(SMALL, window_manager=False) as display:
+        folder = tempfile.mkdtemp(dir=work)
+        run = display.start(tavir, ["--machine", "cga"], folder)
+        run.key("ctrl+F6")
+        temp = os.path.join(folder, f".tavir-{run.process.pid}-recording.tmp")
+        wait_for("the recording under way", lambda: os.path.exists(temp) and
+                 "recording to" in run.stderr())
+        run.process.send_signal(signal.SIGTERM)
+        status = run.finish()
+        left = sorted(os.listdir(folder))
+        check(status == 143 and left == ["tavir-stderr.txt"],
+              f"SIGTERM while recording: status {status}, files left {left}, "
+              f"standard error {run.stderr()!r}")
+
+    with Display(SMALL, window_manager=False) as display:
+        folder = tempfile.mkdtemp(dir=work)
+        run = display.start(tavir, ["--machine", "cga", "--dump", "d.json"], folder)
+        os.killpg(display.server.pid, signal.SIGKILL)
+        display.server.wait()
+        status = run.process.wait(timeout=300)
+        left = sorted(os.listdir(folder))
+        check(status == 2 and run.stderr() == "tavir: the display went away (its connection "
+              "was lost); no output written\n" and left == ["tavir-stderr.txt"],
+              f"the display gone: status {status}, files left {left}, "
+              f"standard error {run.stderr()!r}")
+
+
 def restart_with_a_spent_pipe(tavir, work):
     """Ctrl+F2 with the script from a FIFO whose writer has gone: the new run
     plays the script read the first time, never waiting for a writer."""
@@ -693,7 +743,8 @@ def run_parts(doc, tools, parts, passed):
     tavir, monochart = os.path.abspath(options.tavir), os.path.abspath(options.monochart)
     work = tempfile.mkdtemp(prefix="window-test-")
     try:
-        for part in parts:
+        for number, part in enumerate(parts, 1):
+            print(f"part {number} of {len(parts)} ...", flush=True)
             part(tavir, monochart, work)
     except Failure as failure:
         print(f"FAILED: {failure}")
@@ -712,7 +763,8 @@ def main():
          lambda t, m, work: full_screen_without_window_manager(t, work),
          lambda t, m, work: keys_with_window_manager(t, work),
          lambda t, m, work: scripted_waits(t, work),
-         lambda t, m, work: restart_with_a_spent_pipe(t, work)),
+         lambda t, m, work: restart_with_a_spent_pipe(t, work),
+         lambda t, m, work: display_faults(t, work)),
         "window under Xvfb: sizes, signals, title, clipboard, full screen, keys, restarts: passed")
 
 
